@@ -1,0 +1,78 @@
+// Characters and items of the names, case, costs and classifier files: a
+// buffered character source, the item reader with its delimiter and line
+// counting, and the name lookup every reader uses.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace trevik {
+
+class ErrorReporter;
+
+// Buffered characters from a file or from a string.
+class TextSource {
+ public:
+  static constexpr int Eof = -1;
+
+  TextSource() = default;
+  TextSource(const TextSource&) = delete;
+  TextSource& operator=(const TextSource&) = delete;
+  ~TextSource() { Close(); }
+
+  bool OpenFile(const std::string& path);
+  void OpenText(std::string text);
+  bool IsOpen() const { return file_ != nullptr || is_text_; }
+  void Close();
+  // Back to the first character.
+  void Rewind();
+
+  int Get() {
+    if (pos_ < end_) return static_cast<unsigned char>(data_[pos_++]);
+    return Refill();
+  }
+  // Puts back the character returned by the last Get (at most one).
+  void Unget() { if (pos_ > 0) --pos_; }
+
+ private:
+  int Refill();
+  std::FILE* file_ = nullptr;
+  bool is_text_ = false;
+  std::string data_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+// Reads items as the data-set files define them; keeps LastDelimiter and the
+// line number (in the ErrorReporter).
+class ItemReader {
+ public:
+  static constexpr int EndOfFile = -1;
+
+  ItemReader(TextSource& source, ErrorReporter& errors) : source_(source), errors_(errors) {}
+
+  // The next character, counting lines: a newline counts to the line it ends.
+  int NextChar();
+  // Puts back the character read last.
+  void PutBack();
+  // Reads one item into `item`; false at the end of the file (item untouched).
+  // `stop` is ':' for names and costs files, '\0' for case files.
+  bool ReadItem(std::string& item, char stop);
+
+  int LastDelimiter = 0;
+  TextSource& source() { return source_; }
+
+ private:
+  TextSource& source_;
+  ErrorReporter& errors_;
+  bool last_was_newline_ = false;
+  bool put_back_ = false;
+  bool saved_was_newline_ = false;
+};
+
+// The smallest position p in first .. last whose entry equals text exactly;
+// first - 1 when there is none.
+int FindName(const std::string& text, const std::vector<std::string>& table, int first, int last);
+
+}  // namespace trevik

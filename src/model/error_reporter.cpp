@@ -1,0 +1,110 @@
+#include "model/error_reporter.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "model/problem.h"
+
+namespace trevik {
+namespace {
+
+// printf formats are assembled by hand so that a text from a file is never
+// taken as a format.
+std::string Format(const char* format, const std::vector<std::string>& args) {
+  std::string out;
+  size_t next = 0;
+  for (const char* p = format; *p; ++p) {
+    if (*p == '%' && p[1] == 's') {
+      if (next < args.size()) out += args[next++];
+      ++p;
+    } else if (*p == '%' && p[1] == 'd') {
+      if (next < args.size()) out += args[next++];
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+bool IsFatal(int code) {
+  switch (code) {
+    case 0: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void ErrorReporter::ReportOutOfMemory() {
+  if (messages != nullptr) {
+    messages->ShowMessage("Cannot allocate sufficient memory", "Fatal Error", MessageIcon::Error);
+  }
+  throw JobEnded{JobEnded::Reason::OutOfMemory};
+}
+
+void ErrorReporter::ReportError(int code, const std::string& text1, const std::string& text2) {
+  if (code == 8) ReportOutOfMemory();
+  if (code == 30) {
+    last_message = "File " + CurrentFileName + " is incompatible with .names file\n(" + text1 + " `" + text2 + "')";
+    if (messages != nullptr) messages->ShowMessage(last_message, "Cannot Load Classifier", MessageIcon::Error);
+    ++ErrorCount;
+    return;
+  }
+  if (output == nullptr || !output->IsOpen()) return;
+
+  if (code == 0) {
+    output->Write("\n*** ");
+  } else {
+    output->Printf("\n*** line %d of `", LineNumber);
+    output->Write(CurrentFileName);
+    output->Write("': ");
+  }
+
+  const std::string case_label = problem_.CaseLabel(reading_case);
+  std::string message;
+  switch (code) {
+    case 0: message = Format("cannot open file %s%s\n", {CurrentFileName, text2}); break;
+    case 1: message = Format("`:' or `:=' expected after attribute name `%s'\n", {text1}); break;
+    case 2: message = Format("unexpected eof while reading attribute `%s'\n", {text1}); break;
+    case 3: message = Format("attribute `%s' has only one value `%s'\n", {text1, text2}); break;
+    case 4: message = Format("case %s has bad value of `%s' for attribute `%s'\n", {case_label, text2, text1}); break;
+    case 5: message = Format("case %s has bad class value `%s'\n", {case_label, text2}); break;
+    case 6: message = Format("bad class `%s'\n", {text1}); break;
+    case 7: message = Format("bad cost value `%s'\n", {text1}); break;
+    case 9: message = Format("too many values for attribute `%s' (max %d)\n", {text1, text2}); break;
+    case 10: message = Format("bad number of discrete values for attribute `%s'\n", {text1}); break;
+    case 11: message = Format("target attribute `%s' not found\n", {text1}); break;
+    case 12: message = Format("target attribute `%s' must be specified by a list of discrete values\n", {text1}); break;
+    case 13: message = "overlength name: check data file formats\n"; break;
+    case 14: message = "unexpected end of file\n"; break;
+    case 15: message = Format("missing name or value before `%s'\n", {text2}); break;
+    case 16: message = Format("case %s has bad date `%s' for attribute `%s'\n", {case_label, text2, text1}); break;
+    case 17: message = Format("case %s has bad time `%s' for attribute `%s'\n", {case_label, text2, text1}); break;
+    case 18: message = Format("multiple attributes with name `%s'\n", {text1}); break;
+    case 19: message = Format("unknown attribute name `%s'\n", {text1}); break;
+    case 20: {
+      // "%.12s" of text1
+      message = Format("in definition of attribute `%s':\n\tat `%s': expect %s\n",
+                       {current_attribute, text1.substr(0, 12), text2});
+      break;
+    }
+    case 21: message = Format("in definition of attribute `%s':\n\t`%s': %s\n", {current_attribute, text1, text2}); break;
+    case 22: message = Format("cannot define target attribute `%s'\n", {current_attribute}); break;
+    case 23: message = Format("attribute `%s' is identical to attribute `%s'\n", {current_attribute, text1}); break;
+    case 24: message = Format("case %s has bad timestamp `%s' for attribute `%s'\n", {case_label, text2, text1}); break;
+    default: message = "unknown error\n"; break;
+  }
+  output->Write(message);
+
+  ++ErrorCount;
+  if (ErrorCount > 10) {
+    output->Write("Error limit exceeded\n");
+    throw JobEnded{JobEnded::Reason::Failed};
+  }
+  if (IsFatal(code)) throw JobEnded{JobEnded::Reason::Failed};
+}
+
+}  // namespace trevik

@@ -1,0 +1,57 @@
+// The ErrorReporter: numbered input errors written into the report with the
+// line and file they come from, the error limit, and the two message-box
+// errors (8, out of memory; 30, incompatible classifier file).
+#pragma once
+
+#include <string>
+
+#include "model/report.h"
+
+namespace trevik {
+
+struct Problem;
+
+// Thrown to end a job (or an activity outside a job) from deep inside: a
+// stop, a fatal error, the error limit or exhausted memory. The report
+// already says why.
+struct JobEnded {
+  enum class Reason { Stopped, Failed, OutOfMemory };
+  Reason reason = Reason::Failed;
+};
+
+enum class MessageIcon { Error, Warning, Information };
+
+// Shows a message box; the desktop program shows a dialog, the command-line
+// tool prints to stderr. Called on the thread that raised the message.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+};
+
+class ErrorReporter {
+ public:
+  explicit ErrorReporter(const Problem& problem) : problem_(problem) {}
+
+  // Writes the message of `code` into the report and counts it; throws
+  // JobEnded for a fatal code or the eleventh error. Outside a job (no
+  // report open) only codes 8 and 30 have an effect. For code 9 `text2`
+  // holds the integer.
+  void ReportError(int code, const std::string& text1 = "", const std::string& text2 = "");
+  // Code 8: the message box, then the job ends.
+  [[noreturn]] void ReportOutOfMemory();
+
+  Report* output = nullptr;        // the open report, or null outside a job
+  MessageSink* messages = nullptr; // where message boxes go (may be null)
+  int ErrorCount = 0;
+  int LineNumber = 0;
+  std::string CurrentFileName;
+  std::string current_attribute;   // the attribute being defined (names file)
+  int reading_case = 0;            // number of the case being read (case files)
+  std::string last_message;        // text of the last message box (code 30)
+
+ private:
+  const Problem& problem_;
+};
+
+}  // namespace trevik

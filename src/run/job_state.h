@@ -1,0 +1,90 @@
+// Everything one activity works on: a construction job, or the prediction
+// and cross-reference windows, which load a classifier into the same state.
+// Emptied piece by piece by CleanupJob.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/costs.h"
+#include "input/random.h"
+#include "model/error_reporter.h"
+#include "model/problem.h"
+#include "model/report.h"
+#include "rules/rule_tables.h"
+#include "rules/ruleset.h"
+#include "run/options.h"
+#include "run/progress.h"
+#include "tree/classify.h"
+#include "tree/construction_tables.h"
+#include "tree/tree_node.h"
+#include "tree/winnow_state.h"
+
+namespace trevik {
+
+// The classifiers of trials 0 .. Trials.
+struct Classifiers {
+  std::vector<Tree> grown;                       // unpruned tree per trial
+  std::vector<Tree> pruned;                      // pruned tree per trial
+  std::vector<std::unique_ptr<RuleSet>> rulesets;  // with RuleSets
+  int last_built = -1;                           // last trial built, -1 for none
+  int current_trial = 0;                         // trial being built (rules record it)
+};
+
+struct JobState {
+  JobState() : errors(problem) {}
+  JobState(const JobState&) = delete;
+  JobState& operator=(const JobState&) = delete;
+
+  Problem problem;
+  ConstructionOptions options;   // the job's own copy
+  Costs costs;
+  ConstructionTables tables;
+  Classifiers classifiers;
+  ClassifyState classify;
+  RuleTables rule_tables;
+  WinnowState winnow;
+  RandomGenerator random;
+  HoldOutGenerator holdout_random;
+  ErrorReporter errors;
+  Report report;                 // FileStem.out while a job runs
+  Progress* progress = nullptr;  // null: nothing shown, never stopped
+
+  std::string folder;            // folder of the data set ("" = current directory)
+  std::string file_stem;         // FileStem: file name without folder and ".data"
+  int current_stage = 0;
+  int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
+  bool rereading = false;        // hold-out pass over FileStem.data
+  int job_year = 0;              // local year at the job's start (TimestampBase)
+  int job_month = 0;
+  int job_day = 0;
+
+  // Path of FileStem + extension; sets CurrentFileName for messages.
+  std::string StemPath(const std::string& extension) {
+    errors.CurrentFileName = file_stem + extension;
+    return folder.empty() ? errors.CurrentFileName : folder + "/" + errors.CurrentFileName;
+  }
+  bool InJob() const { return report.IsOpen(); }
+
+  void SetStage(int stage) {
+    current_stage = stage;
+    if (progress != nullptr) progress->SetStage(stage);
+  }
+  void AddProgress(float x) {
+    if (progress != nullptr) progress->AddProgress(x);
+  }
+  void ShowCounter(const char* label, int n) {
+    if (progress != nullptr) progress->ShowCounter(label, n);
+  }
+  bool StopRequested() { return progress != nullptr && progress->StopRequested(); }
+  // Ends the job (throws JobEnded) when the user has asked to stop.
+  void StopIfRequested() {
+    if (StopRequested()) {
+      ShowCounter("", -1);
+      throw JobEnded{JobEnded::Reason::Stopped};
+    }
+  }
+};
+
+}  // namespace trevik

@@ -1,0 +1,50 @@
+#include "model/problem.h"
+
+#include <gtest/gtest.h>
+
+namespace trevik {
+namespace {
+
+TEST(AttValue, MarkersAreRecognisedByBits) {
+  AttValue unknown = UnknownValue();
+  EXPECT_EQ(ValueNumber(unknown), 0);  // a discrete reader sees "unknown"
+  EXPECT_FLOAT_EQ(unknown.continuous, 1.5777218e-30f);
+  EXPECT_FALSE(IsUnknown(ContinuousAttValue(1.5777218e-30f * 2)));
+  EXPECT_EQ(ValueNumber(NotApplicableValue()), 1);
+  EXPECT_TRUE(IsNotApplicable(NotApplicableValue()));
+}
+
+TEST(CaseStore, RecordsStartZeroedAndDiscardZeroesAgain) {
+  CaseStore store;
+  store.SetSlotsPerCase(3);
+  Case first = store.NewCaseRecord();
+  EXPECT_EQ(CaseWeight(first), 0.0f);
+  first[2].discrete = 7;
+  store.DiscardLastCase();
+  Case again = store.NewCaseRecord();
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again[2].discrete, 0);
+  // Records stay where they are when later blocks are added.
+  for (int i = 0; i < CaseStore::BlockRecords + 5; ++i) store.NewCaseRecord()[1].discrete = i;
+  EXPECT_EQ(again[1].discrete, 0);
+}
+
+TEST(Problem, CaseLabelUsesLabelTextOrNumber) {
+  Problem problem;
+  problem.AttributeCount = 1;
+  problem.attributes.resize(2);
+  problem.store.SetSlotsPerCase(1);
+  for (int i = 0; i < 5; ++i) {
+    problem.cases.push_back(problem.store.NewCaseRecord());
+  }
+  problem.CaseCount = 5;
+  EXPECT_EQ(problem.CaseLabel(4), "#5");
+  problem.LabelAttribute = 1;
+  EXPECT_EQ(problem.CaseLabel(4), "#5");  // empty label text
+  problem.texts.push_back("fifth");
+  problem.cases[4][1].bits = 1;
+  EXPECT_EQ(problem.CaseLabel(4), "fifth");
+}
+
+}  // namespace
+}  // namespace trevik

@@ -1,0 +1,16 @@
+// Helpers shared by the tests: temporary data-set folders and small fixtures.
+#pragma once
+
+#include <string>
+
+namespace trevik::testing {
+
+// A fresh empty folder under the system's temporary folder.
+std::string MakeTempFolder(const std::string& tag);
+// Writes `text` to folder/name.
+void WriteFile(const std::string& folder, const std::string& name, const std::string& text);
+std::string ReadFile(const std::string& path);
+// Folder of a shared data set, e.g. DatasetFolder("iris").
+std::string DatasetFolder(const std::string& name);
+
+}  // namespace trevik::testing
