@@ -73,6 +73,9 @@ struct Problem {
   int ClassAttribute = 0;
   int LabelAttribute = 0;
   int max_value_count = 3;
+  // Day number of the timestamp base; 0 = not set. Set from the job's year
+  // when a names file has a timestamp attribute, or from a classifier file.
+  int TimestampBase = 0;
   AttributeListMode list_mode = AttributeListMode::None;
 
   // Cases of the current case file, in reading order. CaseCount is the

@@ -23,6 +23,8 @@
 
 namespace trevik {
 
+class ValueRequestHook;
+
 // The classifiers of trials 0 .. Trials.
 struct Classifiers {
   std::vector<Tree> grown;                       // unpruned tree per trial
@@ -50,6 +52,9 @@ struct JobState {
   ErrorReporter errors;
   Report report;                 // FileStem.out while a job runs
   Progress* progress = nullptr;  // null: nothing shown, never stopped
+  // Called before an implicit definition reads an attribute's slot; set only
+  // while interactive prediction runs.
+  ValueRequestHook* value_request = nullptr;
 
   std::string folder;            // folder of the data set ("" = current directory)
   std::string file_stem;         // FileStem: file name without folder and ".data"
