@@ -61,6 +61,7 @@ struct JobState {
   int current_stage = 0;
   int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
   bool rereading = false;        // hold-out pass over FileStem.data
+  long long job_time = 0;        // calendar time at the job's start
   int job_year = 0;              // local year at the job's start (TimestampBase)
   int job_month = 0;
   int job_day = 0;

@@ -1,3 +1,7 @@
 list(APPEND ENGINE_SOURCES
+  run/boost.cpp
+  run/cross_validation.cpp
+  run/job.cpp
+  run/large_stack.cpp
   run/progress.cpp
 )

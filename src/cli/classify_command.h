@@ -1,0 +1,12 @@
+// trevik-cli classify: the saved classifier applied to every case of a file.
+#pragma once
+
+#include "cli/cli_options.h"
+
+namespace trevik {
+
+// Prints one line per case (label, given class, predicted class, confidence)
+// after a header line; the exit status.
+int RunClassify(const CommandLine& line);
+
+}  // namespace trevik

@@ -1,0 +1,3 @@
+add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp)
+target_link_libraries(trevik-cli PRIVATE trevik_engine trevik_ui_logic)
+install(TARGETS trevik-cli RUNTIME DESTINATION bin)

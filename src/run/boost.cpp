@@ -1,0 +1,189 @@
+#include "run/boost.h"
+
+#include <vector>
+
+#include "classifier_file/classifier_file.h"
+#include "rules/form_rules.h"
+#include "rules/ruleset_text.h"
+#include "run/evaluate.h"
+#include "run/tree_text.h"
+#include "tree/continuous.h"
+#include "tree/grow.h"
+#include "tree/prune.h"
+
+namespace trevik {
+namespace {
+
+// Base weight of a case: 1, or its class's cost weight factor.
+float BaseWeight(const JobState& job, Case c) { return job.costs.WeightFactor(CaseClass(c)); }
+
+void ReportReduction(JobState& job, int trials, const char* why) {
+  job.report.Printf(trials == 1 ? "\n*** boosting reduced to %d trial since last classifier is very %s\n"
+                                : "\n*** boosting reduced to %d trials since last classifier is very %s\n",
+                    trials, why);
+}
+
+// Re-weights the cases after trial t: wrongly classified cases gain, the
+// others lose weight. Returns false when boosting stops here.
+bool Reweight(JobState& job, int t, const std::vector<int>& case_wrong, double& boost_factor_product,
+              int& first_grown_case) {
+  Problem& problem = job.problem;
+  const int n = problem.CaseCount;
+  int wrong = 0;
+  double wrong_weight = 0;
+  for (int i = 0; i < n; ++i) {
+    if (case_wrong[i] != 0) {
+      ++wrong;
+      wrong_weight += CaseWeight(problem.cases[i]);
+    }
+  }
+  double e = wrong_weight / n;
+
+  if (e < 1e-6) {
+    job.options.Trials = t + 1;
+    ReportReduction(job, job.options.Trials, "accurate");
+    return false;
+  }
+  if (job.classifiers.pruned[t]->IsLeaf() || e >= 0.49) {
+    job.options.Trials = t == 0 ? 1 : t;
+    ReportReduction(job, job.options.Trials, "inaccurate");
+    return false;
+  }
+
+  double a = (1 + 0.5 / (1 - e)) * 0.5;
+  double b = (0.5 - e) * n / wrong * 0.5;
+  boost_factor_product *= a;
+  for (int i = 0; i < n; ++i) {
+    float& w = CaseWeight(problem.cases[i]);
+    if (case_wrong[i] != 0) {
+      w = static_cast<float>(w + b);
+    } else {
+      w = static_cast<float>(w * a);
+      if (w < 0.001) w = 0.001f;
+    }
+  }
+
+  const int size0 = TreeSize(*job.classifiers.pruned[0]);
+  if (t == 0) job.tables.leaf_ratio = static_cast<float>(1.1 * size0 / n);
+  if (problem.CaseCount - 1 > 4000 && boost_factor_product <= 0.5) {
+    // Large data: leave out of growing the lightest cases, up to a tenth of
+    // the total count in weight.
+    SortByValue(job, 0, problem.CaseCount - 1, -1);
+    const double limit = 0.1 * (problem.CaseCount - 1);
+    double sum = 0;
+    int count = 0;
+    while (count < n) {
+      float w = CaseWeight(problem.cases[count]);
+      if (w > 0.5 || sum + w >= limit) break;
+      sum += w;
+      ++count;
+    }
+    first_grown_case = count;
+    job.tables.leaf_ratio = static_cast<float>(1.1 * size0 / (n - sum));
+  }
+  return true;
+}
+
+void BuildTrial(JobState& job, int t, int first_grown_case) {
+  Problem& problem = job.problem;
+  Classifiers& classifiers = job.classifiers;
+  const ConstructionOptions& options = job.options;
+  classifiers.current_trial = t;
+  classifiers.last_built = t;
+
+  job.SetStage(StageConstructingTree);
+  job.AddProgress(-static_cast<float>(problem.CaseCount));
+  GrowTree(job, first_grown_case, problem.CaseCount - 1, 0, classifiers.grown[t]);
+
+  // Growing used the boosted weights; pruning and rules use them blended
+  // with the base weights.
+  if (t > 0) {
+    for (int i = 0; i < problem.CaseCount; ++i) {
+      float& w = CaseWeight(problem.cases[i]);
+      w = static_cast<float>((w + BaseWeight(job, problem.cases[i])) * 0.5);
+    }
+  }
+
+  job.SetStage(StageSimplifyingTree);
+  job.AddProgress(-static_cast<float>(problem.CaseCount));
+  classifiers.pruned[t] = CopyTree(*classifiers.grown[t]);
+  SimplifyTree(job, *classifiers.pruned[t], t == 0);
+  SnapThresholds(job, *classifiers.pruned[t]);
+  if (options.FuzzyThresholds) SetSoftBounds(job, *classifiers.pruned[t]);
+
+  if (!options.RuleSets) {
+    WriteTree(job, *classifiers.pruned[t], "Decision tree:");
+  } else {
+    classifiers.rulesets[t] = FormRules(job, *classifiers.pruned[t]);
+    WriteRuleSet(job, *classifiers.rulesets[t], "Rules:");
+    job.report.Write("\nDefault class: " + problem.ClassName(classifiers.rulesets[t]->DefaultClass) + "\n");
+  }
+
+  if (t > 0) {
+    for (int i = 0; i < problem.CaseCount; ++i) {
+      float& w = CaseWeight(problem.cases[i]);
+      w = 2 * w - BaseWeight(job, problem.cases[i]);
+    }
+  }
+}
+
+void SaveClassifiers(JobState& job) {
+  for (int t = 0; t < job.options.Trials; ++t) {
+    if (job.options.RuleSets) {
+      SaveRuleSet(job, *job.classifiers.rulesets[t], ".rules");
+    } else {
+      SaveTree(job, *job.classifiers.pruned[t], ".tree");
+    }
+  }
+  CloseClassifierFile(job);
+}
+
+}  // namespace
+
+void ReleaseTrial(JobState& job, int trial) {
+  Classifiers& classifiers = job.classifiers;
+  if (trial < static_cast<int>(classifiers.grown.size())) classifiers.grown[trial].reset();
+  if (trial < static_cast<int>(classifiers.pruned.size())) classifiers.pruned[trial].reset();
+  if (trial < static_cast<int>(classifiers.rulesets.size())) classifiers.rulesets[trial].reset();
+}
+
+void BuildClassifiers(JobState& job) {
+  Problem& problem = job.problem;
+  Classifiers& classifiers = job.classifiers;
+  std::vector<int> case_wrong(problem.CaseCount, 0);
+  ResetCaseWeights(job);
+  job.tables.leaf_ratio = 0;
+  double boost_factor_product = 1;
+  int first_grown_case = 0;
+
+  const size_t table_size = static_cast<size_t>(job.options.Trials) + 1;
+  if (classifiers.grown.size() < table_size) classifiers.grown.resize(table_size);
+  if (classifiers.pruned.size() < table_size) classifiers.pruned.resize(table_size);
+  if (job.options.RuleSets && classifiers.rulesets.size() < table_size) classifiers.rulesets.resize(table_size);
+
+  for (int t = 0; t < job.options.Trials; ++t) {
+    if (job.options.Trials > 1) {
+      job.report.Printf("\n-----  Trial %d:  -----\n", t);
+      job.ShowCounter("Trial", t);
+    }
+    BuildTrial(job, t, first_grown_case);
+    if (t == job.options.Trials - 1) break;
+
+    for (int i = 0; i < problem.CaseCount; ++i) {
+      Case c = problem.cases[i];
+      int predicted = job.options.RuleSets ? ClassifyByRuleSet(job, c, *classifiers.rulesets[t])
+                                           : ClassifyByTree(job, c, classifiers.pruned[t].get());
+      case_wrong[i] = predicted != CaseClass(c) ? predicted : 0;
+    }
+    if (!Reweight(job, t, case_wrong, boost_factor_product, first_grown_case)) break;
+  }
+
+  job.ShowCounter("", -1);
+  if (job.options.Boost && job.options.Trials <= 2) {
+    job.report.Write("\n*** boosting abandoned (too few classifiers)\n");
+    job.options.Trials = 1;
+  }
+  if (!job.options.CrossValidate) SaveClassifiers(job);
+}
+
+}  // namespace trevik

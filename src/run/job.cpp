@@ -1,0 +1,265 @@
+#include "run/job.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <new>
+
+#include "classifier_file/classifier_file.h"
+#include "input/case_reader.h"
+#include "input/costs.h"
+#include "input/names_reader.h"
+#include "run/boost.h"
+#include "run/cross_validation.h"
+#include "run/evaluate.h"
+#include "tree/grow.h"
+#include "tree/winnow.h"
+
+namespace trevik {
+namespace {
+
+constexpr const char* kProductName = "Trevik";
+constexpr const char* kRelease = "Release 1.16";
+
+using Clock = std::chrono::steady_clock;
+
+// The options heading is written before the first option line only.
+class OptionLines {
+ public:
+  explicit OptionLines(Report& report) : report_(report) {}
+  template <typename... Args>
+  void Line(const char* format, Args... args) {
+    if (!heading_written_) {
+      report_.Write("\n    Options:\n");
+      heading_written_ = true;
+    }
+    report_.Printf(format, args...);
+  }
+  void Line(const char* text) {
+    if (!heading_written_) {
+      report_.Write("\n    Options:\n");
+      heading_written_ = true;
+    }
+    report_.Write(text);
+  }
+
+ private:
+  Report& report_;
+  bool heading_written_ = false;
+};
+
+void TakeJobDate(JobState& job, std::tm& local) {
+  std::time_t now = std::time(nullptr);
+  job.job_time = static_cast<long long>(now);
+  localtime_r(&now, &local);
+  job.job_year = local.tm_year + 1900;
+  job.job_month = local.tm_mon + 1;
+  job.job_day = local.tm_mday;
+}
+
+void ReadTrainingData(JobState& job) {
+  Problem& problem = job.problem;
+  TextSource names;
+  if (!names.OpenFile(job.StemPath(".names"))) job.errors.ReportError(0, "", "");
+  ReadNamesFile(job, names);
+
+  if (problem.ClassAttribute != 0) {
+    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name + "'\n");
+  }
+  for (int a = 1; a <= problem.AttributeCount; ++a) {
+    problem.attributes[a].has_unknown = false;
+    problem.attributes[a].has_not_applicable = false;
+  }
+
+  job.SetStage(StageReadingTraining);
+  TextSource data;
+  if (!data.OpenFile(job.StemPath(".data"))) job.errors.ReportError(0, "", "");
+  if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
+  ReadCases(job, data, true, false);
+  job.report.Printf("\nRead %d cases (%d attributes) from ", problem.CaseCount, problem.AttributeCount);
+  job.report.Write(job.file_stem + ".data\n");
+
+  if (!job.options.IgnoreCosts) {
+    TextSource costs;
+    if (costs.OpenFile(job.StemPath(".costs"))) {
+      ReadCostsFile(job, costs);
+      if (job.costs.present()) job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
+    }
+  }
+
+  if (problem.list_mode != AttributeListMode::None) {
+    bool included = problem.list_mode == AttributeListMode::Included;
+    job.report.Printf("\nAttributes %s:\n", included ? "included" : "excluded");
+    for (int a = 1; a <= problem.AttributeCount; ++a) {
+      bool excluded = (problem.attributes[a].status & StatusExcluded) != 0;
+      if (excluded != included) job.report.Write("    " + problem.attributes[a].name + "\n");
+    }
+  }
+}
+
+void EvaluateOnTestData(JobState& job) {
+  // With a sample the hold-out part of FileStem.data is the test set.
+  TextSource test;
+  const char* extension = job.options.SampleFraction != 0 ? ".data" : ".test";
+  if (!test.OpenFile(job.StemPath(extension))) return;
+  job.problem.FreeCases();
+  job.SetStage(StageReadingTest);
+  job.report.Write("\n");
+  ReadCases(job, test, false, false);
+  job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
+  job.SetStage(StageEvaluatingTest);
+  job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
+  EvaluateClassifiers(job, true);
+}
+
+void RunJobSteps(JobState& job, Clock::time_point start) {
+  ReadTrainingData(job);
+  if (!job.options.Boost) job.options.Trials = 1;
+
+  job.SetStage(StageAllocatingTables);
+  AllocateTreeTables(job);
+  if (job.options.RuleSets) job.classifiers.rulesets.resize(job.options.Trials + 1);
+
+  if (job.options.Winnow) {
+    job.SetStage(StageWinnowing);
+    job.AddProgress(-static_cast<float>(job.problem.AttributeCount));
+    WinnowAttributes(job);
+  }
+
+  if (job.options.CrossValidate) {
+    RunCrossValidation(job);
+  } else {
+    BuildClassifiers(job);
+    job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
+    job.SetStage(StageEvaluatingTraining);
+    job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
+    EvaluateClassifiers(job, true);
+    EvaluateOnTestData(job);
+  }
+
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  job.report.Printf("\n\nTime: %.1f secs\n", static_cast<double>(static_cast<float>(seconds)));
+}
+
+}  // namespace
+
+std::string HeaderDateText(int year, int month, int day, int weekday, int hour, int minute, int second) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[((weekday % 7) + 7) % 7],
+                kMonths[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
+  return text;
+}
+
+void WriteReportHeader(JobState& job, const std::string& suffix) {
+  std::string title = std::string(kProductName) + suffix + " [" + kRelease + "]";
+  std::tm local{};
+  std::time_t now = job.job_time != 0 ? static_cast<std::time_t>(job.job_time) : std::time(nullptr);
+  localtime_r(&now, &local);
+  job.report.Write("\n" + title + "  \t" +
+                   HeaderDateText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+                                  local.tm_hour, local.tm_min, local.tm_sec));
+  job.report.Write(std::string(title.size(), '-') + "\n");
+}
+
+void WriteOptionsBlock(JobState& job) {
+  const ConstructionOptions& o = job.options;
+  OptionLines lines(job.report);
+  // The products are formed in single precision, as the options are stored.
+  float sample_percent = o.SampleFraction * 100;
+  float cf_percent = o.PruneCF * 100;
+  if (o.Winnow) lines.Line("\tWinnow attributes\n");
+  if (o.RuleSets) lines.Line("\tRule-based classifiers\n");
+  if (o.UtilityBands != 0) lines.Line("\tRule utility ordering (1/%d's)\n", o.UtilityBands);
+  if (o.Trials != 1) lines.Line("\t%d boosting trials\n", o.Trials);
+  if (o.Subsets) lines.Line("\tTests on discrete attribute groups\n");
+  if (sample_percent != 0) lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
+  if (o.FuzzyThresholds) lines.Line("\tProbability thresholds\n");
+  if (cf_percent != 25) lines.Line("\tPruning confidence level %g%%\n", static_cast<double>(cf_percent));
+  if (o.MinCases != 2) lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
+  if (o.Folds != 0) lines.Line("\tCross-validate using %d folds\n", o.Folds);
+  if (o.IgnoreCosts) lines.Line("\tFocus on errors (ignore costs file)\n");
+}
+
+void ResetRunState(JobState& job) {
+  job.problem = Problem{};
+  job.costs = Costs{};
+  job.tables = ConstructionTables{};
+  job.classifiers = Classifiers{};
+  job.classify = ClassifyState{};  // the standard walker and tester
+  job.rule_tables = RuleTables{};
+  job.winnow = WinnowState{};
+  job.errors.ErrorCount = 0;
+  job.errors.reading_case = 0;
+  job.current_stage = 0;
+  if (!job.options.Boost) job.options.Trials = 1;
+}
+
+void CleanupJob(JobState& job) {
+  job.SetStage(StageCleaningUp);
+  job.report.Close();
+  job.errors.output = nullptr;
+  AbandonClassifierFile(job);
+  ReleaseWinnowState(job);
+  job.problem.FreeCases();
+  job.costs = Costs{};
+  job.classifiers = Classifiers{};
+  job.rule_tables = RuleTables{};
+  job.tables = ConstructionTables{};
+  job.classify = ClassifyState{};
+  job.problem = Problem{};
+  job.SetStage(StageIdle);
+}
+
+JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+                              const std::string& folder, const std::string& stem) {
+  Clock::time_point start = Clock::now();
+  job.progress = &progress;
+  job.errors.messages = &progress;
+  job.options = options;
+  job.folder = folder;
+  job.file_stem = stem;
+  std::tm local{};
+  TakeJobDate(job, local);
+  job.holdout_random.Reset();
+  ResetRunState(job);
+
+  const std::string out_path = job.StemPath(".out");
+  while (!job.report.Open(out_path)) {
+    std::string message = "File " + stem + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
+    if (!progress.RetryOutputFile(message)) {
+      CleanupJob(job);
+      progress.FinishJob(JobOutcome::Failed);
+      return JobOutcome::Failed;
+    }
+  }
+  job.errors.output = &job.report;
+
+  JobOutcome outcome = JobOutcome::Completed;
+  try {
+    WriteReportHeader(job, "");
+    if (!job.options.CrossValidate) job.options.Folds = 0;
+    WriteOptionsBlock(job);
+    RunJobSteps(job, start);
+  } catch (const JobEnded& ended) {
+    switch (ended.reason) {
+      case JobEnded::Reason::Stopped: outcome = JobOutcome::Stopped; break;
+      case JobEnded::Reason::OutOfMemory: outcome = JobOutcome::OutOfMemory; break;
+      default: outcome = JobOutcome::Failed; break;
+    }
+  } catch (const std::bad_alloc&) {
+    progress.ShowMessage("Cannot allocate sufficient memory", "Fatal Error", MessageIcon::Error);
+    outcome = JobOutcome::OutOfMemory;
+  }
+  CleanupJob(job);
+  // A report that could not be written completely is a failed run.
+  if (job.report.failed() && outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
+  progress.FinishJob(outcome);
+  job.progress = nullptr;
+  job.errors.messages = nullptr;
+  return outcome;
+}
+
+}  // namespace trevik

@@ -1,0 +1,31 @@
+// The construction job: one complete run that reads the data set, builds the
+// classifiers the options ask for, evaluates them, writes FileStem.out and
+// releases everything it allocated.
+#pragma once
+
+#include <string>
+
+#include "run/job_state.h"
+
+namespace trevik {
+
+// Runs a whole job on `job` (which must be empty) for the data set
+// folder/stem with a copy of `options`, reporting to `progress`. Ends with
+// CleanupJob and progress.FinishJob(outcome); returns the outcome. The
+// caller keeps its own options; the job's seed is left in job.options.
+JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+                              const std::string& folder, const std::string& stem);
+
+// The report header: an empty line, the title with the date, a row of '-'.
+void WriteReportHeader(JobState& job, const std::string& suffix);
+// The options block ("\n    Options:\n" and one line per option in force).
+void WriteOptionsBlock(JobState& job);
+// Empties the problem and classifier state.
+void ResetRunState(JobState& job);
+// Releases everything the run holds; safe at any point and twice.
+void CleanupJob(JobState& job);
+
+// The date text of the report header: "Www Mmm dd hh:mm:ss yyyy\n".
+std::string HeaderDateText(int year, int month, int day, int weekday, int hour, int minute, int second);
+
+}  // namespace trevik
