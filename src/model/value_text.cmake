@@ -1,0 +1,1 @@
+list(APPEND ENGINE_SOURCES model/value_text.cpp)
