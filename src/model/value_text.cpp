@@ -213,13 +213,14 @@ int ParseDate(const std::string& text) {
   if (!((t[4] == '/' && t[7] == '/') || (t[4] == '-' && t[7] == '-'))) return 0;
   if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
   if ((month == 4 || month == 6 || month == 9 || month == 11) && day > 30) return 0;
+  // January and February of year 0 come before day 1 (0000/02/29 would even
+  // share day 1 with 0000/03/01).
+  if (year == 0 && month <= 2) return 0;
   if (month == 2 && day > (IsLeapYear(year) ? 29 : 28)) return 0;
   // March is month 1 of the year; January and February end the year before.
   long long y = month >= 3 ? year : year - 1;
   long long m = month >= 3 ? month - 2 : month + 10;
-  long long number = DaysBeforeYear(y) + 367 * m / 12 + day - 30;
-  // January and February of year 0 fall before day 1.
-  return number >= 1 ? static_cast<int>(number) : 0;
+  return static_cast<int>(DaysBeforeYear(y) + 367 * m / 12 + day - 30);
 }
 
 int ParseTime(const std::string& text) {

@@ -1,0 +1,1 @@
+trevik_test(value_text_test model/value_text_test.cpp)
