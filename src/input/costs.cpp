@@ -1,0 +1,100 @@
+#include "input/costs.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "input/item_reader.h"
+#include "model/value_text.h"
+#include "run/job_state.h"
+
+namespace trevik {
+namespace {
+
+// A class number from a costs entry, or 0 after error 6 (which ends a job;
+// outside one the entry is skipped).
+int ReadClass(JobState& job, ItemReader& items, std::string& item, bool& more) {
+  more = items.ReadItem(item, ':');
+  const Problem& problem = job.problem;
+  int c = more ? FindName(item, problem.ClassNames(), 1, problem.ClassCount) : 0;
+  if (c == 0) job.errors.ReportError(6, item);
+  return c;
+}
+
+// The cost of an entry: the number the item begins with, not negative;
+// nothing after error 7.
+std::optional<double> ReadCost(JobState& job, ItemReader& items, std::string& item, bool& more) {
+  more = items.ReadItem(item, ':');
+  std::optional<double> cost = more ? LeadingReal(item) : std::nullopt;
+  // A cost beyond the float range (or NaN) would make every weight factor
+  // meaningless.
+  if (!cost || *cost < 0 || !(*cost <= std::numeric_limits<float>::max())) {
+    job.errors.ReportError(7, item);
+    return std::nullopt;
+  }
+  return cost;
+}
+
+void CreateMatrix(Costs& costs, int class_count) {
+  costs.matrix.assign(class_count + 1, std::vector<float>(class_count + 1, 1.0f));
+  for (int c = 0; c <= class_count; ++c) costs.matrix[c][c] = 0;
+  costs.weight_factor.assign(class_count + 1, 0.0f);
+}
+
+// Weight factors that make an error on class r count by its smoothed average
+// cost; they average 1 over the training cases. MinCases shrinks with the
+// smallest factor.
+void SetWeightFactors(JobState& job) {
+  const Problem& problem = job.problem;
+  const int k = problem.ClassCount;
+  const int n = problem.CaseCount;
+  std::vector<int> freq(k + 1, 0);
+  for (int i = 0; i < n && i < static_cast<int>(problem.cases.size()); ++i) {
+    int c = CaseClass(problem.cases[i]);
+    if (c >= 1 && c <= k) ++freq[c];
+  }
+  Costs& costs = job.costs;
+  std::vector<float> average(k + 1, 0.0f);
+  for (int r = 1; r <= k; ++r) {
+    for (int p = 1; p <= k; ++p) {
+      if (p != r) average[r] += (freq[p] + 1) * costs.matrix[p][r] / (n - freq[r] + k - 1);
+    }
+  }
+  float total = 0;
+  for (int r = 1; r <= k; ++r) total += freq[r] * average[r] / n;
+  float smallest = 1;
+  for (int r = 1; r <= k; ++r) {
+    // With every relevant cost 0 there is nothing to scale by.
+    float factor = total > 0 ? average[r] / total : 1.0f;
+    // A factor of 0 would give the class's cases no weight at all.
+    costs.weight_factor[r] = std::max(factor, 0.001f);
+    smallest = std::min(smallest, costs.weight_factor[r]);
+  }
+  job.options.MinCases *= smallest;
+}
+
+}  // namespace
+
+void ReadCostsFile(JobState& job, TextSource& file) {
+  job.costs = Costs{};
+  job.errors.LineNumber = 1;
+  ItemReader items(file, job.errors);
+  std::string item;
+  bool more = true;
+  while (more && items.ReadItem(item, ':')) {
+    const Problem& problem = job.problem;
+    int predicted = FindName(item, problem.ClassNames(), 1, problem.ClassCount);
+    if (predicted == 0) job.errors.ReportError(6, item);
+    int real = ReadClass(job, items, item, more);
+    if (!more) break;
+    std::optional<double> cost = ReadCost(job, items, item, more);
+    if (predicted == 0 || real == 0 || !cost || predicted == real || *cost == 1) continue;
+    if (!job.costs.present()) CreateMatrix(job.costs, problem.ClassCount);
+    job.costs.matrix[predicted][real] = static_cast<float>(*cost);
+  }
+  file.Close();
+  if (job.costs.present() && job.problem.CaseCount >= 1) SetWeightFactors(job);
+}
+
+}  // namespace trevik

@@ -1,0 +1,7 @@
+# Plain C++ logic of the user interface (no Qt): shared by the desktop
+# program and the command-line tool, tested without a display.
+add_library(trevik_ui_logic STATIC
+  ui/settings_file.cpp
+  ui/options_validation.cpp
+)
+target_link_libraries(trevik_ui_logic PUBLIC trevik_engine)
