@@ -2,6 +2,7 @@
 // (v mod 8) of byte (v div 8); a set has (value_count div 8) + 1 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
