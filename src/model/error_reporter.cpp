@@ -29,7 +29,7 @@ std::string Format(const char* format, const std::vector<std::string>& args) {
 
 bool IsFatal(int code) {
   switch (code) {
-    case 0: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+    case 0: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 25:
       return true;
     default:
       return false;
@@ -95,6 +95,7 @@ void ErrorReporter::ReportError(int code, const std::string& text1, const std::s
     case 22: message = Format("cannot define target attribute `%s'\n", {current_attribute}); break;
     case 23: message = Format("attribute `%s' is identical to attribute `%s'\n", {current_attribute, text1}); break;
     case 24: message = Format("case %s has bad timestamp `%s' for attribute `%s'\n", {case_label, text2, text1}); break;
+    case 25: message = "no classes defined\n"; break;
     default: message = "unknown error\n"; break;
   }
   output->Write(message);
