@@ -5,6 +5,9 @@
 
 #include "input/item_reader.h"
 
+#include <optional>
+#include <string_view>
+
 namespace trevik {
 
 struct JobState;
@@ -15,5 +18,10 @@ struct JobState;
 void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown_class);
 // Counts the records of a case file and rewinds it.
 int CountRecords(TextSource& file);
+// The value of a continuous item: one decimal number (leading blanks, sign,
+// digits with an optional point, optional exponent) and nothing else, read
+// the same in every locale and rounded to float. Nothing when the text is
+// not such a number or its value is beyond the float range.
+std::optional<float> ParseContinuousItem(std::string_view item);
 
 }  // namespace trevik

@@ -33,9 +33,13 @@ class TextSource {
     return Refill();
   }
   // Puts back the character returned by the last Get (at most one).
-  void Unget() { if (pos_ > 0) --pos_; }
+  void Unget() {
+    if (pos_ > 0) --pos_;
+  }
 
  private:
+  static constexpr size_t BufferSize = 1 << 18;
+
   int Refill();
   std::FILE* file_ = nullptr;
   bool is_text_ = false;
@@ -66,9 +70,12 @@ class ItemReader {
  private:
   TextSource& source_;
   ErrorReporter& errors_;
+  // Skips a comment to the end of its line; returns '\n' or EndOfFile.
+  int SkipComment();
+
   bool last_was_newline_ = false;
-  bool put_back_ = false;
-  bool saved_was_newline_ = false;
+  bool saved_was_newline_ = false;  // last_was_newline_ before the last NextChar
+  bool last_was_eof_ = false;       // the last NextChar met the end (nothing to put back)
 };
 
 // The smallest position p in first .. last whose entry equals text exactly;

@@ -1,0 +1,382 @@
+#include "input/case_reader.h"
+
+#include "input/definition.h"
+#include "model/value_text.h"
+#include "run/job_state.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace trevik {
+namespace {
+
+// Timestamps from this value on are the parser's failure value or beyond.
+constexpr long long TimestampLimit = 1000000000;
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Name lookup that gives FindName's answer (the smallest position) in
+// constant time: value lists of collected attributes can be long.
+class NameIndex {
+ public:
+  void Build(const std::vector<std::string>& names, int last) {
+    index_.clear();
+    for (int p = 1; p <= last && p < static_cast<int>(names.size()); ++p) Add(names[p], p);
+  }
+  void Add(const std::string& name, int p) { index_.emplace(name, p); }
+  int Find(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, int> index_;
+};
+
+struct CaseReader {
+  CaseReader(JobState& job, TextSource& file, bool training)
+      : job(job), problem(job.problem), errors(job.errors), items(file, job.errors) {
+    // The unknown flags belong to the training pass of a construction job,
+    // and so do new values of collected attributes: elsewhere an unseen value
+    // is "<other>", so value_limit is never passed.
+    flags = training && job.InJob();
+    collect = flags && !job.rereading;
+    value_index.resize(problem.AttributeCount + 1);
+    for (int a = 1; a <= problem.AttributeCount; ++a) {
+      const Attribute& att = problem.attributes[a];
+      if (att.IsDiscrete() && !att.IsImplicit()) value_index[a].Build(att.value_names, att.value_count);
+    }
+    class_index.Build(problem.ClassNames(), problem.ClassCount);
+  }
+
+  JobState& job;
+  Problem& problem;
+  ErrorReporter& errors;
+  ItemReader items;
+  bool flags = false;
+  bool collect = false;
+  std::string item;                    // reused for every item
+  std::vector<NameIndex> value_index;  // [a] for discrete attributes read from the data
+  NameIndex class_index;
+  size_t texts_mark = 0;  // problem.texts before the record read last
+};
+
+// Gives back the record read last, with the texts it took.
+void DiscardLastCase(CaseReader& r) {
+  r.problem.store.DiscardLastCase();
+  r.problem.cases.pop_back();
+  r.problem.texts.resize(r.texts_mark);
+}
+
+AttValue Rejected(CaseReader& r, int a, int code) {
+  Attribute& att = r.problem.attributes[a];
+  if (!r.job.rereading) r.errors.ReportError(code, att.name, r.item);
+  // Construction must know that this slot can be unknown.
+  if (r.flags) att.has_unknown = true;
+  return UnknownValue();
+}
+
+AttValue DiscreteValue(CaseReader& r, int a) {
+  Attribute& att = r.problem.attributes[a];
+  int v = r.value_index[a].Find(r.item);
+  if (v != 0) return DiscreteAttValue(v);
+  if (!(att.status & StatusCollect)) return Rejected(r, a, 4);
+
+  int other = att.value_count + 1;
+  if (!r.collect) return DiscreteAttValue(other);
+  if (other > att.value_limit) {
+    r.errors.ReportError(9, att.name, std::to_string(att.value_limit));
+    return DiscreteAttValue(other);  // only when the report is not taking errors
+  }
+  v = other;
+  if (static_cast<int>(att.value_names.size()) < v + 2) att.value_names.resize(v + 2);
+  att.value_names[v] = r.item;
+  att.value_names[v + 1] = "<other>";
+  att.value_count = v;
+  r.value_index[a].Add(r.item, v);
+  r.problem.max_value_count = std::max(r.problem.max_value_count, v);
+  return DiscreteAttValue(v);
+}
+
+// The value of the item just read for attribute a, which is read from the data.
+AttValue ItemValue(CaseReader& r, int a) {
+  Problem& problem = r.problem;
+  Attribute& att = problem.attributes[a];
+  const std::string& item = r.item;
+
+  if (att.status & StatusIgnore) {
+    AttValue v = DiscreteAttValue(0);
+    if (a == problem.LabelAttribute || problem.keep_ignored_texts) {
+      problem.texts.push_back(item);
+      v.bits = static_cast<uint32_t>(problem.texts.size());  // index + 1
+    }
+    return v;
+  }
+  if (item == "?") {
+    if (r.flags) att.has_unknown = true;
+    return UnknownValue();
+  }
+  if (a != problem.ClassAttribute && item == "N/A") {
+    if (r.flags) att.has_not_applicable = true;
+    return NotApplicableValue();
+  }
+  if (att.IsDiscrete()) return DiscreteValue(r, a);
+
+  if (att.status & StatusTimestamp) {
+    long long t = ParseTimestamp(item, problem.TimestampBase);
+    if (t >= TimestampLimit) return Rejected(r, a, 24);
+    return ContinuousAttValue(static_cast<float>(t));
+  }
+  if (att.status & StatusDate) {
+    int d = ParseDate(item);
+    if (d < 1) return Rejected(r, a, 16);
+    return ContinuousAttValue(static_cast<float>(d));
+  }
+  if (att.status & StatusTime) {
+    int s = ParseTime(item);
+    if (s < 0) return Rejected(r, a, 17);
+    return ContinuousAttValue(static_cast<float>(s));
+  }
+  std::optional<float> x = ParseContinuousItem(item);
+  if (!x) return Rejected(r, a, 4);
+  return ContinuousAttValue(*x);
+}
+
+// The next item of a record; at the end of the file the record is cut off.
+bool NextItem(CaseReader& r) {
+  if (r.items.ReadItem(r.item, '\0')) return true;
+  if (!r.job.rereading) r.errors.ReportError(14);
+  return false;
+}
+
+void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
+  Problem& problem = r.problem;
+  bool have_item = true;  // the record's first item is already read
+  for (int a = 1; a <= problem.AttributeCount; ++a) {
+    Attribute& att = problem.attributes[a];
+    if (att.IsImplicit()) {
+      c[a] = EvaluateDefinition(r.job, att.definition, c);
+      if (r.flags && IsUnknown(c[a])) att.has_unknown = true;
+      if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
+      continue;
+    }
+    if (!have_item && !NextItem(r)) {
+      cut_off = true;
+      return;
+    }
+    have_item = false;
+    c[a] = ItemValue(r, a);
+  }
+
+  if (problem.ClassAttribute != 0) {
+    CaseClass(c) = ValueNumber(c[problem.ClassAttribute]);
+  } else {
+    if (!have_item && !NextItem(r)) {
+      cut_off = true;
+      return;
+    }
+    int cls = r.class_index.Find(r.item);
+    if (cls == 0 && r.item != "?" && !r.job.rereading) r.errors.ReportError(5, "", r.item);
+    CaseClass(c) = cls;
+  }
+  if (problem.LabelAttribute != 0) {
+    int length = static_cast<int>(problem.SlotText(c[problem.LabelAttribute]).size());
+    problem.MaxLabelLength = std::max(problem.MaxLabelLength, length);
+  }
+}
+
+// One record, placed at position CaseCount of the cases so that messages can
+// name it; null at the end of the file.
+Case ReadCase(CaseReader& r) {
+  if (!r.items.ReadItem(r.item, '\0')) return nullptr;
+  Problem& problem = r.problem;
+  Case c = problem.store.NewCaseRecord();
+  r.texts_mark = problem.texts.size();
+  problem.cases.push_back(c);
+  r.errors.reading_case = problem.CaseCount;
+
+  bool cut_off = false;
+  try {
+    ReadSlots(r, c, cut_off);
+  } catch (...) {
+    // A fatal error or the error limit: the case being read is not kept.
+    DiscardLastCase(r);
+    throw;
+  }
+  if (cut_off) {
+    DiscardLastCase(r);
+    return nullptr;
+  }
+  return c;
+}
+
+// Draws of the training sample and of the hold-out part.
+struct Sample {
+  bool active = false;
+  int to_choose = 0;     // T: training cases still to choose
+  int to_see = 0;        // N: records still to see
+  int holdout_left = 0;  // M: hold-out records still to see
+  int holdout_keep = 0;  // K: hold-out cases still to keep
+};
+
+Sample StartSample(JobState& job, TextSource& file, bool training) {
+  Sample s;
+  const ConstructionOptions& options = job.options;
+  if (options.SampleFraction == 0) return s;
+  s.active = true;
+  if (training) job.DataRecordCount = CountRecords(file);
+  job.random.ResetRandom(options.SampleSeed);
+  // int * float is done in float, then + 0.5 in double.
+  s.to_choose = TruncateToInt(job.DataRecordCount * options.SampleFraction + 0.5);
+  s.to_see = job.DataRecordCount;
+  s.holdout_left = s.to_see - s.to_choose;
+  // With a sample under half of the data the hold-out part is cut down to
+  // about the sample's size.
+  s.holdout_keep = options.SampleFraction < 0.5 ? s.to_choose : s.to_see - s.to_choose;
+  return s;
+}
+
+// Whether the record just read belongs to this pass.
+bool InThisPass(JobState& job, Sample& s, bool training) {
+  bool chosen = job.random.RandomFraction() < static_cast<double>(s.to_choose) / s.to_see;
+  if (chosen) --s.to_choose;
+  --s.to_see;
+  if (chosen != training) return false;
+  if (training) return true;
+  bool keep = job.holdout_random.Next() / 32767.0 < static_cast<double>(s.holdout_keep) / s.holdout_left;
+  if (keep) --s.holdout_keep;
+  --s.holdout_left;
+  return keep;
+}
+
+}  // namespace
+
+void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown_class) {
+  Problem& problem = job.problem;
+  job.errors.LineNumber = 1;
+  job.rereading = job.options.SampleFraction != 0 && !training;
+  if (training || problem.CaseCount == 0) {
+    problem.FreeCases();
+    problem.MaxLabelLength = 0;
+    problem.store.SetSlotsPerCase(problem.AttributeCount);
+  } else {
+    problem.cases.resize(problem.CaseCount);
+  }
+
+  Sample sample = StartSample(job, file, training);
+  CaseReader r(job, file, training);
+  bool ignoring_written = false;
+  while (Case c = ReadCase(r)) {
+    if (sample.active && !InThisPass(job, sample, training)) {
+      DiscardLastCase(r);
+      continue;
+    }
+    if (keep_unknown_class || ValueNumber(c[0]) != 0) {
+      int kept = problem.CaseCount++;
+      if (job.StopRequested()) {
+        file.Close();
+        job.StopIfRequested();
+      }
+      if (kept > 0 && kept % 100 == 0) job.ShowCounter("Case", kept);
+    } else {
+      if (!ignoring_written && job.InJob())
+        job.report.Write("*** ignoring cases with bad or unknown class\n");
+      ignoring_written = true;
+      DiscardLastCase(r);
+    }
+  }
+  file.Close();
+  job.ShowCounter("", -1);
+  job.rereading = false;
+}
+
+int CountRecords(TextSource& file) {
+  int count = 0;
+  int last = ',';  // the last significant character
+  for (;;) {
+    int ch = file.Get();
+    switch (ch) {
+      case ' ':
+      case '\t':
+      case '\r':  // so that CRLF files count as LF files do
+        break;
+      case '\\':
+        file.Get();
+        break;
+      case '|':
+        do {
+          ch = file.Get();
+        } while (ch != '\n' && ch != TextSource::Eof);
+        [[fallthrough]];
+      case '\n':
+        if (last != ',') ++count;
+        last = ',';
+        break;
+      case TextSource::Eof:
+        if (last != ',') ++count;
+        file.Rewind();
+        return count;
+      default:
+        last = ch;
+        break;
+    }
+  }
+}
+
+std::optional<float> ParseContinuousItem(std::string_view item) {
+  const size_t n = item.size();
+  size_t p = 0;
+  while (p < n && (item[p] == ' ' || item[p] == '\t' || item[p] == '\n' || item[p] == '\r' ||
+                   item[p] == '\f' || item[p] == '\v')) {
+    ++p;
+  }
+  bool negative = false;
+  if (p < n && (item[p] == '+' || item[p] == '-')) negative = item[p++] == '-';
+  const size_t number = p;
+
+  // The decade of the first non-zero digit tells overflow from underflow.
+  long long decade = 0;
+  bool nonzero = false;
+  int digits = 0;
+  for (; p < n && IsDigit(item[p]); ++p, ++digits) {
+    if (nonzero) {
+      if (decade < 100000) ++decade;
+    } else if (item[p] != '0') {
+      nonzero = true;
+    }
+  }
+  if (p < n && item[p] == '.') {
+    for (++p; p < n && IsDigit(item[p]); ++p, ++digits) {
+      if (!nonzero) {
+        if (item[p] != '0') nonzero = true;
+        if (decade > -100000) --decade;
+      }
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (p < n && (item[p] == 'e' || item[p] == 'E')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p < n && (item[p] == '+' || item[p] == '-')) exponent_negative = item[p++] == '-';
+    if (p == n || !IsDigit(item[p])) return std::nullopt;
+    long long exponent = 0;
+    for (; p < n && IsDigit(item[p]); ++p) exponent = std::min(exponent * 10 + (item[p] - '0'), 1000000LL);
+    decade += exponent_negative ? -exponent : exponent;
+  }
+  if (p != n) return std::nullopt;
+
+  float value = 0;
+  auto [end, ec] = std::from_chars(item.data() + number, item.data() + n, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    if (decade >= 0) return std::nullopt;  // beyond the float range
+    value = 0;                             // below the smallest float: rounds to zero
+  } else if (ec != std::errc() || end != item.data() + n) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace trevik
