@@ -19,24 +19,25 @@ struct JobState;
 class ClassifyHooks {
  public:
   virtual ~ClassifyHooks() = default;
-  virtual void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight) = 0;
+  virtual void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent,
+                        float weight) = 0;
   virtual bool TestCondition(JobState& job, Case c, const Condition& condition) = 0;
 };
 
 // Per-band tallies of a ruleset evaluated with utility bands.
 struct UtilityBandTally {
-  int band_count = 0;                 // bands in use
-  std::vector<int> band_rules;        // [1 .. band_count - 1] leading rules of band b
-  std::vector<int> band_errors;       // [1 .. band_count - 1]
-  std::vector<double> band_cost;      // [1 .. band_count - 1], with costs
+  int band_count = 0;             // bands in use
+  std::vector<int> band_rules;    // [1 .. band_count - 1] leading rules of band b
+  std::vector<int> band_errors;   // [1 .. band_count - 1]
+  std::vector<double> band_cost;  // [1 .. band_count - 1], with costs
 };
 
 // Working state of classification (one copy per activity; not reentrant).
 struct ClassifyState {
-  std::vector<float> class_prob;   // [0 .. ClassCount]
+  std::vector<float> class_prob;  // [0 .. ClassCount]
   float class_confidence = 0;
-  std::vector<float> class_votes;  // [0 .. ClassCount], boosting
-  ClassifyHooks* hooks = nullptr;  // null: the standard walker and tester
+  std::vector<float> class_votes;     // [0 .. ClassCount], boosting
+  ClassifyHooks* hooks = nullptr;     // null: the standard walker and tester
   UtilityBandTally* bands = nullptr;  // set while an evaluation block tallies bands
 };
 
@@ -59,6 +60,8 @@ void StandardTreeWalker(JobState& job, Case c, const TreeNode* node, const TreeN
 bool StandardConditionTester(JobState& job, Case c, const Condition& condition);
 void SpreadOverBranches(JobState& job, Case c, const TreeNode* node, float weight);
 void AddLeafVotes(JobState& job, const TreeNode* leaf, float weight);
-float SoftLowShare(const TreeNode& node, float x);
+// Share (0 .. 1) of a case with value x that goes to branch 2 (the low side);
+// computed in double, as its decimal constants make it.
+double SoftLowShare(const TreeNode& node, float x);
 
 }  // namespace trevik

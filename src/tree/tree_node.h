@@ -13,21 +13,28 @@ namespace trevik {
 enum NodeType : uint8_t { LeafNode = 0, ValueTest = 1, ThresholdTest = 2, SubsetTest = 3 };
 
 struct TreeNode {
+  TreeNode() = default;
+  TreeNode(TreeNode&&) = default;
+  TreeNode& operator=(TreeNode&&) = default;
+  // Frees the subtrees without recursion: a tree may be as deep as the
+  // training set is long.
+  ~TreeNode();
+
   uint8_t type = LeafNode;
-  int node_class = 0;          // the class predicted (as a leaf, for a test node)
-  float case_weight = 0;       // weight of the training cases that reached the node
-  std::vector<float> freq;     // [0 .. ClassCount] weight per class; [0] belongs to no class
+  int node_class = 0;       // the class predicted (as a leaf, for a test node)
+  float case_weight = 0;    // weight of the training cases that reached the node
+  std::vector<float> freq;  // [0 .. ClassCount] weight per class; [0] belongs to no class
   float error_weight = 0;
-  int att = 0;                 // tested attribute (test nodes)
-  int forks = 0;               // number of branches (test nodes)
-  float cut = 0;               // threshold; last value of branch 2 of an ordered 3-way subset test
+  int att = 0;                       // tested attribute (test nodes)
+  int forks = 0;                     // number of branches (test nodes)
+  float cut = 0;                     // threshold; last value of branch 2 of an ordered 3-way subset test
   float low = 0, high = 0, mid = 0;  // soft-threshold bounds; low = high = cut when crisp
-  std::vector<ValueSet> elts;  // [1 .. forks] value set per branch of a subset test; [0] unused
+  std::vector<ValueSet> elts;        // [1 .. forks] value set per branch of a subset test; [0] unused
   std::vector<std::unique_ptr<TreeNode>> branches;  // [1 .. forks]; [0] always empty
   // Not owned: the branch through which the walk passes when `att` has been
   // switched off (set by winnowing); null otherwise.
   TreeNode* switched_off_branch = nullptr;
-  float subtree_height = 0;    // scratch value of the tree printer
+  float subtree_height = 0;  // scratch value of the tree printer
 
   bool IsLeaf() const { return type == LeafNode; }
 };

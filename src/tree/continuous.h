@@ -1,0 +1,26 @@
+// Thresholds on continuous attributes: scoring the best cut at a node being
+// grown, the sort that puts a node's cases in value order, and moving the
+// thresholds of a finished tree onto values seen in the training data.
+#pragma once
+
+#include "tree/tree_node.h"
+
+namespace trevik {
+
+struct JobState;
+
+// Scores a threshold test on continuous attribute `att` over cases
+// first .. last. Reorders those cases: unknown and N/A cases first, then the
+// rest in ascending order of value. Nothing is written when the attribute
+// offers no test.
+void EvaluateContinuous(JobState& job, int att, int first, int last);
+
+// Sorts cases first .. last into ascending order of their value of `att`;
+// att = -1 sorts by case weight.
+void SortByValue(JobState& job, int first, int last, int att);
+
+// Moves the cut (and low, high) of every threshold test onto the largest
+// training value not above it. Reorders the whole training set.
+void SnapThresholds(JobState& job, TreeNode& tree);
+
+}  // namespace trevik

@@ -1,0 +1,43 @@
+// Growing a decision tree by recursive partitioning of the training cases,
+// the working tables that construction and classification share, and the
+// case weights a tree is grown with.
+#pragma once
+
+#include "tree/tree_node.h"
+
+namespace trevik {
+
+struct JobState;
+
+// Sizes the per-trial tree arrays, the scoring and classification tables
+// (and, with Subsets, the subset tables), decides all_many_valued and
+// derives the pruning constants. Once per run, after the data and costs.
+void AllocateTreeTables(JobState& job);
+
+// Sets every training case's weight (1, or its class's cost weight) and the
+// two weights of the gain threshold.
+void ResetCaseWeights(JobState& job);
+
+// Grows the tree for cases first .. last and stores its root in `out`.
+void GrowTree(JobState& job, int first, int last, int level, Tree& out);
+
+// Grows the branches of test node `node` from cases first .. last; cases
+// whose tested value is unknown go down every branch with a share of their
+// weight.
+void DivideCases(JobState& job, TreeNode& node, int first, int last, int level);
+
+// Moves the cases of first .. last that give outcome v of the node's test to
+// the front of the range (keeping their order) and returns the position of
+// the last one moved (first - 1 if none). v = 0 is the unknown outcome.
+int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node);
+
+// Sum over cases first .. last of weight / the cost weight of the case's
+// class (0 when last < first).
+double CostFreeWeightOf(const JobState& job, int first, int last);
+
+// Turn a fresh leaf into a threshold test, or a value test (a three-way
+// subset test for an ordered attribute), on `att` from its last scoring.
+void MakeThresholdTest(JobState& job, TreeNode& node, int att);
+void MakeDiscreteTest(JobState& job, TreeNode& node, int att);
+
+}  // namespace trevik

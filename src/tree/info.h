@@ -1,0 +1,52 @@
+// Information measures shared by the scorers of candidate tests (weighted
+// entropy, information gain with unknown values discounted) and the scoring
+// of tests on discrete attributes: one branch per value, or the three-way
+// test of an ordered attribute.
+#pragma once
+
+#include <vector>
+
+namespace trevik {
+
+struct JobState;
+
+// T log2 T - sum of e log2 e over entries first .. last that are > 0, with
+// T the sum of those entries (T log2 T taken as 0 when T is not positive):
+// T times the entropy of the distribution, in bits.
+double WeightedEntropy(const float* values, int first, int last);
+inline double WeightedEntropy(const std::vector<float>& values, int first, int last) {
+  return WeightedEntropy(values.data(), first, last);
+}
+
+// Zeroes tally rows 0 .. last_row (classes 1 .. ClassCount) and
+// outcome_weight 0 .. last_row.
+void ClearTally(JobState& job, int last_row);
+// Tallies the class weights per value of discrete attribute `att` over cases
+// first .. last (row 0: unknown), and sets att_unknown_share[att].
+void TallyValues(JobState& job, int att, int first, int last);
+// Class information of the cases with a known outcome (rows 1 .. n); fills
+// node_class_weight. 0 when the known weight is below 0.00001.
+double KnownClassInfo(JobState& job, double known_weight, int n);
+// Gain of the partition in tally rows 1 .. n, scaled down by the unknown
+// share; -1 when the known weight is exactly 0.
+double InformationGain(JobState& job, double base_info, double unknown_share, int n, double known_weight);
+
+// Score the one-branch-per-value test and the three-way ordered test of
+// `att` over cases first .. last of total weight W. Nothing is written when
+// the attribute offers no test (att_gain stays at the caller's -1).
+void EvaluateDiscrete(JobState& job, int att, int first, int last, float W);
+void EvaluateOrdered(JobState& job, int att, int first, int last, float W);
+
+// Sets entries 0 .. ClassCount to 0, then adds each case's weight to the
+// entry of its class (cases first .. last).
+void TallyClasses(JobState& job, std::vector<float>& array, int first, int last);
+// The index in first .. last with the largest entry; a later index wins only
+// by more than 0.000001, so near-ties go to the lowest index.
+int MajorityClass(const float* array, int first, int last);
+inline int MajorityClass(const std::vector<float>& array, int first, int last) {
+  return MajorityClass(array.data(), first, last);
+}
+// Sum of the weights of cases first .. last (0 when last < first).
+double WeightOf(const JobState& job, int first, int last);
+
+}  // namespace trevik

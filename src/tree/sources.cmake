@@ -1,0 +1,4 @@
+list(APPEND ENGINE_SOURCES
+  tree/tree_node.cpp
+  tree/classify.cpp
+)
