@@ -1,0 +1,1 @@
+list(APPEND ENGINE_SOURCES run/evaluate.cpp)

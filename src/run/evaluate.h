@@ -1,0 +1,36 @@
+// Evaluation blocks of the report: errors (and costs) of each trial's
+// classifier and of the boosted vote on the current cases, the confusion
+// matrix, and the rule utility summary of a ruleset built with bands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tree/classify.h"
+#include "tree/tree_node.h"
+
+namespace trevik {
+
+struct JobState;
+
+// The three label lines above an evaluation table (also used by the fold
+// summary of cross-validation).
+struct EvaluationHeader {
+  std::string line1, line2, line3;
+};
+EvaluationHeader EvaluationHeaderLines(bool rulesets, bool costs);
+
+// Writes one evaluation block for cases 0 .. CaseCount - 1 and trials
+// 0 .. Trials - 1, with the confusion matrix when asked.
+void EvaluateClassifiers(JobState& job, bool with_confusion_matrix);
+// `matrix` is [real * (ClassCount + 1) + predicted]; nothing is written for
+// more than 20 classes.
+void WriteConfusionMatrix(JobState& job, const std::vector<int>& matrix);
+// Leaves holding more than 0.05 cases, not counting below an N/A branch
+// that holds less than 0.01.
+int TreeSize(const TreeNode& tree);
+// Band ends for `rules` rules in min(`bands`, `rules`) bands: entry b
+// (1 .. band_count - 1) is b x rules / bands rounded half away from zero.
+UtilityBandTally MakeUtilityBands(int bands, int rules);
+
+}  // namespace trevik
