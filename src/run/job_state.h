@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "classifier_file/classifier_file.h"
 #include "input/costs.h"
 #include "input/random.h"
 #include "model/error_reporter.h"
@@ -51,6 +52,7 @@ struct JobState {
   HoldOutGenerator holdout_random;
   ErrorReporter errors;
   Report report;                 // FileStem.out while a job runs
+  ClassifierFileState classifier_file;  // the classifier file being written or read
   Progress* progress = nullptr;  // null: nothing shown, never stopped
   // Called before an implicit definition reads an attribute's slot; set only
   // while interactive prediction runs.

@@ -1,0 +1,127 @@
+// Saved classifiers, FileStem.tree and FileStem.rules: the keyword="value"
+// text format, written and read, and the older binary format, read only.
+// Classes, attributes and values are stored by name and looked up again.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/value_set.h"
+#include "rules/ruleset.h"
+#include "tree/tree_node.h"
+
+namespace trevik {
+
+struct JobState;
+class ErrorReporter;
+
+// Keyword numbers of the text format; 0 is a keyword not in the table.
+enum ClassifierKeyword {
+  KeywordUnknown = 0,
+  KeywordAtt,
+  KeywordClass,
+  KeywordCut,
+  KeywordConds,
+  KeywordElts,
+  KeywordEntries,
+  KeywordForks,
+  KeywordFreq,
+  KeywordId,
+  KeywordType,
+  KeywordLow,
+  KeywordMid,
+  KeywordHigh,
+  KeywordResult,
+  KeywordRules,
+  KeywordVal,
+  KeywordLift,
+  KeywordCover,
+  KeywordOk,
+  KeywordDefault,
+  KeywordCosts,
+  KeywordSample,
+  KeywordInit
+};
+
+// The deepest tree that is read. The recursions that later walk, print and
+// free a tree survive this depth on the job's large stack.
+inline constexpr int MaxTreeDepth = 100000;
+// The most classifiers (trials) one file may announce.
+inline constexpr int MaxClassifiers = 10000;
+
+// The one classifier file open at a time.
+struct ClassifierFileState {
+  ClassifierFileState() = default;
+  ClassifierFileState(const ClassifierFileState&) = delete;
+  ClassifierFileState& operator=(const ClassifierFileState&) = delete;
+  ~ClassifierFileState();  // a file still being written is abandoned
+
+  bool IsOpen() const { return !extension.empty(); }
+
+  std::string extension;  // the extension it was opened with; "" when none is open
+  bool writing = false;
+  bool binary = false;  // decided when a file is opened for reading
+
+  // Writing goes to a temporary file in the same folder, renamed over
+  // final_path at the close, so that a failed or stopped run leaves the
+  // previous classifier as it was.
+  std::FILE* out = nullptr;
+  std::string temp_path;
+  std::string final_path;
+  bool write_failed = false;
+
+  // Reading: the whole file and the position of the next byte.
+  std::string data;
+  size_t pos = 0;
+  bool read_error = false;  // the last ReadProperty met the end of the file (and reported it)
+  std::string keyword;      // keyword text of the last property
+  std::string value;        // value text of the last property, quotes and escapes included
+  int rulesets_read = 0;    // rulesets read so far: the trial number of the next one's rules
+};
+
+// Opens FileStem + extension, reusing the open file when it has the same
+// extension and direction; any other open file is closed first. Writing
+// writes the header; reading reads it (setting Trials and the other header
+// values) and decides whether the file is binary. False when the file could
+// not be opened (error 0) or its header is bad (error 30).
+bool OpenClassifierFile(JobState& job, const std::string& extension, bool for_writing);
+// Closes the open file. A written file gets its final "\n" and replaces
+// FileStem + extension; when that fails the previous file stays and error 0
+// (" for writing") is reported.
+void CloseClassifierFile(JobState& job);
+// Closes the open file without keeping anything written (CleanupJob).
+void AbandonClassifierFile(JobState& job);
+
+// Append one classifier to FileStem + extension, opening it (and writing
+// the header) at the first call.
+void SaveTree(JobState& job, const TreeNode& tree, const std::string& extension);
+void SaveRuleSet(JobState& job, const RuleSet& ruleset, const std::string& extension);
+
+// Read the next classifier of FileStem + extension, reading the header at
+// the first call. A bad or incompatible file is reported (error 30) and
+// gives null: no partial classifier is returned.
+Tree LoadTree(JobState& job, const std::string& extension);
+std::unique_ptr<RuleSet> LoadRuleSet(JobState& job, const std::string& extension);
+// After the last classifier of a binary file: the optional SampleFraction
+// and SampleSeed. False (error 30) when fewer than their 8 bytes are left.
+bool ReadSampleBytes(JobState& job);
+
+// Reads a keyword, its "=" and the value up to the first blank or newline
+// outside quotes (kept in file.value with quotes and escapes) and returns
+// the keyword's number, 0 when it is not in the table. `delimiter` is the
+// blank or newline that ended the value. A keyword of 20 or more characters
+// or the end of the file is error 30 ("unexpected eof"); file.read_error
+// then tells it apart from an unknown keyword.
+int ReadProperty(ClassifierFileState& file, ErrorReporter& errors, char& delimiter);
+// Appends prefix, then text in double quotes with each '"' and '\' escaped.
+void WriteQuoted(std::string& line, const std::string& prefix, const std::string& text);
+// The text between the opening quote and the next unescaped quote, escapes
+// removed; `value` must start with '"'.
+std::string Unquote(std::string_view value);
+// The comma-separated quoted value names of file.value as a value set of
+// attribute `att`; false (error 30) when a name is not one of its values.
+bool ReadValueSubset(JobState& job, int att, ValueSet& set);
+
+}  // namespace trevik

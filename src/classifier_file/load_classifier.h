@@ -1,0 +1,38 @@
+// Loading the saved classifier for prediction, cross-reference and the
+// command-line classifier: the names file, the newer of FileStem.tree and
+// FileStem.rules, and the costs file when the classifier was built with costs.
+#pragma once
+
+#include <string>
+
+namespace trevik {
+
+struct JobState;
+
+enum class LoadFailure {
+  None,
+  NoNamesFile,    // FileStem.names cannot be opened
+  NoClassifier,   // neither FileStem.tree nor FileStem.rules can be opened
+  BadClassifier,  // the classifier file does not suit the names file (error 30)
+};
+
+struct LoadResult {
+  bool loaded = false;
+  LoadFailure failure = LoadFailure::None;
+  // The text the caller shows when loading failed: "Cannot find names file
+  // for %s\n", "Cannot find classifier for %s\n" (both under the caption
+  // "Error"), or the message of error 30 (caption "Cannot Load Classifier",
+  // already shown when job.errors.messages is set).
+  std::string message;
+};
+
+// Empties the problem, costs and classifiers of `job` (keeping the request
+// to keep ignored texts), reads FileStem.names and the classifier file that
+// was written last (the rules when both have the same time), with the costs
+// file when its header asks for it. Sets RuleSets, Trials, Boost and the
+// header's sample values in job.options and fills job.classifiers.pruned or
+// job.classifiers.rulesets for trials 0 .. Trials - 1. Nothing of the
+// classifier is kept when loading fails.
+LoadResult LoadClassifier(JobState& job);
+
+}  // namespace trevik
