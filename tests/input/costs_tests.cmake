@@ -1,0 +1,1 @@
+trevik_test(costs_test input/costs_test.cpp)
