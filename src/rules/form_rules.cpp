@@ -1,0 +1,308 @@
+#include "rules/form_rules.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "rules/select_rules.h"
+#include "run/job_state.h"
+#include "tree/classify.h"
+#include "tree/info.h"
+
+namespace trevik {
+
+namespace {
+
+// Per-case flags of one path condition, packed: a deep tree over many cases
+// would otherwise need depth x cases bytes.
+class CaseFlags {
+ public:
+  void Reset(int count) { words_.assign(static_cast<size_t>(count) / 64 + 1, 0); }
+  void Set(int i) { words_[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63); }
+  bool Get(int i) const { return ((words_[static_cast<size_t>(i) >> 6] >> (i & 63)) & 1) != 0; }
+
+ private:
+  std::vector<uint64_t> words_;
+};
+
+// The working tables of one tree and the candidate list being built.
+class RuleFormer {
+ public:
+  RuleFormer(JobState& job, const TreeNode& tree);
+  RuleSet Form(const TreeNode& tree);
+
+ private:
+  void Walk(const TreeNode& node, int depth);
+  void SetPathCondition(Condition& condition, const TreeNode& node, int branch) const;
+  void Simplify(int n, int target);
+  void ComputeDroppedTables(int n, int target);
+  bool AddRule(int n, int rule_class, float cover, float correct, float prior);
+
+  JobState& job_;
+  const Problem& problem_;
+  const int case_count_;
+  std::vector<float> class_freq_;  // [0 .. ClassCount] weight per class, all training cases
+  std::vector<Condition> path_;    // [1 .. depth] condition at each depth of the path
+  std::vector<CaseFlags> fails_;   // [1 .. depth] cases failing the condition at that depth
+  // Per case: how many path conditions it fails, and the sum of their depths
+  // (when exactly one fails, the sum names it). Working copies for Simplify.
+  std::vector<int> fail_count_, fail_depth_sum_;
+  std::vector<int> working_count_, working_depth_sum_;
+  std::vector<uint8_t> dropped_;       // [1 .. depth]
+  std::vector<float> dropped_cover_;   // [0 .. depth]; [0] the rule as it stands
+  std::vector<float> dropped_errors_;  // [0 .. depth]
+  std::vector<double> estimate_;       // [0 .. depth] Laplace error estimates
+  RuleSet candidates_;
+};
+
+RuleFormer::RuleFormer(JobState& job, const TreeNode& tree)
+    : job_(job), problem_(job.problem), case_count_(job.problem.CaseCount) {
+  const int depth = TreeDepth(tree);
+  path_.resize(static_cast<size_t>(depth) + 1);
+  fails_.resize(static_cast<size_t>(depth) + 1);
+  for (CaseFlags& flags : fails_) flags.Reset(case_count_);
+  fail_count_.assign(static_cast<size_t>(case_count_), 0);
+  fail_depth_sum_.assign(static_cast<size_t>(case_count_), 0);
+  dropped_.assign(static_cast<size_t>(depth) + 1, 0);
+  dropped_cover_.assign(static_cast<size_t>(depth) + 1, 0);
+  dropped_errors_.assign(static_cast<size_t>(depth) + 1, 0);
+  estimate_.assign(static_cast<size_t>(depth) + 1, 0);
+  class_freq_ = ClassFrequencies(job);
+}
+
+RuleSet RuleFormer::Form(const TreeNode& tree) {
+  candidates_.DefaultClass = tree.node_class;
+  Walk(tree, 0);
+  return std::move(candidates_);
+}
+
+void RuleFormer::SetPathCondition(Condition& condition, const TreeNode& node, int branch) const {
+  condition.Kind = node.type;
+  condition.TestAtt = node.att;
+  condition.Cut = node.cut;
+  condition.Outcome = branch;
+  condition.Subset.clear();
+  if (node.type != SubsetTest) return;
+  const ValueSet& set = node.elts[branch];
+  int count = 0, only = 0;
+  for (int v = 1; v <= problem_.attributes[node.att].value_count && count < 2; ++v) {
+    if (InSet(set, v)) {
+      ++count;
+      only = v;
+    }
+  }
+  if (count == 1) {
+    condition.Kind = ValueTest;
+    condition.Outcome = only;
+  } else {
+    condition.Subset = set;
+  }
+}
+
+void RuleFormer::Walk(const TreeNode& node, int depth) {
+  if (!node.IsLeaf()) {
+    const int d = depth + 1;
+    Condition& condition = path_[d];
+    CaseFlags& fails = fails_[d];
+    for (int branch = 1; branch <= node.forks; ++branch) {
+      SetPathCondition(condition, node, branch);
+      fails.Reset(case_count_);
+      for (int i = 0; i < case_count_; ++i) {
+        if (!TestCondition(job_, problem_.cases[i], condition)) {
+          fails.Set(i);
+          ++fail_count_[i];
+          fail_depth_sum_[i] += d;
+        }
+      }
+      if (node.branches[branch]) Walk(*node.branches[branch], d);
+      for (int i = 0; i < case_count_; ++i) {
+        if (fails.Get(i)) {
+          --fail_count_[i];
+          fail_depth_sum_[i] -= d;
+        }
+      }
+    }
+  }
+
+  if (depth > 0 && node.case_weight >= 1) {
+    job_.StopIfRequested();
+    working_count_ = fail_count_;
+    working_depth_sum_ = fail_depth_sum_;
+    int target = job_.costs.present() ? MajorityClass(node.freq, 1, problem_.ClassCount) : node.node_class;
+    Simplify(depth, target);
+  }
+  if (node.IsLeaf()) job_.AddProgress(node.case_weight);
+}
+
+// DroppedCover[k] and DroppedErrors[k]: the weight of the cases that the rule
+// would cover without condition k (k = 0: the rule as it stands), and of those
+// among them not of the target class. Each entry adds its cases in case order
+// in single precision, as the tables are floats.
+void RuleFormer::ComputeDroppedTables(int n, int target) {
+  std::vector<int> remaining;
+  for (int k = 1; k <= n; ++k) {
+    if (!dropped_[k]) remaining.push_back(k);
+  }
+  for (int k = 0; k <= n; ++k) dropped_cover_[k] = dropped_errors_[k] = 0;
+  for (int i = 0; i < case_count_; ++i) {
+    const int count = working_count_[i];
+    if (count > 1) continue;
+    Case c = problem_.cases[i];
+    const float w = CaseWeight(c);
+    const bool wrong = CaseClass(c) != target;
+    if (count == 0) {
+      dropped_cover_[0] += w;
+      if (wrong) dropped_errors_[0] += w;
+      for (int k : remaining) {
+        dropped_cover_[k] += w;
+        if (wrong) dropped_errors_[k] += w;
+      }
+    } else {
+      const int k = working_depth_sum_[i];
+      dropped_cover_[k] += w;
+      if (wrong) dropped_errors_[k] += w;
+    }
+  }
+}
+
+void RuleFormer::Simplify(int n, int target) {
+  for (int k = 0; k <= n; ++k) dropped_[k] = 0;
+  int remaining = n;
+  for (;;) {
+    ComputeDroppedTables(n, target);
+    for (int k = 0; k <= n; ++k) {
+      if (k > 0 && dropped_[k]) continue;
+      if (dropped_errors_[k] > dropped_cover_[k]) dropped_errors_[k] = dropped_cover_[k];
+      // Single-precision quotient, as the operands are floats.
+      estimate_[k] = dropped_cover_[k] < 0.0001 ? 0.5 : (dropped_errors_[k] + 1) / (dropped_cover_[k] + 2);
+    }
+    int best = 0;
+    for (int k = 1; k <= n; ++k) {
+      // On equal estimates the later (deeper) condition goes first.
+      if (!dropped_[k] && (best == 0 || estimate_[k] <= estimate_[best])) best = k;
+    }
+    if (remaining <= 1 || best == 0 || estimate_[best] > estimate_[0]) break;
+    dropped_[best] = 1;
+    --remaining;
+    const CaseFlags& fails = fails_[best];
+    for (int i = 0; i < case_count_; ++i) {
+      if (fails.Get(i)) {
+        --working_count_[i];
+        working_depth_sum_[i] -= best;
+      }
+    }
+  }
+
+  if (dropped_cover_[0] <= 0.99) return;
+
+  float prior = class_freq_[target] / case_count_;
+  float cover = dropped_cover_[0];
+  float correct = dropped_cover_[0] - dropped_errors_[0];
+  if (job_.costs.present()) {
+    const float factor = job_.costs.WeightFactor(target);
+    prior = prior / factor;
+    double sum = 0;  // a sum over cases: double, stored as the float field
+    for (int i = 0; i < case_count_; ++i) {
+      if (working_count_[i] != 0) continue;
+      Case c = problem_.cases[i];
+      sum += CaseWeight(c) / job_.costs.WeightFactor(CaseClass(c));
+    }
+    cover = static_cast<float>(sum);
+    correct = (dropped_cover_[0] - dropped_errors_[0]) / factor;
+  }
+  AddRule(n, target, cover, correct, prior);
+}
+
+bool RuleFormer::AddRule(int n, int rule_class, float cover, float correct, float prior) {
+  // The condition whose removal would admit the most cases comes first; ties
+  // go to the lower depth.
+  std::vector<uint8_t> taken(static_cast<size_t>(n) + 1, 0);
+  std::vector<Condition> conditions(1);
+  for (;;) {
+    int best = 0;
+    for (int k = 1; k <= n; ++k) {
+      if (dropped_[k] || taken[k]) continue;
+      if (best == 0 || dropped_cover_[k] > dropped_cover_[best]) best = k;
+    }
+    if (best == 0) break;
+    taken[best] = 1;
+    conditions.push_back(path_[best]);
+  }
+  const int count = static_cast<int>(conditions.size()) - 1;
+  const int vote_weight = static_cast<int>((correct + 1) * 1000 / (cover + 2) + 0.5);
+
+  for (int r = 1; r <= candidates_.RuleCount; ++r) {
+    Rule& rule = candidates_.Rules[r];
+    if (SameRule(rule, conditions, count, rule_class)) {
+      if (vote_weight > rule.VoteWeight) rule.VoteWeight = vote_weight;
+      return false;
+    }
+  }
+
+  Rule rule;
+  rule.Number = candidates_.RuleCount + 1;
+  rule.TrialNumber = job_.classifiers.current_trial;
+  rule.ConditionCount = count;
+  rule.Conditions = std::move(conditions);
+  rule.Class = rule_class;
+  rule.Cover = cover;
+  rule.Correct = correct;
+  rule.Prior = prior;
+  rule.VoteWeight = vote_weight;
+  candidates_.RuleCount = rule.Number;
+  candidates_.Rules.push_back(std::move(rule));
+  return true;
+}
+
+}  // namespace
+
+int TreeDepth(const TreeNode& node) {
+  int deepest = 0;
+  if (!node.IsLeaf()) {
+    for (int i = 1; i <= node.forks; ++i) {
+      if (node.branches[i]) {
+        int d = TreeDepth(*node.branches[i]);
+        if (d > deepest) deepest = d;
+      }
+    }
+  }
+  return 1 + deepest;
+}
+
+bool SameRule(const Rule& rule, const std::vector<Condition>& conditions, int condition_count,
+              int rule_class) {
+  if (rule.ConditionCount != condition_count || rule.Class != rule_class) return false;
+  for (int k = 1; k <= condition_count; ++k) {
+    const Condition& a = rule.Conditions[k];
+    const Condition& b = conditions[k];
+    if (a.Kind != b.Kind || a.TestAtt != b.TestAtt) return false;
+    switch (a.Kind) {
+      case ValueTest:
+        if (a.Outcome != b.Outcome) return false;
+        break;
+      case ThresholdTest:
+        if (a.Outcome != b.Outcome || a.Cut != b.Cut) return false;
+        break;
+      case SubsetTest:
+        if (a.Subset != b.Subset) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+RuleSet FormCandidateRules(JobState& job, const TreeNode& tree) {
+  job.SetStage(StageFormingRules);
+  job.AddProgress(-static_cast<float>(job.problem.CaseCount));
+  RuleFormer former(job, tree);
+  return former.Form(tree);
+}
+
+std::unique_ptr<RuleSet> FormRules(JobState& job, const TreeNode& tree) {
+  auto ruleset = std::make_unique<RuleSet>(FormCandidateRules(job, tree));
+  SelectRules(job, *ruleset);
+  return ruleset;
+}
+
+}  // namespace trevik

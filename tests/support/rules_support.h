@@ -1,0 +1,46 @@
+// Small hand-made problems and trees for the rule tests: attributes and cases
+// built in memory, and trees whose node statistics are tallied from the cases.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/job_state.h"
+
+namespace trevik::rules_testing {
+
+// A job with the given classes, no attributes yet, and its report open in
+// memory.
+std::unique_ptr<JobState> NewRulesJob(const std::vector<std::string>& classes);
+// Adds a discrete attribute ("N/A" is value 1, `values` follow from 2) and
+// returns its number.
+int AddDiscrete(JobState& job, const std::string& name, const std::vector<std::string>& values,
+                bool ordered = false);
+int AddContinuous(JobState& job, const std::string& name);
+// Adds a training case: one slot per attribute, in attribute order.
+Case AddCase(JobState& job, const std::vector<AttValue>& slots, int case_class, float weight = 1);
+// Slot of discrete value number v, and of a continuous value.
+inline AttValue V(int v) { return DiscreteAttValue(v); }
+inline AttValue X(float x) { return ContinuousAttValue(x); }
+
+// Tree shapes; statistics are filled by TallyTree.
+Tree Leaf();
+Tree ValueTestNode(int att, std::vector<Tree> branches);  // branches 1 .. value_count
+Tree ThresholdNode(int att, float cut, Tree na, Tree low, Tree high);
+Tree SubsetNode(int att, std::vector<ValueSet> sets, std::vector<Tree> branches);
+ValueSet Values(int value_count, const std::vector<int>& values);
+
+// Sets freq, case_weight, node_class and error_weight of every node from
+// the job's cases that reach it (known values only). The class is the
+// heaviest, the lower class on ties; an empty node takes its parent's class.
+void TallyTree(const JobState& job, TreeNode& tree);
+
+// A rule of `rule_class` made of `conditions` (numbered from 0 here), with
+// Cover, Correct, Prior and VoteWeight from the job's cases.
+Rule MakeRule(JobState& job, int rule_class, std::vector<Condition> conditions);
+Condition ThresholdCondition(int att, float cut, int outcome);
+Condition ValueCondition(int att, int value);
+Condition SubsetCondition(int att, ValueSet set, int branch = 1);
+
+}  // namespace trevik::rules_testing
