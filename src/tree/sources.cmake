@@ -1,4 +1,7 @@
 list(APPEND ENGINE_SOURCES
   tree/tree_node.cpp
   tree/classify.cpp
+  tree/info.cpp
+  tree/continuous.cpp
+  tree/grow.cpp
 )

@@ -1,0 +1,253 @@
+#include "tree/continuous.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "run/job_state.h"
+#include "tree/grow.h"
+#include "tree/info.h"
+
+namespace trevik {
+namespace {
+
+double Log2(double x) { return std::log(x) * 1.4426950408889634; }
+
+float Value(Case c, int att) { return c[att].continuous; }
+
+// The class shared by the cases from..to (stepping by `step`) that have the
+// same value as case `from`; 0 when they differ.
+int GroupClass(const std::vector<Case>& cases, int att, int from, int to, int step) {
+  const float value = Value(cases[from], att);
+  const int group_class = CaseClass(cases[from]);
+  for (int i = from + step; step > 0 ? i <= to : i >= to; i += step) {
+    if (Value(cases[i], att) != value) break;
+    if (CaseClass(cases[i]) != group_class) return 0;
+  }
+  return group_class;
+}
+
+// True when a cut may go between cases p and p + 1: there is a case p + 1
+// within the range and its value is higher.
+bool BoundaryAfter(const std::vector<Case>& cases, int att, int p, int last) {
+  return p + 1 <= last && Value(cases[p + 1], att) > Value(cases[p], att);
+}
+
+// Moves case p from the high side (tally row 3) to the low side (row 2).
+void MoveToLowSide(JobState& job, Case c, double& low) {
+  const float w = CaseWeight(c);
+  low += w;
+  job.tables.tally[2][CaseClass(c)] += w;
+  job.tables.tally[3][CaseClass(c)] -= w;
+}
+
+}  // namespace
+
+void EvaluateContinuous(JobState& job, int att, int first, int last) {
+  ConstructionTables& tables = job.tables;
+  Problem& problem = job.problem;
+  std::vector<Case>& cases = problem.cases;
+  const Attribute& attribute = problem.attributes[att];
+  const int class_count = problem.ClassCount;
+  const float min_cases = job.options.MinCases;
+  std::vector<std::vector<float>>& tally = tables.tally;
+
+  ClearTally(job, 3);
+  const double W = tables.all_weights_one ? last - first + 1 : WeightOf(job, first, last);
+
+  // Unknown and N/A cases go to the front of the range.
+  int split = first;
+  double na_info = 0;
+  if (!attribute.has_unknown && !attribute.has_not_applicable) {
+    TallyClasses(job, tally[3], first, last);
+  } else {
+    for (int i = first; i <= last; ++i) {
+      const Case c = cases[i];
+      int row = 3;
+      if (IsUnknown(c[att])) {
+        row = 0;
+      } else if (IsNotApplicable(c[att]) && att != problem.ClassAttribute) {
+        row = 1;
+      }
+      tally[row][CaseClass(c)] += CaseWeight(c);
+      if (row != 3) std::swap(cases[i], cases[split++]);
+    }
+    for (int row = 0; row <= 1; ++row) {
+      double sum = 0;
+      for (int k = 1; k <= class_count; ++k) sum += tally[row][k];
+      tables.outcome_weight[row] = static_cast<float>(sum);
+    }
+    na_info = WeightedEntropy(tally[1], 1, class_count);
+  }
+
+  const double known = W - tables.outcome_weight[0];
+  const double usable = known - tables.outcome_weight[1];
+  tables.att_unknown_share[att] = static_cast<float>(1 - known / W);
+  if (usable < 2 * min_cases) return;
+
+  SortByValue(job, split, last, att);
+
+  // Class information of all known cases, "N/A" included; node_class_weight
+  // serves as scratch.
+  std::vector<float>& known_classes = tables.node_class_weight;
+  for (int k = 1; k <= class_count; ++k) known_classes[k] = tally[3][k] + tally[1][k];
+  const double base = WeightedEntropy(known_classes, 1, class_count) / known;
+
+  // Smallest weight a branch may have: grows with the node, within
+  // MinCases .. 25.
+  double m = 0.1 * known / class_count;
+  if (m <= min_cases) {
+    m = min_cases;
+  } else if (m > 25) {
+    m = 25;
+  }
+
+  // No cut after last_cut: the cases above it weigh at least m.
+  int last_cut = last;
+  for (double s = 0; s < m && last_cut >= split; --last_cut) s += CaseWeight(cases[last_cut]);
+
+  // The low side starts with at least m, and never ends inside a group of
+  // equal values.
+  double low = 0;
+  int p = split;
+  while (p <= last_cut) {
+    const float w = CaseWeight(cases[p]);
+    const bool same_as_next = p + 1 <= last && Value(cases[p + 1], att) == Value(cases[p], att);
+    if (!(low + w < m - 0.00001 || same_as_next)) break;
+    MoveToLowSide(job, cases[p], low);
+    ++p;
+  }
+
+  int low_group_class = p <= last ? GroupClass(cases, att, p, split, -1) : 0;
+  int tries = 0;
+  double best_info = 1e38;
+  double best_split_info = 0;
+  int best = -1;
+  for (; p <= last_cut; ++p) {
+    MoveToLowSide(job, cases[p], low);
+    if (!BoundaryAfter(cases, att, p, last)) continue;
+
+    ++tries;
+    const int high_group_class = GroupClass(cases, att, p + 1, last, 1);
+    // Between two groups of one and the same class no cut can be best.
+    if (low_group_class == 0 || low_group_class != high_group_class) {
+      const double low_info = WeightedEntropy(tally[2], 1, class_count);
+      if (low_info >= best_info) {
+        // Every later low side carries at least this much: stop, counting
+        // the boundaries not visited.
+        for (int q = p + 1; q <= last_cut; ++q) {
+          if (BoundaryAfter(cases, att, q, last)) ++tries;
+        }
+        break;
+      }
+      const double info = low_info + WeightedEntropy(tally[3], 1, class_count);
+      if (info < best_info) {  // the lower boundary wins ties
+        best_info = info;
+        best = p;
+        tables.outcome_weight[2] = static_cast<float>(low);
+        tables.outcome_weight[3] = static_cast<float>(usable - low);
+        best_split_info = WeightedEntropy(tables.outcome_weight, 0, 3) / W;
+      }
+    }
+    low_group_class = high_group_class;
+  }
+
+  double gain = (base - (best_info + na_info) / known) * (1 - tables.att_unknown_share[att]);
+
+  // Penalty for the number of cuts that could have been chosen: the number
+  // of boundaries, or the value range over the chosen gap if smaller.
+  double penalty = 1;
+  if (gain > 0) {
+    const float range = Value(cases[last], att) - Value(cases[split], att);
+    const float gap = Value(cases[best + 1], att) - Value(cases[best], att);
+    const double ratio = range / gap;  // float division, as in the data's own precision
+    if (tries > ratio) {
+      penalty = ratio > 0 ? Log2(ratio) / W : 0;
+    } else {
+      penalty = tries > 0 ? Log2(tries) / W : 0;
+    }
+  }
+  gain -= penalty;
+
+  if (gain > 0) {
+    tables.att_gain[att] = static_cast<float>(gain);
+    tables.att_split_info[att] = static_cast<float>(best_split_info);
+    const float lower = Value(cases[best], att);
+    const float upper = Value(cases[best + 1], att);
+    const float cut = static_cast<float>((static_cast<double>(lower) + upper) / 2);
+    // Adjacent floats have no midpoint between them.
+    tables.att_cut[att] = cut < upper ? cut : lower;
+  }
+}
+
+void SortByValue(JobState& job, int first, int last, int att) {
+  // Quicksort with the middle case as pivot and a three-way partition
+  // (below, equal to, above the pivot, in one pass from both ends as in
+  // Dijkstra's scheme). The lower part is sorted by recursion and the upper
+  // part by iteration. Deterministic, so that the same input always gives
+  // the same case order, on which later float sums depend.
+  std::vector<Case>& cases = job.problem.cases;
+  auto key = [att](Case c) { return att < 0 ? CaseWeight(c) : c[att].continuous; };
+  while (first < last) {
+    const float pivot = key(cases[(first + last) / 2]);
+    int lt = first;  // cases[first .. lt - 1] < pivot
+    int i = first;   // cases[lt .. i - 1] == pivot
+    int gt = last;   // cases[gt + 1 .. last] > pivot
+    while (i <= gt) {
+      const float v = key(cases[i]);
+      if (v < pivot) {
+        std::swap(cases[lt++], cases[i++]);
+      } else if (v > pivot) {
+        std::swap(cases[i], cases[gt--]);
+      } else {
+        ++i;
+      }
+    }
+    SortByValue(job, first, lt - 1, att);
+    first = gt + 1;
+  }
+}
+
+void SnapThresholds(JobState& job, TreeNode& tree) {
+  Problem& problem = job.problem;
+  std::vector<TreeNode*> pending;
+  for (int a = 1; a <= problem.AttributeCount; ++a) {
+    const Attribute& attribute = problem.attributes[a];
+    if (attribute.value_count != 0 || (attribute.status & StatusCollect)) continue;
+
+    int sorted_first = -1;  // first position of the sorted known values, once arranged
+    pending.assign(1, &tree);
+    while (!pending.empty()) {
+      TreeNode* node = pending.back();
+      pending.pop_back();
+      if (node->IsLeaf()) continue;
+      for (int i = node->forks; i >= 1; --i) {
+        if (node->branches[i]) pending.push_back(node->branches[i].get());
+      }
+      if (node->type != ThresholdTest || node->att != a) continue;
+
+      const int last = problem.CaseCount - 1;
+      if (sorted_first < 0) {
+        sorted_first = GroupByOutcome(job, 0, 0, last, *node) + 1;
+        sorted_first = GroupByOutcome(job, 1, sorted_first, last, *node) + 1;
+        SortByValue(job, sorted_first, last, a);
+      }
+      if (sorted_first > last) continue;  // no known value to snap to
+
+      // The largest training value not above the cut.
+      int lo = sorted_first;
+      int hi = last;
+      while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (Value(problem.cases[mid], a) > node->cut) {
+          hi = mid - 1;
+        } else {
+          lo = mid;
+        }
+      }
+      node->cut = node->low = node->high = Value(problem.cases[lo], a);
+    }
+  }
+}
+
+}  // namespace trevik

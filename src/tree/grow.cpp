@@ -1,0 +1,365 @@
+#include "tree/grow.h"
+
+#include <cmath>
+#include <utility>
+
+#include "model/value_text.h"
+#include "run/job_state.h"
+#include "run/progress.h"
+#include "tree/classify.h"
+#include "tree/continuous.h"
+#include "tree/info.h"
+#include "tree/prune.h"
+#include "tree/subsets.h"
+
+namespace trevik {
+namespace {
+
+double Log2(double x) { return std::log(x) * 1.4426950408889634; }
+
+bool IsContinuousAttribute(const Attribute& attribute) {
+  return attribute.value_count == 0 && !(attribute.status & StatusCollect);
+}
+
+bool IsOrdered(const Attribute& attribute) { return (attribute.status & StatusOrdered) != 0; }
+
+// Attributes that take part in construction.
+bool IsUsable(const Problem& problem, int a) {
+  return !(problem.attributes[a].status & (StatusIgnore | StatusExcluded)) && a != problem.ClassAttribute;
+}
+
+// Scores attribute `a` at a node of weight W over cases first .. last and
+// returns the number of branches its test could have.
+int ScoreAttribute(JobState& job, int a, int first, int last, double W) {
+  ConstructionTables& tables = job.tables;
+  const Attribute& attribute = job.problem.attributes[a];
+  if (IsContinuousAttribute(attribute)) {
+    EvaluateContinuous(job, a, first, last);
+    return tables.outcome_weight[1] > 0.5 ? 3 : 2;
+  }
+  if (IsOrdered(attribute)) {
+    EvaluateOrdered(job, a, first, last, static_cast<float>(W));
+    return tables.outcome_weight[1] > 0.5 ? 3 : 2;
+  }
+  if (job.options.Subsets && attribute.value_count > 3) {
+    EvaluateSubsets(job, a, first, last, static_cast<float>(W));
+    return tables.subsets.group_count[a];
+  }
+  // A plain value test is not repeated below itself: it could not split.
+  if (tables.tested_on_path[a] != 0) return 0;
+  EvaluateDiscrete(job, a, first, last, static_cast<float>(W));
+  int possible = 0;
+  for (int v = 1; v <= attribute.value_count; ++v) {
+    if (tables.outcome_weight[v] > 0.5) ++possible;
+  }
+  return possible;
+}
+
+// Scores every usable attribute and returns the one whose test is taken,
+// or 0 when none qualifies. b is the leaf budget.
+int ChooseTest(JobState& job, int first, int last, double W, double b) {
+  ConstructionTables& tables = job.tables;
+  const Problem& problem = job.problem;
+  double total_gain = 0;
+  int scored = 0;
+  for (int a = 1; a <= problem.AttributeCount; ++a) {
+    tables.att_gain[a] = -1;
+    if (!IsUsable(problem, a)) continue;
+    const int possible = ScoreAttribute(job, a, first, last, W);
+    if (possible > b + 1) tables.att_gain[a] = -1;
+    // Attributes with very many values do not set the average when others
+    // are available.
+    if (tables.att_gain[a] >= 0 &&
+        (tables.all_many_valued || problem.attributes[a].value_count < 0.3 * problem.CaseCount)) {
+      total_gain += tables.att_gain[a];
+      ++scored;
+    }
+  }
+
+  const double threshold = scored > 0 ? tables.avg_gain_weight * (total_gain / scored) +
+                                            tables.count_penalty_weight * Log2(scored) / W
+                                      : 1000000;
+
+  // Best gain ratio; an exact tie goes to the test with fewer branches, then
+  // to the lower-numbered attribute.
+  double best_ratio = -0.0001;
+  int best_key = problem.max_value_count + 1;
+  int best_att = 0;
+  for (int a = 1; a <= problem.AttributeCount; ++a) {
+    if (!(tables.att_gain[a] >= threshold)) continue;
+    const double ratio = tables.att_gain[a] / tables.att_split_info[a];  // float division
+    const Attribute& attribute = problem.attributes[a];
+    int key;
+    if (attribute.value_count <= 3 || IsOrdered(attribute)) {
+      key = 3;
+    } else if (job.options.Subsets) {
+      key = tables.subsets.group_count[a];
+    } else {
+      key = attribute.value_count;
+    }
+    if (ratio > best_ratio || (ratio == best_ratio && key < best_key)) {
+      best_ratio = ratio;
+      best_key = key;
+      best_att = a;
+    }
+  }
+  return best_att;
+}
+
+void ReportLeaf(JobState& job, double W) {
+  if (job.current_stage == StageConstructingTree) job.AddProgress(static_cast<float>(W));
+}
+
+}  // namespace
+
+void AllocateTreeTables(JobState& job) {
+  Problem& problem = job.problem;
+  ConstructionTables& tables = job.tables;
+  const ConstructionOptions& options = job.options;
+  const size_t attributes = static_cast<size_t>(problem.AttributeCount) + 1;
+  const size_t classes = static_cast<size_t>(problem.ClassCount) + 1;
+  const size_t rows = static_cast<size_t>(problem.max_value_count) + 2;
+
+  job.classifiers.grown.clear();
+  job.classifiers.grown.resize(static_cast<size_t>(options.Trials) + 1);
+  job.classifiers.pruned.clear();
+  job.classifiers.pruned.resize(static_cast<size_t>(options.Trials) + 1);
+
+  tables.tested_on_path.assign(attributes, 0);
+  tables.att_gain.assign(attributes, 0.0f);
+  tables.att_split_info.assign(attributes, 0.0f);
+  tables.att_cut.assign(attributes, 0.0f);
+  tables.att_unknown_share.assign(attributes, 0.0f);
+  tables.tally.assign(rows, std::vector<float>(classes, 0.0f));
+  tables.outcome_weight.assign(rows, 0.0f);
+  tables.node_class_weight.assign(classes, 0.0f);
+  AllocateClassifyTables(job);
+  if (options.Subsets) AllocateSubsetTables(job);
+  if (options.RuleSets) job.rule_tables.ValuesPresent.assign(attributes, 0);
+
+  // Whether attributes with very many values may set the average gain.
+  tables.all_many_valued = true;
+  if (!options.Subsets) {
+    for (int a = 1; a <= problem.AttributeCount; ++a) {
+      if (IsUsable(problem, a) && problem.attributes[a].value_count < 0.3 * problem.CaseCount) {
+        tables.all_many_valued = false;
+        break;
+      }
+    }
+  }
+
+  DerivePruneCoefficient(job);
+}
+
+void ResetCaseWeights(JobState& job) {
+  Problem& problem = job.problem;
+  ConstructionTables& tables = job.tables;
+  const bool costs = job.costs.present();
+  for (int i = 0; i < problem.CaseCount; ++i) {
+    Case c = problem.cases[i];
+    CaseWeight(c) = costs ? job.costs.WeightFactor(CaseClass(c)) : 1.0f;
+  }
+  tables.all_weights_one = !costs;
+
+  if (job.current_stage == StageWinnowing) {
+    tables.avg_gain_weight = 0;
+    tables.count_penalty_weight = 0;
+    return;
+  }
+  const int r = problem.ClassCount > 0 ? problem.CaseCount / problem.ClassCount : 0;
+  const double penalty_share = tables.attributes_winnowed ? 0.5 : 0.9;
+  if (r <= 500) {
+    tables.avg_gain_weight = 1;
+    tables.count_penalty_weight = 0;
+  } else if (r >= 1000) {
+    tables.avg_gain_weight = 0;
+    tables.count_penalty_weight = static_cast<float>(penalty_share);
+  } else {
+    const double x = (r - 500) * 0.002;
+    tables.avg_gain_weight = static_cast<float>(1 - x);
+    tables.count_penalty_weight = static_cast<float>(x * penalty_share);
+  }
+}
+
+void GrowTree(JobState& job, int first, int last, int level, Tree& out) {
+  job.StopIfRequested();
+  ConstructionTables& tables = job.tables;
+  const int class_count = job.problem.ClassCount;
+
+  TallyClasses(job, tables.node_class_weight, first, last);
+  const int best_class = MajorityClass(tables.node_class_weight, 1, class_count);
+  double W = 0;  // the node's weight, summed in double
+  for (int k = 1; k <= class_count; ++k) W += tables.node_class_weight[k];
+  const double b = tables.leaf_ratio > 0 ? RoundHalfAway(tables.leaf_ratio * W) : 1000000;
+
+  out = NewLeaf(tables.node_class_weight, best_class, static_cast<float>(W),
+                static_cast<float>(W - tables.node_class_weight[best_class]));
+  TreeNode& node = *out;
+
+  if (tables.node_class_weight[best_class] >= 0.999 * W || W < 2 * job.options.MinCases || b < 2) {
+    ReportLeaf(job, W);
+    return;
+  }
+
+  const int a = ChooseTest(job, first, last, W, b);
+  if (a == 0) {
+    ReportLeaf(job, W);
+    return;
+  }
+
+  const Attribute& attribute = job.problem.attributes[a];
+  if (IsContinuousAttribute(attribute)) {
+    MakeThresholdTest(job, node, a);
+  } else if (job.options.Subsets && attribute.value_count > 3 && !IsOrdered(attribute)) {
+    MakeSubsetTest(job, node, a);
+  } else {
+    MakeDiscreteTest(job, node, a);
+  }
+
+  ++tables.tested_on_path[a];
+  DivideCases(job, node, first, last, level);
+  --tables.tested_on_path[a];
+
+  // Keep the test only if its subtrees err clearly less than the leaf.
+  double sum = 0;
+  for (int v = 1; v <= node.forks; ++v) sum += node.branches[v]->error_weight;
+  if (sum < 0.999 * node.error_weight) {
+    node.error_weight = static_cast<float>(sum);
+  } else {
+    CollapseToLeaf(node);
+  }
+}
+
+void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) {
+  ConstructionTables& tables = job.tables;
+  std::vector<Case>& cases = job.problem.cases;
+  const int a = node.att;
+  const bool costs = job.costs.present();
+  const bool saved_all_weights_one = tables.all_weights_one;
+
+  // Cases with an unknown value open the range: first .. first + missing - 1.
+  const int u = GroupByOutcome(job, 0, first, last, node);
+  int missing = u - first + 1;
+  double U = tables.all_weights_one ? missing : WeightOf(job, first, u);
+  double K = node.case_weight - U;
+  if (missing > 0) {
+    tables.all_weights_one = false;
+    if (costs) K = CostFreeWeightOf(job, u + 1, last);
+    // In large, mostly unknown nodes with many branches, unknown cases that
+    // have become very light are set aside for the rest of this subtree.
+    const int count = last - first + 1;
+    if (count > 1000 && missing > 0.5 * count && node.forks >= 10) {
+      for (int i = first; i <= u; ++i) {
+        const float w = CaseWeight(cases[i]);
+        if (w < 0.1) {
+          std::swap(cases[i], cases[first]);
+          ++first;
+          --missing;
+          U -= w;
+        }
+      }
+    }
+  }
+
+  for (int v = 1; v <= node.forks; ++v) {
+    int e = GroupByOutcome(job, v, first + missing, last, node);
+    const double B = tables.all_weights_one ? e - first - missing + 1 : WeightOf(job, first + missing, e);
+    double f = 0;  // share of each unknown case's weight that goes down branch v
+    if (missing > 0) f = (costs ? CostFreeWeightOf(job, first + missing, e) : B) / K;
+
+    if (B + U * f < 0.1) {
+      node.branches[v] = NewLeaf(node.freq, node.node_class, 0, 0);
+      continue;
+    }
+
+    for (int i = first; i < first + missing; ++i) CaseWeight(cases[i]) *= f;
+    GrowTree(job, first, e, level + 1, node.branches[v]);
+
+    // Restore the unknown cases and move them behind the branch's cases, so
+    // that they open the rest of the range.
+    for (int i = e; i >= first; --i) {
+      if (IsUnknown(cases[i][a])) {
+        CaseWeight(cases[i]) /= f;
+        std::swap(cases[i], cases[e]);
+        --e;
+      }
+    }
+    first = e + 1;
+  }
+
+  tables.all_weights_one = saved_all_weights_one;
+}
+
+int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node) {
+  const Problem& problem = job.problem;
+  std::vector<Case>& cases = job.problem.cases;
+  const int a = node.att;
+  const Attribute& attribute = problem.attributes[a];
+
+  if (v == 0 && (!attribute.has_unknown || last < first)) return first - 1;
+  if (v == 1 && (node.type == ValueTest || node.type == ThresholdTest) && !attribute.has_not_applicable) {
+    return first - 1;
+  }
+
+  auto has_outcome = [&](Case c) {
+    const AttValue value = c[a];
+    if (v == 0) return IsUnknown(value);
+    switch (node.type) {
+      case ValueTest:
+        return value.discrete == v;
+      case ThresholdTest:
+        if (v == 1) return IsNotApplicable(value) && a != problem.ClassAttribute;
+        if (v == 2) return value.continuous <= node.cut;
+        return value.continuous > node.cut;
+      case SubsetTest:
+        return v < static_cast<int>(node.elts.size()) && InSet(node.elts[v], value.discrete);
+      default:
+        return false;
+    }
+  };
+
+  int front = first;
+  for (int i = first; i <= last; ++i) {
+    if (has_outcome(cases[i])) std::swap(cases[front++], cases[i]);
+  }
+  return front - 1;
+}
+
+double CostFreeWeightOf(const JobState& job, int first, int last) {
+  double sum = 0;
+  for (int i = first; i <= last; ++i) {
+    const Case c = job.problem.cases[i];
+    sum += CaseWeight(c) / job.costs.WeightFactor(CaseClass(c));
+  }
+  return sum;
+}
+
+void MakeThresholdTest(JobState& job, TreeNode& node, int att) {
+  AddBranches(node, 3);
+  node.type = ThresholdTest;
+  node.att = att;
+  node.cut = node.low = node.high = job.tables.att_cut[att];
+}
+
+void MakeDiscreteTest(JobState& job, TreeNode& node, int att) {
+  const Attribute& attribute = job.problem.attributes[att];
+  const int n = attribute.value_count;
+  if (!IsOrdered(attribute)) {
+    AddBranches(node, n);
+    node.type = ValueTest;
+    node.att = att;
+    return;
+  }
+
+  // Three branches: "N/A", the low group 2 .. c and the high group.
+  AddBranches(node, 3);
+  node.type = SubsetTest;
+  node.att = att;
+  node.elts.assign(4, MakeValueSet(n));
+  const int c = static_cast<int>(job.tables.att_cut[att] + 0.1);
+  node.cut = static_cast<float>(c);
+  SetBit(node.elts[1], 1);
+  for (int v = 2; v <= n; ++v) SetBit(node.elts[v <= c ? 2 : 3], v);
+}
+
+}  // namespace trevik

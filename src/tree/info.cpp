@@ -1,0 +1,174 @@
+#include "tree/info.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "run/job_state.h"
+
+namespace trevik {
+namespace {
+
+double Log2(double x) { return std::log(x) * 1.4426950408889634; }
+
+}  // namespace
+
+double WeightedEntropy(const float* values, int first, int last) {
+  double total = 0;
+  double sum = 0;
+  for (int i = first; i <= last; ++i) {
+    const double e = values[i];
+    total += e;
+    if (e > 0) sum += e * Log2(e);
+  }
+  return total > 0 ? total * Log2(total) - sum : 0 - sum;
+}
+
+void ClearTally(JobState& job, int last_row) {
+  ConstructionTables& tables = job.tables;
+  for (int v = 0; v <= last_row; ++v) {
+    std::fill(tables.tally[v].begin() + 1, tables.tally[v].end(), 0.0f);
+    tables.outcome_weight[v] = 0;
+  }
+}
+
+void TallyValues(JobState& job, int att, int first, int last) {
+  ConstructionTables& tables = job.tables;
+  const Problem& problem = job.problem;
+  const int n = problem.attributes[att].value_count;
+  ClearTally(job, n);
+  for (int i = first; i <= last; ++i) {
+    const Case c = problem.cases[i];
+    int v = ValueNumber(c[att]);
+    if (v > n) v = 0;  // not a value of the attribute: counted as unknown
+    tables.tally[v][CaseClass(c)] += CaseWeight(c);
+  }
+
+  double total = 0;
+  for (int v = 0; v <= n; ++v) {
+    double sum = 0;
+    for (int k = 1; k <= problem.ClassCount; ++k) sum += tables.tally[v][k];
+    tables.outcome_weight[v] = static_cast<float>(sum);
+    total += tables.outcome_weight[v];
+  }
+  tables.att_unknown_share[att] = total > 0 ? static_cast<float>(tables.outcome_weight[0] / total) : 0.0f;
+}
+
+double KnownClassInfo(JobState& job, double known_weight, int n) {
+  if (known_weight < 0.00001) return 0;
+  ConstructionTables& tables = job.tables;
+  const int class_count = job.problem.ClassCount;
+  for (int k = 1; k <= class_count; ++k) {
+    double sum = 0;
+    for (int v = 1; v <= n; ++v) sum += tables.tally[v][k];
+    tables.node_class_weight[k] = static_cast<float>(sum);
+  }
+  return WeightedEntropy(tables.node_class_weight, 1, class_count) / known_weight;
+}
+
+double InformationGain(JobState& job, double base_info, double unknown_share, int n, double known_weight) {
+  if (known_weight == 0) return -1;
+  double sum = 0;
+  for (int v = 1; v <= n; ++v) sum += WeightedEntropy(job.tables.tally[v], 1, job.problem.ClassCount);
+  const double after = sum / known_weight;
+  return base_info > after ? (base_info - after) * (1 - unknown_share) : 0;
+}
+
+void EvaluateDiscrete(JobState& job, int att, int first, int last, float W) {
+  ConstructionTables& tables = job.tables;
+  const int n = job.problem.attributes[att].value_count;
+  TallyValues(job, att, first, last);
+  const double known = W - tables.outcome_weight[0];  // float difference
+
+  int sizable = 0;
+  for (int v = 1; v <= n; ++v) {
+    if (tables.outcome_weight[v] >= job.options.MinCases) ++sizable;
+  }
+  if (sizable < 2) return;
+
+  tables.att_gain[att] = static_cast<float>(
+      InformationGain(job, KnownClassInfo(job, known, n), tables.att_unknown_share[att], n, known));
+  // The unknown outcome counts as an outcome of its own here.
+  tables.att_split_info[att] = static_cast<float>(WeightedEntropy(tables.outcome_weight, 0, n) / W);
+}
+
+void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
+  ConstructionTables& tables = job.tables;
+  const int n = job.problem.attributes[att].value_count;
+  const int class_count = job.problem.ClassCount;
+  const float min_cases = job.options.MinCases;
+  TallyValues(job, att, first, last);
+  if (n < 3) return;
+  const double known = W - tables.outcome_weight[0];  // float difference
+  const double base = KnownClassInfo(job, known, n);
+
+  // Rows become: 1 "N/A", 2 the low group (value 2), 3 the high group
+  // (values 3 .. n), then the rows of values 3 .. n in rows 4 .. n + 1.
+  std::vector<std::vector<float>>& tally = tables.tally;
+  std::fill(tally[n + 1].begin(), tally[n + 1].end(), 0.0f);
+  std::rotate(tally.begin() + 3, tally.begin() + n + 1, tally.begin() + n + 2);
+  for (int k = 1; k <= class_count; ++k) {
+    double sum = 0;
+    for (int v = 3; v <= n; ++v) sum += tally[v + 1][k];
+    tally[3][k] = static_cast<float>(sum);
+  }
+  // Outcome weights of the three-way split: unknown, "N/A", low, high.
+  double high = 0;
+  for (int v = 3; v <= n; ++v) high += tables.outcome_weight[v];
+  float split[4] = {tables.outcome_weight[0], tables.outcome_weight[1], tables.outcome_weight[2],
+                    static_cast<float>(high)};
+
+  int tests = 0;
+  double best_gain = -1;
+  double best_split_info = 0;
+  int best_cut = 0;
+  for (int k = 3; k <= n; ++k) {
+    if (split[2] >= min_cases && split[3] >= min_cases) {
+      ++tests;
+      const double gain = InformationGain(job, base, tables.att_unknown_share[att], 3, known);
+      if (gain > best_gain) {  // the earlier cut wins ties
+        best_gain = gain;
+        best_split_info = WeightedEntropy(split, 0, 3) / W;
+        best_cut = k - 1;
+      }
+    }
+    // Value k (now in row k + 1) moves from the high to the low group.
+    for (int c = 1; c <= class_count; ++c) {
+      tally[2][c] += tally[k + 1][c];
+      tally[3][c] -= tally[k + 1][c];
+    }
+    split[2] += tables.outcome_weight[k];
+    split[3] -= tables.outcome_weight[k];
+  }
+
+  if (tests > 1) best_gain -= std::log(static_cast<double>(tests)) * 1.4426950408889634 / W;
+  if (best_gain > 0) {
+    tables.att_gain[att] = static_cast<float>(best_gain);
+    tables.att_split_info[att] = static_cast<float>(best_split_info);
+    tables.att_cut[att] = static_cast<float>(best_cut);
+  }
+}
+
+void TallyClasses(JobState& job, std::vector<float>& array, int first, int last) {
+  std::fill(array.begin(), array.begin() + job.problem.ClassCount + 1, 0.0f);
+  for (int i = first; i <= last; ++i) {
+    const Case c = job.problem.cases[i];
+    array[CaseClass(c)] += CaseWeight(c);
+  }
+}
+
+int MajorityClass(const float* array, int first, int last) {
+  int best = first;
+  for (int i = first + 1; i <= last; ++i) {
+    // The excess is a float difference; a near-tie keeps the lower index.
+    if (array[i] - array[best] > 0.000001) best = i;
+  }
+  return best;
+}
+
+double WeightOf(const JobState& job, int first, int last) {
+  double sum = 0;
+  for (int i = first; i <= last; ++i) sum += CaseWeight(job.problem.cases[i]);
+  return sum;
+}
+
+}  // namespace trevik
