@@ -22,5 +22,8 @@ class ValueRequestHook {
 void ReadImplicitDefinition(JobState& job, ItemReader& reader);
 // The value of a compiled definition for case `c`.
 AttValue EvaluateDefinition(JobState& job, const Definition& definition, const AttValue* c);
+// 10 to the power of the number of decimal places of x, 1 .. 1000000: the
+// scale to which a quotient is rounded.
+int DecimalScale(float x);
 
 }  // namespace trevik
