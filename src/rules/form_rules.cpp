@@ -45,8 +45,8 @@ class RuleFormer {
   std::vector<CaseFlags> fails_;   // [1 .. depth] cases failing the condition at that depth
   // Per case: how many path conditions it fails, and the sum of their depths
   // (when exactly one fails, the sum names it). Working copies for Simplify.
-  std::vector<int> fail_count_, fail_depth_sum_;
-  std::vector<int> working_count_, working_depth_sum_;
+  std::vector<int> fail_count_, working_count_;
+  std::vector<int64_t> fail_depth_sum_, working_depth_sum_;
   std::vector<uint8_t> dropped_;       // [1 .. depth]
   std::vector<float> dropped_cover_;   // [0 .. depth]; [0] the rule as it stands
   std::vector<float> dropped_errors_;  // [0 .. depth]
@@ -157,7 +157,7 @@ void RuleFormer::ComputeDroppedTables(int n, int target) {
         if (wrong) dropped_errors_[k] += w;
       }
     } else {
-      const int k = working_depth_sum_[i];
+      const int k = static_cast<int>(working_depth_sum_[i]);
       dropped_cover_[k] += w;
       if (wrong) dropped_errors_[k] += w;
     }
