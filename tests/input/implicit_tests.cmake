@@ -1,0 +1,1 @@
+trevik_test(implicit_test input/definition_test.cpp)
