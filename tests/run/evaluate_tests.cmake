@@ -1,0 +1,1 @@
+trevik_test(evaluate_test run/evaluate_test.cpp)
