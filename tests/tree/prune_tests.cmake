@@ -1,0 +1,1 @@
+trevik_test(prune_test tree/prune_test.cpp)
