@@ -1,13 +1,13 @@
 #include "input/names_reader.h"
 
-#include "input/definition.h"
-#include "model/value_text.h"
-#include "run/job_state.h"
-
 #include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include "input/definition.h"
+#include "model/value_text.h"
+#include "run/job_state.h"
 
 namespace trevik {
 namespace {
@@ -56,6 +56,7 @@ void ReadTypeKeyword(NamesReader& r, int att) {
   Attribute& attribute = r.problem.attributes[att];
   const std::string& item = r.item;
   if (item == "continuous") {
+    // the default kind
   } else if (item == "timestamp") {
     attribute.status = StatusTimestamp;
     if (r.problem.TimestampBase == 0) {
@@ -93,7 +94,6 @@ void ReadValueList(NamesReader& r, int att) {
   Attribute& attribute = r.problem.attributes[att];
   std::vector<std::string>& names = attribute.value_names;
   names.assign(1, std::string());
-  names.reserve(100);
   // The target's values are the class numbers: no "N/A" among them.
   if (!r.IsTarget(attribute.name)) names.push_back("N/A");
 
