@@ -1,14 +1,14 @@
 #include "input/case_reader.h"
 
-#include "input/definition.h"
-#include "model/value_text.h"
-#include "run/job_state.h"
-
 #include <algorithm>
 #include <charconv>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "input/definition.h"
+#include "model/value_text.h"
+#include "run/job_state.h"
 
 namespace trevik {
 namespace {

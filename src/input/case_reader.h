@@ -3,10 +3,10 @@
 // attributes, and drawing the training sample and its hold-out part.
 #pragma once
 
-#include "input/item_reader.h"
-
 #include <optional>
 #include <string_view>
+
+#include "input/item_reader.h"
 
 namespace trevik {
 

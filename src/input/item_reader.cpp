@@ -1,8 +1,8 @@
 #include "input/item_reader.h"
 
-#include "model/error_reporter.h"
-
 #include <algorithm>
+
+#include "model/error_reporter.h"
 
 namespace trevik {
 namespace {
