@@ -1,0 +1,3 @@
+trevik_test(tree_test
+  tree/classify_test.cpp
+)
