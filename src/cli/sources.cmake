@@ -1,5 +1,3 @@
-if(TREVIK_WITH_JOB)
-  add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp cli/classify_command.cpp)
-  target_link_libraries(trevik-cli PRIVATE trevik_engine trevik_ui_logic)
-  install(TARGETS trevik-cli RUNTIME DESTINATION bin)
-endif()
+add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp cli/classify_command.cpp)
+target_link_libraries(trevik-cli PRIVATE trevik_engine trevik_ui_logic)
+install(TARGETS trevik-cli RUNTIME DESTINATION bin)

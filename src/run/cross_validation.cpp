@@ -1,5 +1,6 @@
 #include "run/cross_validation.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 

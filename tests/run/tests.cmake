@@ -1,0 +1,1 @@
+trevik_test(job_test run/job_test.cpp)
