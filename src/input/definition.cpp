@@ -68,58 +68,33 @@ std::string ReadDefinitionText(ItemReader& reader) {
   }
 }
 
+// How type errors name each operation and what they say is wrong.
 struct Operation {
-  const char* name;     // as shown in type errors
-  const char* message;  // when the operand types do not fit
+  int op;
+  const char* name;
+  const char* message;
 };
 
-Operation OperationOf(int op) {
-  switch (op) {
-    case 10:
-      return {"and", "non-logical value"};
-    case 11:
-      return {"or", "non-logical value"};
-    case 20:
-    case 26:
-      return {"=", "incompatible values"};
-    case 21:
-    case 27:
-      return {"<>", "incompatible values"};
-    case 22:
-      return {">", "non-arithmetic value"};
-    case 23:
-      return {">=", "non-arithmetic value"};
-    case 24:
-      return {"<", "non-arithmetic value"};
-    case 25:
-      return {"<=", "non-arithmetic value"};
-    case 30:
-      return {"+", "non-arithmetic value"};
-    case 31:
-      return {"-", "non-arithmetic value"};
-    case 32:
-      return {"unary -", "non-arithmetic value"};
-    case 33:
-      return {"*", "non-arithmetic value"};
-    case 34:
-      return {"/", "non-arithmetic value"};
-    case 35:
-      return {"%", "non-arithmetic value"};
-    case 36:
-      return {"^", "non-arithmetic value"};
-    case 40:
-      return {"sin", "non-arithmetic argument"};
-    case 41:
-      return {"cos", "non-arithmetic argument"};
-    case 42:
-      return {"tan", "non-arithmetic argument"};
-    case 43:
-      return {"log", "non-arithmetic argument"};
-    case 44:
-      return {"exp", "non-arithmetic argument"};
-    default:
-      return {"int", "non-arithmetic argument"};
+const Operation Operations[] = {
+    {10, "and", "non-logical value"},        {11, "or", "non-logical value"},
+    {20, "=", "incompatible values"},        {21, "<>", "incompatible values"},
+    {26, "=", "incompatible values"},        {27, "<>", "incompatible values"},
+    {22, ">", "non-arithmetic value"},       {23, ">=", "non-arithmetic value"},
+    {24, "<", "non-arithmetic value"},       {25, "<=", "non-arithmetic value"},
+    {30, "+", "non-arithmetic value"},       {31, "-", "non-arithmetic value"},
+    {32, "unary -", "non-arithmetic value"}, {33, "*", "non-arithmetic value"},
+    {34, "/", "non-arithmetic value"},       {35, "%", "non-arithmetic value"},
+    {36, "^", "non-arithmetic value"},       {40, "sin", "non-arithmetic argument"},
+    {41, "cos", "non-arithmetic argument"},  {42, "tan", "non-arithmetic argument"},
+    {43, "log", "non-arithmetic argument"},  {44, "exp", "non-arithmetic argument"},
+    {45, "int", "non-arithmetic argument"},
+};
+
+const Operation& OperationOf(int op) {
+  for (const Operation& o : Operations) {
+    if (o.op == op) return o;
   }
+  return Operations[0];  // every emitted operation is listed
 }
 
 const char* const FunctionNames[] = {"sin", "cos", "tan", "log", "exp", "int"};
@@ -235,7 +210,7 @@ bool DefinitionCompiler::Emit(int op, AttValue operand, size_t first) {
     if (op >= 30) result = ValueType::Number;
   }
   if (!fits) {
-    Operation o = OperationOf(op);
+    const Operation& o = OperationOf(op);
     TypeError(first, std::string(o.message) + " with '" + o.name + "'");
     return false;
   }
