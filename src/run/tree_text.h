@@ -29,7 +29,8 @@ class TreeTextOutput {
     Text(text);
   }
   // The unit after the indentation on a continuation line of a wrapped value
-  // list, when that line is not the last branch's leaf line.
+  // list; not asked for when the list's branch is the last one printed and
+  // ends in a leaf (the unit is then four blanks).
   virtual std::string ContinuationUnit(bool first_continuation_line) {
     (void)first_continuation_line;
     return ":   ";
