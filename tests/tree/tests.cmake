@@ -1,3 +1,5 @@
 trevik_test(tree_test
   tree/classify_test.cpp
+  tree/info_test.cpp
+  tree/continuous_test.cpp
 )

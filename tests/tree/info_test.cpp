@@ -1,0 +1,175 @@
+#include "tree/info.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "support/tree_support.h"
+
+namespace trevik {
+namespace {
+
+using testing::D;
+using testing::MakeTreeJob;
+using testing::TreeCase;
+using testing::Unknown;
+
+// Entropy of a two-class split in bits.
+double H(double p) { return p <= 0 || p >= 1 ? 0 : -p * std::log2(p) - (1 - p) * std::log2(1 - p); }
+
+TEST(WeightedEntropy, Values) {
+  struct Row {
+    std::vector<float> entries;
+    double expect;
+  };
+  const Row rows[] = {
+      {{4, 4}, 8},  // two equal halves: 8 x 1 bit
+      {{8, 0}, 0},
+      {{2, 2, 4}, 8 * 3 - (2 + 2 + 4 * 2)},
+      {{0, 0}, 0},
+      {{-1, 4}, 3 * std::log2(3.0) - 4 * 2},  // negative entries count in the total only
+      {{-3, 2}, 0 - 2 * 1},                   // total not positive
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.entries));
+    EXPECT_NEAR(WeightedEntropy(row.entries, 0, static_cast<int>(row.entries.size()) - 1), row.expect, 1e-9);
+  }
+  const std::vector<float> padded{100, 4, 4, 100};
+  EXPECT_NEAR(WeightedEntropy(padded, 1, 2), 8, 1e-12);  // only first .. last
+}
+
+TEST(MajorityClass, NearTiesGoToTheLowestIndex) {
+  struct Row {
+    std::vector<float> entries;  // [0] unused
+    int expect;
+  };
+  const Row rows[] = {
+      {{9, 1, 1}, 1},
+      {{9, 1, 1.0000005f}, 1},
+      {{9, 1, 1.00001f}, 2},
+      {{9, 0, 2, 2, 3}, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.entries));
+    EXPECT_EQ(MajorityClass(row.entries, 1, static_cast<int>(row.entries.size()) - 1), row.expect);
+  }
+}
+
+// Cases of attribute 1 (N/A, v2 .. v<value_count>): `count` cases of each
+// (value, class) pair.
+struct Group {
+  AttValue value;
+  int case_class;
+  int count;
+};
+std::unique_ptr<JobState> DiscreteJob(int value_count, bool ordered, const std::vector<Group>& groups,
+                                      float min_cases = 2) {
+  std::vector<TreeCase> cases;
+  for (const Group& g : groups) {
+    for (int i = 0; i < g.count; ++i) cases.push_back({g.case_class, {g.value}});
+  }
+  auto job = MakeTreeJob(2, {{"a", value_count, ordered}}, cases);
+  job->options.MinCases = min_cases;
+  testing::PrepareToGrow(*job);
+  job->tables.att_gain[1] = -1;
+  return job;
+}
+
+TEST(InformationGain, NoKnownWeight) {
+  auto job = DiscreteJob(3, false, {{D(2), 1, 2}});
+  EXPECT_EQ(InformationGain(*job, 0.5, 0, 3, 0), -1);
+}
+
+TEST(EvaluateDiscrete, Gains) {
+  struct Row {
+    const char* what;
+    std::vector<Group> groups;
+    double gain;  // -1: no test
+    double split_info;
+  };
+  const Row rows[] = {
+      {"one value with MinCases weight", {{D(2), 1, 5}, {D(3), 2, 1}}, -1, 0},
+      {"known cases of one class", {{D(2), 1, 3}, {D(3), 1, 3}}, 0, 1},
+      {"perfect split", {{D(2), 1, 4}, {D(3), 2, 4}}, 1, 1},
+      // Half the weight unknown: the same split gains half; the unknown
+      // outcome counts in the split information.
+      {"half unknown", {{D(2), 1, 4}, {D(3), 2, 4}, {Unknown(), 1, 4}, {Unknown(), 2, 4}}, 0.5, 1.5},
+      {"mixed", {{D(2), 1, 4}, {D(2), 2, 1}, {D(4), 2, 5}}, H(0.4) - (5 * H(0.2)) / 10, 1},
+      // "N/A" is an ordinary value here.
+      {"N/A as a value", {{D(1), 1, 3}, {D(3), 2, 3}}, 1, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto job = DiscreteJob(4, false, row.groups);
+    float W = 0;
+    for (const Group& g : row.groups) W += g.count;
+    EvaluateDiscrete(*job, 1, 0, job->problem.CaseCount - 1, W);
+    EXPECT_NEAR(job->tables.att_gain[1], row.gain, 1e-6);
+    if (row.gain >= 0) {
+      EXPECT_NEAR(job->tables.att_split_info[1], row.split_info, 1e-6);
+    }
+  }
+}
+
+TEST(EvaluateOrdered, Cuts) {
+  struct Row {
+    const char* what;
+    int value_count;
+    std::vector<Group> groups;
+    double gain;  // -1: no test
+    int cut;
+    float min_cases = 2;
+  };
+  const double third = H(1.0 / 3);
+  const Row rows[] = {
+      // One candidate (low {v2}, high {v3}) and no penalty.
+      {"value_count 3", 3, {{D(2), 1, 4}, {D(2), 2, 1}, {D(3), 1, 1}, {D(3), 2, 4}}, 1 - H(0.2), 2},
+      // c = 2 and c = 4 split equally well; the lower cut wins. Three
+      // candidates: penalty log2(3) / W.
+      {"equal cuts",
+       5,
+       {{D(2), 1, 4}, {D(3), 2, 4}, {D(4), 2, 4}, {D(5), 1, 4}},
+       1 - 12 * third / 16 - std::log2(3.0) / 16,
+       2},
+      {"best cut high",
+       5,
+       {{D(2), 1, 4}, {D(3), 1, 4}, {D(4), 1, 4}, {D(5), 2, 4}},
+       H(0.25) - std::log2(3.0) / 16,
+       4},
+      // With MinCases 5 only c = 3 leaves both groups heavy enough.
+      {"light groups skipped", 5, {{D(2), 1, 4}, {D(3), 1, 4}, {D(4), 2, 4}, {D(5), 2, 4}}, 1, 3, 5},
+      {"no group heavy enough", 3, {{D(2), 1, 1}, {D(3), 2, 1}}, -1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto job = DiscreteJob(row.value_count, true, row.groups, row.min_cases);
+    float W = 0;
+    for (const Group& g : row.groups) W += g.count;
+    EvaluateOrdered(*job, 1, 0, job->problem.CaseCount - 1, W);
+    EXPECT_NEAR(job->tables.att_gain[1], row.gain, 1e-6);
+    if (row.gain > 0) {
+      EXPECT_EQ(job->tables.att_cut[1], row.cut);
+    }
+  }
+}
+
+TEST(TallyValues, UnknownShareAndClassTally) {
+  auto job = DiscreteJob(3, false, {{D(2), 1, 3}, {D(3), 2, 1}, {Unknown(), 2, 4}});
+  TallyValues(*job, 1, 0, job->problem.CaseCount - 1);
+  EXPECT_FLOAT_EQ(job->tables.att_unknown_share[1], 0.5f);
+  EXPECT_EQ(job->tables.outcome_weight[0], 4);
+  EXPECT_EQ(job->tables.tally[2][1], 3);
+  EXPECT_EQ(job->tables.tally[3][2], 1);
+
+  std::vector<float> classes(3, 99);
+  TallyClasses(*job, classes, 1, job->problem.CaseCount - 1);  // all but the first case
+  EXPECT_EQ(classes[0], 0);
+  EXPECT_EQ(classes[1], 2);
+  EXPECT_EQ(classes[2], 5);
+  EXPECT_EQ(WeightOf(*job, 2, 5), 4);
+  EXPECT_EQ(WeightOf(*job, 3, 2), 0);
+}
+
+}  // namespace
+}  // namespace trevik
