@@ -21,26 +21,6 @@ void SwitchOn(Problem& problem, int a) {
   problem.attributes[a].status = static_cast<uint8_t>(problem.attributes[a].status & ~StatusExcluded);
 }
 
-// Stratified split: per class, every second case met goes to the back, so
-// that both halves hold about half of each class.
-void SplitByClass(Problem& problem) {
-  std::vector<Case>& cases = problem.cases;
-  std::vector<bool> to_back(static_cast<size_t>(problem.ClassCount) + 1, false);
-  int i = 0;
-  int back = problem.CaseCount - 1;
-  while (i <= back) {
-    const int c = CaseClass(cases[i]);
-    const bool move = to_back[c];
-    to_back[c] = !to_back[c];
-    if (move) {
-      std::swap(cases[i], cases[back]);
-      --back;  // the case now at i is examined next
-    } else {
-      ++i;
-    }
-  }
-}
-
 // Grows, simplifies and snaps the trial tree on the first `half` cases,
 // which stand for the whole training set meanwhile.
 void GrowTrialTree(JobState& job, int half) {
@@ -100,7 +80,7 @@ void WinnowAttributes(JobState& job) {
   w = WinnowState{};
   w.active = true;
   w.saved_order = problem.cases;
-  SplitByClass(problem);
+  SplitCasesByClass(problem);
   const int n = problem.CaseCount;
   const int half = n / 2;
 
@@ -166,6 +146,24 @@ void RecordUsage(TreeNode& node, std::vector<float>& largest_weight) {
   }
   node.switched_off_branch = heaviest;
   for (int v = 1; v <= node.forks; ++v) RecordUsage(*node.branches[v], largest_weight);
+}
+
+void SplitCasesByClass(Problem& problem) {
+  std::vector<Case>& cases = problem.cases;
+  std::vector<bool> to_back(static_cast<size_t>(problem.ClassCount) + 1, false);
+  int i = 0;
+  int back = problem.CaseCount - 1;
+  while (i <= back) {
+    const int c = CaseClass(cases[i]);
+    const bool move = to_back[c];
+    to_back[c] = !to_back[c];
+    if (move) {
+      std::swap(cases[i], cases[back]);
+      --back;  // the case now at i is examined next
+    } else {
+      ++i;
+    }
+  }
 }
 
 void ReleaseWinnowState(JobState& job) {

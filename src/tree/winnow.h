@@ -10,10 +10,15 @@
 namespace trevik {
 
 struct JobState;
+struct Problem;
 
 // The whole procedure; writes the winnowed attributes into the report and
 // leaves them with StatusExcluded set.
 void WinnowAttributes(JobState& job);
+
+// Reorders cases 0 .. CaseCount - 1 so that, per class, every second case
+// met goes to the back: both halves then hold about half of each class.
+void SplitCasesByClass(Problem& problem);
 
 // Errors (or, with costs, the cost of the errors) of `tree` over cases
 // first .. last.
