@@ -326,9 +326,10 @@ bool SplitNameList(std::string_view value, std::vector<std::string>& names) {
 
 bool ReadIdDate(JobState& job) {
   const std::string& value = job.classifier_file.value;
-  // The date is in the last 11 characters; a shorter value is read whole.
+  // The date is in the last 11 characters; a shorter value is read whole
+  // after its opening quote.
   std::string_view tail(value);
-  if (tail.size() > 11) tail = tail.substr(tail.size() - 11);
+  tail = tail.substr(tail.size() - std::min<size_t>(11, tail.empty() ? 0 : tail.size() - 1));
   size_t pos = 0;
   int year = 0, month = 0, day = 0;
   bool dated = ScanInt(tail, pos, year) && pos < tail.size() && tail[pos++] == '-' &&
@@ -523,6 +524,7 @@ bool ReadNodeProperty(JobState& job, int keyword, TreeNode& node, bool& has_freq
 bool CheckNode(JobState& job, TreeNode& node) {
   const Problem& problem = job.problem;
   const int set_count = node.elts.empty() ? 0 : static_cast<int>(node.elts.size()) - 1;
+  if (node.node_class == 0) return Fail(job, kUndefinedClass, "");  // every node names its class
   if (node.IsLeaf()) {
     if (node.forks != 0) return Fail(job, kBadBranchCount, FormatInt(node.forks));
     if (set_count != 0) return Fail(job, kBadValueSet, "");
@@ -647,6 +649,7 @@ bool ReadRuleLine(JobState& job, Rule& rule) {
     }
   } while (delimiter != '\n');
   if (rule.ConditionCount < 1) return Fail(job, kBadConditionCount, "");
+  if (rule.Class == 0) return Fail(job, kUndefinedClass, "");
   return true;
 }
 
@@ -760,8 +763,8 @@ std::unique_ptr<RuleSet> ReadTextRuleSet(JobState& job) {
         break;
     }
   } while (delimiter != '\n');
-  if (!has_count) {
-    Fail(job, kBadRuleCount, "");
+  if (!has_count || ruleset->DefaultClass == 0) {
+    Fail(job, has_count ? kUndefinedClass : kBadRuleCount, "");
     return nullptr;
   }
   for (int r = 1; r <= ruleset->RuleCount; ++r) {
@@ -827,7 +830,8 @@ class BinaryReader {
   bool Name(std::string& name) {
     int length = 0;
     if (!Int(length)) return false;
-    if (length < 0 || !Have(static_cast<size_t>(length))) return false;
+    if (length < 0) return Fail(job_, kUnexpectedEof, "");
+    if (!Have(static_cast<size_t>(length))) return false;
     const char* p = file_.data.data() + file_.pos;
     name.assign(p, strnlen(p, static_cast<size_t>(length)));
     file_.pos += static_cast<size_t>(length);
