@@ -5,3 +5,5 @@ add_library(trevik_ui_logic STATIC
   ui/options_validation.cpp
 )
 target_link_libraries(trevik_ui_logic PUBLIC trevik_engine)
+# The main window's plain logic (desktop program).
+target_sources(trevik_ui_logic PRIVATE ui/main_window_logic.cpp)

@@ -1,0 +1,50 @@
+# The desktop program `trevik` (Qt 6 Widgets). Skipped when Qt 6 is not
+# installed; the program itself waits until the engine holds the
+# construction job.
+find_package(Qt6 QUIET COMPONENTS Widgets PrintSupport Test)
+if(NOT Qt6Widgets_FOUND)
+  message(STATUS "Qt 6 Widgets not found: the desktop program is not built")
+  return()
+endif()
+set(TREVIK_RESOURCES ${CMAKE_SOURCE_DIR}/resources)
+
+# The windows as a library: the program and its window tests link it.
+add_library(trevik_gui STATIC
+  ui/help_window.cpp ui/help_window.h
+  ui/main_window.cpp ui/main_window.h
+  ui/message_boxes.cpp ui/message_boxes.h
+  ui/options_dialog.cpp ui/options_dialog.h
+  ui/qt_progress.cpp ui/qt_progress.h
+  ui/report_window.cpp ui/report_window.h
+)
+set_target_properties(trevik_gui PROPERTIES AUTOMOC ON)
+target_link_libraries(trevik_gui PUBLIC trevik_ui_logic trevik_engine Qt6::Widgets)
+
+add_executable(trevik-draw-images EXCLUDE_FROM_ALL ${TREVIK_RESOURCES}/draw_images.cpp)
+target_link_libraries(trevik-draw-images PRIVATE Qt6::Gui)
+
+if(NOT TREVIK_WITH_JOB)
+  message(STATUS "The construction job is not in the engine yet: the desktop program is not built")
+  return()
+endif()
+
+# The resources go into each executable: from a static library their
+# registration would be dropped by the linker.
+add_executable(trevik ui/app_main.cpp ${TREVIK_RESOURCES}/trevik.qrc)
+set_target_properties(trevik PROPERTIES AUTORCC ON)
+target_link_libraries(trevik PRIVATE trevik_gui)
+
+add_executable(trevik-screenshots EXCLUDE_FROM_ALL ui/screenshots_main.cpp ${TREVIK_RESOURCES}/trevik.qrc)
+set_target_properties(trevik-screenshots PROPERTIES AUTORCC ON)
+target_link_libraries(trevik-screenshots PRIVATE trevik_gui)
+target_compile_definitions(trevik-screenshots PRIVATE
+  TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/../shared/datasets")
+
+include(GNUInstallDirs)
+install(TARGETS trevik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${TREVIK_RESOURCES}/help/trevik-help.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${TREVIK_RESOURCES}/trevik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${TREVIK_RESOURCES}/icons/trevik-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME trevik.png)
+endforeach()

@@ -1,0 +1,570 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyleOption>
+#include <QThread>
+#include <QToolBar>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "run/job.h"
+#include "run/large_stack.h"
+#include "ui/help_window.h"
+#include "ui/options_dialog.h"
+#include "ui/qt_progress.h"
+#include "ui/report_window.h"
+#include "ui/settings_file.h"
+
+namespace trevik {
+
+// The status bar with its three parts: the stage text, the place of the
+// progress bar, and the counter. The parts end at 1/2, 5/6 and the right
+// edge of the window.
+class StatusBar : public QStatusBar {
+ public:
+  explicit StatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(true); }
+  void SetPartText(int part, const QString& text) {
+    if (texts_[part] == text) return;
+    texts_[part] = text;
+    update();
+  }
+  QString PartText(int part) const { return texts_[part]; }
+  QSize sizeHint() const override {
+    QSize hint = QStatusBar::sizeHint();
+    hint.setHeight(std::max(hint.height(), fontMetrics().height() + 8));
+    return hint;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    std::array<int, 3> edges = StatusPartEdges(width());
+    int left = 0;
+    for (int part = 0; part < 3; ++part) {
+      QRect box(left, 2, edges[part] - left - 2, height() - 3);
+      QStyleOptionFrame frame;
+      frame.initFrom(this);
+      frame.rect = box;
+      frame.lineWidth = 1;
+      frame.state |= QStyle::State_Sunken;
+      style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, this);
+      QRect inside = box.adjusted(4, 0, -4, 0);
+      // Stage and counter texts are the program's own, drawn as plain text.
+      painter.drawText(inside, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                       fontMetrics().elidedText(texts_[part], Qt::ElideRight, inside.width()));
+      left = edges[part];
+    }
+  }
+
+ private:
+  std::array<QString, 3> texts_;
+};
+
+namespace {
+
+constexpr int ToolbarImageSize = 24;
+constexpr int IconX = 40, IconY = 75;
+constexpr int StemX = 90, StemHeight = 32;
+constexpr int RowX = 120, RowY = 110, RowHeight = 24, RowWidth = 400;
+const QColor StemColour(155, 0, 0);
+const QColor PresentColour(0, 0, 127);
+const QColor AbsentColour(155, 155, 155);
+
+// The client area under the toolbar: paints the data set's file list.
+class FileListView : public QWidget {
+ public:
+  explicit FileListView(MainWindow& window) : QWidget(&window), window_(window) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { window_.PaintFileList(*this); }
+
+ private:
+  MainWindow& window_;
+};
+
+std::vector<std::string> InstalledEditors() { return FindEditors(IsExecutableFile); }
+
+bool StartDetached(const QString& program, const QStringList& arguments) {
+  // A program and its arguments, no shell: file names are passed unchanged.
+  return QProcess::startDetached(program, arguments);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent) : QMainWindow(parent), boxes_(boxes) {
+  launcher_ = {InstalledEditors, StartDetached};
+  run_options_dialog_ = [](OptionsDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+  setWindowTitle(MainWindowTitle);
+  setContextMenuPolicy(Qt::PreventContextMenu);  // the toolbar stays
+  setWindowIcon(QIcon(":/icons/trevik-32.png"));
+  resize(600, 400);
+  setCentralWidget(new FileListView(*this));
+  BuildMenu();
+  BuildToolBar();
+  status_bar_ = new StatusBar(this);
+  setStatusBar(status_bar_);
+  status_height_ = status_bar_->sizeHint().height();
+  SetCommandStates(PatternNoData);
+}
+
+MainWindow::~MainWindow() {
+  // The job's hand-overs need this thread: stop every run and keep serving
+  // them until their threads have ended.
+  close_pending_ = false;
+  for (auto& run : runs_) run->stop = true;
+  auto running = [this] {
+    return std::any_of(runs_.begin(), runs_.end(),
+                       [](const auto& run) { return !run->thread->isFinished(); });
+  };
+  while (running()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  for (auto& run : runs_) {
+    run->thread->wait();
+    delete run->thread;
+  }
+  runs_.clear();
+  if (output_viewer_) delete output_viewer_;
+  if (help_window_) delete help_window_;
+}
+
+QAction* MainWindow::AddCommand(int command, const QString& text) {
+  auto* action = new QAction(text, this);
+  actions_[command] = action;
+  return action;
+}
+
+void MainWindow::BuildMenu() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction(AddCommand(CommandLocateData, "&Locate Data"));
+  file->addSeparator();
+  file->addAction(AddCommand(CommandConstruct, "&Construct Classifier"));
+  file->addAction(AddCommand(CommandStop, "&Stop"));
+  file->addAction(AddCommand(CommandReviewOutput, "&Review Output"));
+  file->addSeparator();
+  file->addAction(AddCommand(CommandUseClassifier, "&Use Classifier"));
+  file->addSeparator();
+  file->addAction(AddCommand(CommandCrossReference, "&X-Reference"));
+  file->addSeparator();
+  file->addAction(AddCommand(CommandExit, "&Exit"));
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  edit->addAction(AddCommand(CommandEditNames, "&names file"));
+  edit->addAction(AddCommand(CommandEditCosts, "&costs file"));
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->addAction(AddCommand(CommandHelp, "&Help"));
+  help->addAction(AddCommand(CommandAbout, "&About Trevik"));
+
+  const std::pair<int, void (MainWindow::*)()> handlers[] = {
+      {CommandLocateData, &MainWindow::LocateData},
+      {CommandConstruct, &MainWindow::ConstructClassifier},
+      {CommandStop, &MainWindow::StopJob},
+      {CommandReviewOutput, &MainWindow::ReviewOutput},
+      {CommandUseClassifier, &MainWindow::UseClassifier},
+      {CommandCrossReference, &MainWindow::CrossReference},
+      {CommandEditNames, &MainWindow::EditNamesFile},
+      {CommandEditCosts, &MainWindow::EditCostsFile},
+      {CommandHelp, &MainWindow::ShowHelp},
+      {CommandAbout, &MainWindow::ShowAbout},
+  };
+  for (auto [command, handler] : handlers) connect(actions_.at(command), &QAction::triggered, this, handler);
+  connect(actions_.at(CommandExit), &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::BuildToolBar() {
+  tool_bar_ = addToolBar("Commands");
+  tool_bar_->setMovable(false);
+  tool_bar_->setFloatable(false);
+  tool_bar_->setIconSize(QSize(ToolbarImageSize, ToolbarImageSize));
+  tool_bar_->toggleViewAction()->setVisible(false);
+  QPixmap strip(":/images/toolbar.png");
+  // Separators and buttons in order: button command, image in the strip, tooltip.
+  struct Entry {
+    int command;  // 0 for a separator
+    int image;
+    const char* tooltip;
+  };
+  const Entry entries[] = {
+      {0, 0, nullptr},          {CommandLocateData, 3, "Locate Data"},
+      {0, 0, nullptr},          {CommandConstruct, 5, "Construct Classifier"},
+      {CommandStop, 2, "Stop"}, {CommandReviewOutput, 4, "Review Output"},
+      {0, 0, nullptr},          {CommandUseClassifier, 6, "Use Classifier"},
+      {0, 0, nullptr},          {CommandCrossReference, 1, "Cross-Reference"},
+  };
+  for (const Entry& entry : entries) {
+    if (entry.command == 0) {
+      tool_bar_->addSeparator();
+      continue;
+    }
+    QAction* action = actions_.at(entry.command);
+    action->setIcon(QIcon(strip.copy(entry.image * ToolbarImageSize, 0, ToolbarImageSize, ToolbarImageSize)));
+    action->setToolTip(entry.tooltip);
+    tool_bar_->addAction(action);
+  }
+}
+
+QAction* MainWindow::Action(int command) const {
+  auto found = actions_.find(command);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+QString MainWindow::StatusText(int part) const { return status_bar_->PartText(part); }
+
+QString MainWindow::Decoded(const std::string& bytes) const {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::string MainWindow::StemPath(const std::string& extension) const {
+  return folder_ + "/" + stem_ + extension;
+}
+
+// --- Operations for the secondary windows -----------------------------------
+
+void MainWindow::SetCommandStates(const std::string& pattern) {
+  pattern_ = pattern;
+  CommandStates states = ComputeCommandStates(pattern, present_, !stem_.empty());
+  for (int command : PatternCommands) actions_.at(command)->setEnabled(states.Enabled(command));
+  actions_.at(CommandEditNames)->setEnabled(states.edit_enabled);
+  actions_.at(CommandEditCosts)->setEnabled(states.edit_enabled);
+}
+
+void MainWindow::RefreshFilePresence() {
+  for (int row = 0; row < FileRowCount; ++row) {
+    bool present = false;
+    if (!stem_.empty()) {
+      std::FILE* file = std::fopen(StemPath(std::string(".") + FileTableEntry(row).extension).c_str(), "r");
+      if (file != nullptr) {
+        present = true;
+        std::fclose(file);
+      }
+    }
+    present_[row] = present;
+  }
+}
+
+void MainWindow::ShowFileError(FileError kind, const std::string& text) {
+  boxes_.Show(this, MessageIcon::Error, FileErrorCaption, Decoded(FileErrorText(kind, text)));
+}
+
+bool MainWindow::OpenInEditor(const std::string& file) {
+  std::string path = !file.empty() && file[0] == '/' ? file : folder_ + "/" + file;
+  QString argument = QFile::decodeName(QByteArray::fromStdString(path));
+  for (const std::string& editor : launcher_.find_editors()) {
+    if (launcher_.start_detached(QString::fromStdString(editor), {argument})) return true;
+  }
+  boxes_.Show(this, MessageIcon::Warning, Decoded(file), NoEditorText);
+  return false;
+}
+
+// --- Painting and layout --------------------------------------------------
+
+void MainWindow::PaintFileList(QWidget& target) {
+  if (stem_.empty()) return;
+  // Positions are measured from the top of the client area, which the
+  // toolbar covers; the view itself starts under the toolbar.
+  int top = target.mapTo(this, QPoint(0, 0)).y() - (menuBar()->isVisible() ? menuBar()->height() : 0);
+  QPainter painter(&target);
+  painter.drawPixmap(IconX, IconY - top, QIcon(":/icons/trevik-32.png").pixmap(32, 32));
+  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+  painter.setPen(StemColour);
+  painter.drawText(QRect(StemX, IconY - top, std::max(0, target.width() - StemX), StemHeight), flags,
+                   Decoded(stem_));
+  RefreshFilePresence();
+  for (int row = 0; row < FileRowCount; ++row) {
+    painter.setPen(present_[row] ? PresentColour : AbsentColour);
+    painter.drawText(QRect(RowX, RowY + RowHeight * row - top, RowWidth, RowHeight), flags,
+                     Decoded(FileRowText(row, stem_)));
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (progress_bar_ != nullptr) {
+    Rect at = ProgressBarAfterResize(width(), height(), status_height_);
+    progress_bar_->setGeometry(at.x, at.y, at.width, at.height);
+  }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (secondary_size_known_) return;
+  secondary_size_known_ = true;
+  QScreen* shown_on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (shown_on != nullptr) {
+    QRect work = shown_on->availableGeometry();
+    secondary_size_ = SecondaryWindowSizeFor(work.x() + work.width(), work.y() + work.height());
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (current_run_ != nullptr || !runs_.empty()) {
+    // A run ends through its clean-up, so the report is whole; the window
+    // closes when the run's thread has ended.
+    if (current_run_ != nullptr && !current_run_->stop) StopJob();
+    close_pending_ = true;
+    event->ignore();
+    return;
+  }
+  CloseOutputViewer();
+  CloseCrossReference();
+  if (prediction_window) prediction_window->close();
+  if (help_window_) help_window_->close();
+  event->accept();
+  emit Closed();
+}
+
+// --- Commands ----------------------------------------------------------------
+
+void MainWindow::CloseOutputViewer() {
+  if (output_viewer_) {
+    output_viewer_->close();
+    delete output_viewer_;
+  }
+}
+
+void MainWindow::CloseCrossReference() {
+  if (cross_reference_window) {
+    cross_reference_window->close();
+    delete cross_reference_window;
+  }
+}
+
+void MainWindow::LocateData() {
+  CloseCrossReference();
+  // The first dialog of a process starts in the current folder; later ones
+  // start where the last data set was found.
+  QString start = located_before_ ? QString() : QDir::currentPath();
+  located_before_ = true;
+  QString path = QFileDialog::getOpenFileName(this, QString(), start, "Data Files (*.data)");
+  if (path.isEmpty()) return;
+  LocateDataSet(path);
+}
+
+bool MainWindow::LocateDataSet(const QString& path) {
+  QFileInfo chosen(path);
+  QString name = chosen.fileName();
+  if (name.isEmpty()) return false;
+  QString folder = chosen.absolutePath();
+  // Every file of the data set is named from its folder, which becomes the
+  // current directory as well.
+  if (!QDir::setCurrent(folder)) return false;
+  CloseCrossReference();
+  folder_ = QFile::encodeName(folder).toStdString();
+  stem_ = StemFromDataFileName(QFile::encodeName(name).toStdString());
+  if (!ReadSettings(StemPath(".set"), options_)) ResetOptions(options_);
+  RefreshFilePresence();
+  SetCommandStates(PatternReady);
+  centralWidget()->update();
+  return true;
+}
+
+void MainWindow::ConstructClassifier() {
+  if (current_run_ != nullptr) return;
+  OptionsDialog dialog(this, options_, boxes_);
+  if (!run_options_dialog_(dialog)) return;
+  if (stem_.empty()) {
+    boxes_.Show(this, MessageIcon::Warning, ProgramCaption, MustLocateDataText);
+    return;
+  }
+  StartRun();
+}
+
+void MainWindow::StartRun() {
+  CloseCrossReference();
+  CloseOutputViewer();
+  SetCommandStates(PatternRunning);
+
+  RemoveProgressBar();
+  Rect at = ProgressBarAtStart(0, width(), height(), status_height_);
+  progress_bar_ = new QProgressBar(this);
+  progress_bar_->setRange(0, 100);
+  progress_bar_->setValue(0);
+  progress_bar_->setTextVisible(false);
+  progress_bar_->setGeometry(at.x, at.y, at.width, at.height);
+  progress_bar_->show();
+  progress_bar_->raise();
+
+  WriteSettings(StemPath(".set"), options_);  // a settings file that cannot be written is skipped
+  saved_trials_ = options_.Trials;
+  saved_folds_ = options_.Folds;
+  saved_min_cases_ = options_.MinCases;
+
+  auto owned = std::make_unique<RunningJob>();
+  RunningJob* run = owned.get();
+  run->progress = std::make_unique<QtProgress>(*this, *run, options_.CrossValidate);
+  ConstructionOptions options = options_;
+  std::string folder = folder_, stem = stem_;
+  run->thread = QThread::create([run, options, folder, stem] {
+    RunWithLargeStack([&] {
+      try {
+        RunConstructionJob(run->job, *run->progress, options, folder, stem);
+      } catch (const std::exception&) {
+        // Nothing may leave the thread; the window must still hear the end.
+        if (!run->finish_handed_over) run->progress->FinishJob(JobOutcome::Failed);
+      }
+    });
+  });
+  connect(run->thread, &QThread::finished, this, [this, run] { ThreadEnded(run); });
+  runs_.push_back(std::move(owned));
+  current_run_ = run;
+  run->thread->start();
+}
+
+void MainWindow::ThreadEnded(RunningJob* run) {
+  for (auto it = runs_.begin(); it != runs_.end(); ++it) {
+    if (it->get() != run) continue;
+    run->thread->wait();
+    delete run->thread;
+    runs_.erase(it);
+    break;
+  }
+  if (close_pending_ && current_run_ == nullptr && runs_.empty()) {
+    close_pending_ = false;
+    close();
+  }
+}
+
+void MainWindow::RemoveProgressBar() {
+  delete progress_bar_;
+  progress_bar_ = nullptr;
+}
+
+void MainWindow::StopJob() {
+  if (current_run_ == nullptr) return;
+  SetCommandStates(PatternStopping);
+  RemoveProgressBar();
+  ShowCounterText(QString());
+  current_run_->stop = true;
+}
+
+void MainWindow::ReviewOutput() {
+  RemoveProgressBar();
+  QFile file(QFile::decodeName(QByteArray::fromStdString(StemPath(".out"))));
+  if (stem_.empty() || !file.open(QIODevice::ReadOnly)) {
+    ShowFileError(FileError::NoPreviousResults, stem_);
+  } else {
+    CloseOutputViewer();
+    ShowStage(StagePreparingResults);
+    // Report bytes are shown one for one (Latin-1), whatever their encoding.
+    QString text = QString::fromLatin1(file.readAll());
+    auto* viewer = new ReportWindow(QString(" Results for %1").arg(Decoded(stem_)), text,
+                                    QSize(secondary_size_.width, secondary_size_.height));
+    output_viewer_ = viewer;
+    viewer->show();
+    ShowStage(StageIdle);
+  }
+  centralWidget()->update();
+}
+
+void MainWindow::ShowLaterFeature(const QString& feature) {
+  boxes_.Show(this, MessageIcon::Information, ProgramCaption,
+              feature + " is not available yet: it comes with a later version of Trevik.");
+}
+
+void MainWindow::UseClassifier() {
+  CloseCrossReference();
+  float min_cases = options_.MinCases;  // loading a costs file may scale it
+  ShowLaterFeature("Use Classifier");
+  options_.MinCases = min_cases;
+}
+
+void MainWindow::CrossReference() {
+  CloseCrossReference();
+  float min_cases = options_.MinCases;
+  ShowLaterFeature("X-Reference");
+  options_.MinCases = min_cases;
+}
+
+void MainWindow::EditNamesFile() {
+  if (stem_.empty()) return;
+  OpenInEditor(stem_ + ".names");
+}
+
+void MainWindow::EditCostsFile() {
+  if (stem_.empty()) return;
+  std::string name = stem_ + ".costs";
+  if (PrepareCostsFile(StemPath(".costs"), stem_) == CostsFileState::CannotWrite) {
+    ShowFileError(FileError::CannotWrite, name);
+    return;
+  }
+  OpenInEditor(name);
+}
+
+void MainWindow::ShowHelp() {
+  if (!help_window_)
+    help_window_ = new trevik::HelpWindow(QSize(secondary_size_.width, secondary_size_.height));
+  help_window_->show();
+  help_window_->raise();
+  help_window_->activateWindow();
+}
+
+void MainWindow::ShowAbout() {
+  boxes_.Show(this, MessageIcon::Information, ProgramCaption, QString::fromStdString(AboutText()));
+}
+
+// --- The job's reports ---------------------------------------------------------
+
+void MainWindow::ShowStage(int stage) {
+  status_bar_->SetPartText(0, StageText(stage));
+  emit StageShown(stage);
+}
+
+void MainWindow::ShowProgressPosition(int position) {
+  // After Stop the bar is gone and late reports have no effect.
+  if (progress_bar_ == nullptr) return;
+  progress_bar_->setValue(position);
+  emit ProgressShown(position);
+}
+
+void MainWindow::ShowCounterText(const QString& text) { status_bar_->SetPartText(2, text); }
+
+bool MainWindow::AskRetryOutputFile(const QString& message) {
+  return boxes_.Show(this, MessageIcon::Error, FileErrorCaption, message, BoxButtons::RetryCancel) ==
+         BoxAnswer::Retry;
+}
+
+void MainWindow::ShowJobMessage(const QString& text, const QString& caption, MessageIcon icon) {
+  boxes_.Show(nullptr, icon, caption, text);
+}
+
+void MainWindow::FinishRun(RunningJob& run, JobOutcome outcome) {
+  // From here the run is over for the window, though its thread is still
+  // returning; a new run may start.
+  if (current_run_ == &run) current_run_ = nullptr;
+  ShowCounterText(QString());
+  options_.Trials = saved_trials_;
+  options_.Folds = saved_folds_;
+  options_.MinCases = saved_min_cases_;
+  options_.SampleSeed = run.job.options.SampleSeed;  // the seed of this run stays
+  RefreshFilePresence();
+  SetCommandStates(PatternReady);
+  bool stopped = run.stop;
+  if (!stopped) ReviewOutput();
+  if (current_run_ == nullptr) {
+    RemoveProgressBar();
+    ShowStage(StageIdle);
+  }
+  centralWidget()->update();
+  emit RunFinished(static_cast<int>(outcome));
+}
+
+}  // namespace trevik

@@ -1,0 +1,162 @@
+// The main window: locates a data set, lists its files, offers the
+// commands, runs a construction job on a worker thread and shows its
+// progress, and opens the other windows. It owns FileStem and the
+// construction options; the secondary windows work through its public
+// operations.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/options.h"
+#include "run/progress.h"
+#include "ui/main_window_logic.h"
+#include "ui/message_boxes.h"
+
+class QAction;
+class QProgressBar;
+class QToolBar;
+
+namespace trevik {
+
+class OptionsDialog;
+class StatusBar;
+struct RunningJob;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // How outside programs are found and started; tests replace it.
+  struct Launcher {
+    std::function<std::vector<std::string>()> find_editors;
+    // Starts `program` with `arguments` without waiting; false if it fails.
+    std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
+  };
+  // Runs the options dialog; true when it was closed with OK.
+  using OptionsDialogRunner = std::function<bool(OptionsDialog&)>;
+
+  explicit MainWindow(MessageBoxes& boxes, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // --- For the secondary windows (interface thread only).
+  void SetCommandStates(const std::string& pattern);
+  void RefreshFilePresence();
+  void ShowFileError(FileError kind, const std::string& text);
+  Size SecondaryWindowSize() const { return secondary_size_; }
+  // Starts a text editor on `file` (relative to the data set's folder, or
+  // absolute) without waiting; a warning and false when none starts.
+  bool OpenInEditor(const std::string& file);
+  // Shows a stage's text in the status bar (the viewer's "Preparing results").
+  void SetStage(int stage) { ShowStage(stage); }
+
+  const std::string& FileStem() const { return stem_; }
+  const std::string& DataFolder() const { return folder_; }
+  // Absolute path of FileStem + extension (e.g. ".names").
+  std::string StemPath(const std::string& extension) const;
+  ConstructionOptions& Options() { return options_; }
+  const FilePresence& FilesPresent() const { return present_; }
+  MessageBoxes& Boxes() { return boxes_; }
+  QWidget* OutputViewer() const { return output_viewer_; }
+  QPointer<QWidget> prediction_window;       // the prediction window while open
+  QPointer<QWidget> cross_reference_window;  // the cross-reference window while open
+
+  // --- Inspection (tests, screenshots).
+  QAction* Action(int command) const;
+  QToolBar* ToolBar() const { return tool_bar_; }
+  QProgressBar* ProgressBar() const { return progress_bar_; }
+  QString StatusText(int part) const;
+  const std::string& CommandPattern() const { return pattern_; }
+  bool JobRunning() const { return current_run_ != nullptr; }
+  QWidget* HelpWindow() const { return help_window_; }
+  void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+  void SetOptionsDialogRunner(OptionsDialogRunner runner) { run_options_dialog_ = std::move(runner); }
+
+  // --- Commands.
+  void LocateData();
+  // Locate Data after its file dialog: `path` names the chosen .data file.
+  bool LocateDataSet(const QString& path);
+  void ConstructClassifier();
+  void StopJob();
+  void ReviewOutput();
+  void UseClassifier();
+  void CrossReference();
+  void EditNamesFile();
+  void EditCostsFile();
+  void ShowHelp();
+  void ShowAbout();
+
+  // --- The job's reports, handed over from the worker thread.
+  void ShowStage(int stage);
+  void ShowProgressPosition(int position);
+  void ShowCounterText(const QString& text);
+  bool AskRetryOutputFile(const QString& message);
+  void ShowJobMessage(const QString& text, const QString& caption, MessageIcon icon);
+  void FinishRun(RunningJob& run, JobOutcome outcome);
+
+  // Draws the file list (the central widget's paint event).
+  void PaintFileList(QWidget& target);
+
+ signals:
+  void StageShown(int stage);
+  void ProgressShown(int position);
+  void RunFinished(int outcome);  // a JobOutcome
+  // The window has closed for good; the program ends.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void BuildToolBar();
+  QAction* AddCommand(int command, const QString& text);
+  void StartRun();
+  void RemoveProgressBar();
+  void ThreadEnded(RunningJob* run);
+  void CloseOutputViewer();
+  void CloseCrossReference();
+  void ShowLaterFeature(const QString& feature);
+  QString Decoded(const std::string& bytes) const;
+
+  MessageBoxes& boxes_;
+  std::string stem_;    // FileStem, bytes as the file system holds them
+  std::string folder_;  // absolute folder of the data set
+  ConstructionOptions options_;
+  FilePresence present_{};
+  std::string pattern_;
+  std::map<int, QAction*> actions_;
+  QToolBar* tool_bar_ = nullptr;
+  StatusBar* status_bar_ = nullptr;
+  int status_height_ = 0;                 // measured once, when the window is made
+  QProgressBar* progress_bar_ = nullptr;  // exists only while a run is shown
+  Size secondary_size_{800, 600};
+  bool secondary_size_known_ = false;
+  bool located_before_ = false;  // the file dialog starts in the current folder only the first time
+  QPointer<QWidget> output_viewer_;
+  QPointer<QWidget> help_window_;
+
+  // The run in progress (null when none) and every run whose thread has
+  // not yet ended.
+  RunningJob* current_run_ = nullptr;
+  std::vector<std::unique_ptr<RunningJob>> runs_;
+  // Trials, Folds and MinCases as the user set them, put back at the end of
+  // a run whatever the run did.
+  int saved_trials_ = 1;
+  int saved_folds_ = 10;
+  float saved_min_cases_ = 2;
+  bool close_pending_ = false;  // closing waits for the run to end
+
+  Launcher launcher_;
+  OptionsDialogRunner run_options_dialog_;
+};
+
+}  // namespace trevik

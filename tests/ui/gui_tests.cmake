@@ -1,0 +1,13 @@
+# The main window's plain logic, tested without Qt.
+add_executable(main_window_logic_test ui/main_window_logic_test.cpp)
+target_link_libraries(main_window_logic_test PRIVATE trevik_ui_logic trevik_test_support GTest::gtest_main)
+gtest_discover_tests(main_window_logic_test DISCOVERY_TIMEOUT 60)
+
+# The real windows, driven on the offscreen platform (no display needed).
+if(TARGET trevik)
+  add_executable(main_window_gui_test ui/main_window_gui_test.cpp ${CMAKE_SOURCE_DIR}/resources/trevik.qrc)
+  set_target_properties(main_window_gui_test PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_link_libraries(main_window_gui_test PRIVATE trevik_gui trevik_test_support Qt6::Test)
+  add_test(NAME main_window_gui_test COMMAND main_window_gui_test)
+  set_tests_properties(main_window_gui_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endif()
