@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/test_support.h"
 #include "tree/classify.h"
+#include "tree/continuous.h"
 #include "tree/prune_fixture.h"
 
 namespace trevik {
@@ -392,6 +394,96 @@ TEST(SetSoftBounds, NoisyBoundaryWidensTheZone) {
   }
   EXPECT_GT(widths[1], widths[0]);
 }
+
+struct Dataset {
+  const char* stem;
+  bool subsets;
+  bool fuzzy;
+  float cf = 0.25f;
+  bool prunes = true;  // false: iris and zoo grow trees no estimate would cut, even at 1%
+};
+
+class SimplifyOnDataset : public ::testing::TestWithParam<Dataset> {};
+
+int TrainingErrors(JobState& job, const TreeNode& tree) {
+  int errors = 0;
+  for (int i = 0; i < job.problem.CaseCount; ++i) {
+    if (ClassifyByTree(job, job.problem.cases[i], &tree) != CaseClass(job.problem.cases[i])) ++errors;
+  }
+  return errors;
+}
+
+// Every node that received cases counts them in its class weights and
+// predicts its majority class; soft zones are ordered.
+void ExpectSoundNodes(const TreeNode& node, bool fuzzy) {
+  if (node.case_weight > 0) {
+    float total = 0, most = 0;
+    for (size_t c = 1; c < node.freq.size(); ++c) {
+      total += node.freq[c];
+      most = std::max(most, node.freq[c]);
+    }
+    EXPECT_NEAR(node.case_weight, total, 1e-3 * std::max(1.0f, total));
+    EXPECT_GE(node.freq[node.node_class], most - 1e-5f);
+  }
+  if (node.type == ThresholdTest && fuzzy) {
+    EXPECT_LE(node.low, node.mid);
+    EXPECT_LE(node.mid, node.high);
+  }
+  for (int v = 1; v <= node.forks; ++v) {
+    ASSERT_NE(node.branches[v], nullptr);
+    ExpectSoundNodes(*node.branches[v], fuzzy);
+  }
+}
+
+TEST_P(SimplifyOnDataset, PrunedTreeIsSmallerAndSound) {
+  const Dataset& set = GetParam();
+  const std::string stem = testing::DatasetFolder(set.stem) + "/" + set.stem;
+  std::unique_ptr<JobState> job = testing::NewJobState();
+  job->options.Subsets = set.subsets;
+  job->options.FuzzyThresholds = set.fuzzy;
+  job->options.PruneCF = set.cf;
+  ASSERT_TRUE(testing::ReadNamesText(*job, testing::ReadFile(stem + ".names")));
+  ASSERT_TRUE(testing::ReadCasesText(*job, testing::ReadFile(stem + ".data")));
+  AllocateTreeTables(*job);
+  ResetCaseWeights(*job);
+  Tree grown;
+  job->SetStage(StageConstructingTree);
+  GrowTree(*job, 0, job->problem.CaseCount - 1, 0, grown);
+  Tree pruned = CopyTree(*grown);
+  job->SetStage(StageSimplifyingTree);
+  SimplifyTree(*job, *pruned, true);
+  SnapThresholds(*job, *pruned);
+  if (set.fuzzy) SetSoftBounds(*job, *pruned);
+
+  if (set.prunes) {
+    EXPECT_LT(testing::LeafCount(*pruned), testing::LeafCount(*grown));
+  } else {
+    EXPECT_LE(testing::LeafCount(*pruned), testing::LeafCount(*grown));
+  }
+  ExpectSoundNodes(*pruned, set.fuzzy);
+  for (Case c : job->problem.cases) EXPECT_NEAR(CaseWeight(c), 1.0f, 1e-5);
+
+  // Sizes and errors before and after, for the test report.
+  RecordProperty("leaves", std::to_string(testing::LeafCount(*grown)) + " -> " +
+                               std::to_string(testing::LeafCount(*pruned)));
+  RecordProperty("training_errors", std::to_string(TrainingErrors(*job, *grown)) + " -> " +
+                                        std::to_string(TrainingErrors(*job, *pruned)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedDataSets, SimplifyOnDataset,
+    ::testing::Values(Dataset{"iris", false, false, 0.25f, false}, Dataset{"iris", false, true, 0.25f, false},
+                      Dataset{"glass", false, true}, Dataset{"pima", false, true},
+                      Dataset{"breastcancer", false, false}, Dataset{"breastcancer", true, false},
+                      Dataset{"housevotes", false, false}, Dataset{"housevotes", true, false},
+                      Dataset{"soybean", false, false}, Dataset{"soybean", true, false},
+                      Dataset{"zoo", false, false, 0.25f, false}, Dataset{"zoo", true, false, 0.25f, false},
+                      Dataset{"letter", false, true}),
+    [](const ::testing::TestParamInfo<Dataset>& info) {
+      return std::string(info.param.stem) + (info.param.subsets ? "_subsets" : "") +
+             (info.param.fuzzy ? "_fuzzy" : "") +
+             (info.param.cf != 0.25f ? "_cf" + std::to_string(int(info.param.cf * 100)) : "");
+    });
 
 }  // namespace
 }  // namespace trevik
