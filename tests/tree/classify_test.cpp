@@ -31,9 +31,8 @@ Tree LeafOf(std::vector<float> class_weights) {
 
 // A test node over `branches` (1 ..), its class weights the branches' sums.
 Tree TestOver(NodeType type, int att, std::vector<Tree> branches) {
-  Tree node = LeafOf({});
   const size_t classes = branches.front()->freq.size();
-  node->freq.assign(classes, 0);
+  Tree node = NewLeaf(std::vector<float>(classes, 0), 1, 0, 0);
   AddBranches(*node, static_cast<int>(branches.size()));
   for (size_t i = 0; i < branches.size(); ++i) {
     for (size_t k = 1; k < classes; ++k) node->freq[k] += branches[i]->freq[k];

@@ -135,6 +135,14 @@ TEST(EvaluateContinuous, NoTest) {
     EvaluateContinuous(*job, 1, 0, job->problem.CaseCount - 1);
     EXPECT_EQ(job->tables.att_gain[1], -1);
   }
+
+  // Weightless cases and MinCases 0: every case may be a cut position, and
+  // the last one has no successor to compare with.
+  auto job = ContinuousJob({{X(1), 1}, {X(1), 2}, {X(2), 1}}, 0);
+  for (Case c : job->problem.cases) CaseWeight(c) = 0;
+  job->tables.all_weights_one = false;
+  EvaluateContinuous(*job, 1, 0, job->problem.CaseCount - 1);
+  EXPECT_EQ(job->tables.att_gain[1], -1);
 }
 
 TEST(EvaluateContinuous, ReordersOnlyItsRange) {

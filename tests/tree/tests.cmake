@@ -3,4 +3,5 @@ trevik_test(tree_test
   tree/info_test.cpp
   tree/continuous_test.cpp
   tree/grow_test.cpp
+  tree/grow_datasets_test.cpp
 )
