@@ -1,4 +1,5 @@
 trevik_test(tree_test
+  tree/tree_node_test.cpp
   tree/classify_test.cpp
   tree/info_test.cpp
   tree/continuous_test.cpp
