@@ -132,6 +132,23 @@ TEST(PruneAndEstimate, RaisesTheBestBranch) {
   }
 }
 
+TEST(PruneAndEstimate, KeepsATestWhenNoBranchCanBeRaised) {
+  // Heavy cases: the leaf estimate exceeds the case count, which is where
+  // the search for a branch to raise starts, and every branch is a leaf.
+  auto job = LoadJob(kTwoAttributes, Repeat("u,s,p", 2) + "v,s,p\nv,s,q\n");
+  for (Case c : job->problem.cases) CaseWeight(c) = 10;
+  job->tables.all_weights_one = false;
+  Tree tree = ValueTestOnA(Branches(Leaf(1, {0, 0, 0}), Leaf(1, {0, 20, 0}), Leaf(1, {0, 10, 10}),
+                                    Leaf(1, {0, 0, 0}), Leaf(1, {0, 0, 0})));
+  const float estimate = PruneAndEstimate(*job, *tree, 0, 3, 0, PruneChangeTree | PruneRegrowRaised);
+  const double sum = ExtraErrors(*job, 20, 0) + 10 + ExtraErrors(*job, 20, 10);
+  EXPECT_GT(10 + ExtraErrors(*job, 40, 10), job->problem.CaseCount + 0.1);
+  EXPECT_NEAR(estimate, sum, 1e-4);
+  EXPECT_FALSE(tree->IsLeaf());
+  EXPECT_EQ(tree->att, 1);
+  EXPECT_NEAR(tree->error_weight, sum, 1e-4);
+}
+
 TEST(PruneAndEstimate, SharesUnknownCasesAndSkipsLightBranches) {
   // Two cases with `a` unknown go half down each branch; a case of weight
   // 0.05 is the only one reaching w, too light to be estimated.
