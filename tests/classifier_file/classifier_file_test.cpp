@@ -12,6 +12,7 @@
 #include "model/value_text.h"
 #include "run/job_state.h"
 #include "run/large_stack.h"
+#include "support/input_support.h"
 #include "support/test_support.h"
 
 namespace trevik {
@@ -993,6 +994,24 @@ TEST(SaveTree, UnwritableFolderEndsTheJob) {
   EXPECT_THROW(SaveTree(*job, *leaf, ".tree"), JobEnded);
   EXPECT_EQ(job->report.memory(), "\n*** cannot open file t.tree for writing\n");
   EXPECT_FALSE(job->classifier_file.IsOpen());
+}
+
+// The header never rebuilds the values of the target attribute, even one
+// marked as collected.
+TEST(LoadTree, HeaderLeavesTheTargetAttributeAlone) {
+  std::string folder = testing::MakeTempFolder("cfile");
+  WriteFile(folder, "t.tree", "id=\"x\"\natt=\"kind\" elts=\"a\",\"b\",\"c\"\nentries=\"1\"\n" + kLeaf);
+  std::unique_ptr<JobState> job = testing::ReadNamesText("kind.\nkind: yes, no.\nage: continuous.\n");
+  job->folder = folder;
+  job->file_stem = "t";
+  ASSERT_EQ(job->problem.ClassAttribute, 1);
+  job->problem.attributes[1].status |= StatusCollect;
+  job->problem.attributes[1].value_limit = 10;
+  EXPECT_EQ(LoadTree(*job, ".tree"), nullptr);
+  EXPECT_EQ(
+      job->errors.last_message,
+      "File t.tree is incompatible with .names file\n(attribute values not collected from data `kind')");
+  EXPECT_EQ(job->problem.ClassNames(), (std::vector<std::string>{"?", "yes", "no"}));
 }
 
 }  // namespace
