@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char* kRelease = "1.16";
 
-// Detail texts of error 30. The first four name lookups and the end of the
-// file; the others say what else makes a file unusable.
+// Detail texts of error 30: failed name lookups and the end of the file,
+// then what else makes a file unusable.
 constexpr const char* kUnexpectedEof = "unexpected eof";
 constexpr const char* kUndefinedClass = "undefined class";
 constexpr const char* kUndefinedAttribute = "undefined or excluded attribute";

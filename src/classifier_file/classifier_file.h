@@ -101,7 +101,8 @@ void SaveRuleSet(JobState& job, const RuleSet& ruleset, const std::string& exten
 
 // Read the next classifier of FileStem + extension, reading the header at
 // the first call. A bad or incompatible file is reported (error 30) and
-// gives null: no partial classifier is returned.
+// gives null: no partial classifier is returned. Reading stops at the first
+// problem, so a damaged file raises one message, not one per name.
 Tree LoadTree(JobState& job, const std::string& extension);
 std::unique_ptr<RuleSet> LoadRuleSet(JobState& job, const std::string& extension);
 // After the last classifier of a binary file: the optional SampleFraction
