@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -115,11 +116,11 @@ AttValue ItemValue(CaseReader& r, int a) {
     }
     return v;
   }
-  if (item == "?") {
+  if (item.size() == 1 && item[0] == '?') {
     if (r.flags) att.has_unknown = true;
     return UnknownValue();
   }
-  if (a != problem.ClassAttribute && item == "N/A") {
+  if (item.size() == 3 && a != problem.ClassAttribute && item == "N/A") {
     if (r.flags) att.has_not_applicable = true;
     return NotApplicableValue();
   }
@@ -326,6 +327,36 @@ int CountRecords(TextSource& file) {
   }
 }
 
+namespace {
+
+// Plain decimals "ddd", "ddd.ddd" (no exponent) with at most 7 significant
+// digits; nullopt for anything else.
+std::optional<float> QuickDecimal(std::string_view text) {
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  uint32_t mantissa = 0;
+  int significant = 0;
+  bool any_digit = false;
+  int fraction_digits = -1;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      any_digit = true;
+      if (mantissa != 0 || ch != '0') ++significant;
+      if (significant > 7) return std::nullopt;
+      mantissa = mantissa * 10 + static_cast<uint32_t>(ch - '0');
+      if (fraction_digits >= 0) ++fraction_digits;
+    } else if (ch == '.' && fraction_digits < 0) {
+      fraction_digits = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  int scale = fraction_digits < 0 ? 0 : fraction_digits;
+  if (!any_digit || scale > 10) return std::nullopt;
+  return static_cast<float>(mantissa) / kPowers[scale];
+}
+
+}  // namespace
+
 std::optional<float> ParseContinuousItem(std::string_view item) {
   const size_t n = item.size();
   size_t p = 0;
@@ -336,6 +367,10 @@ std::optional<float> ParseContinuousItem(std::string_view item) {
   bool negative = false;
   if (p < n && (item[p] == '+' || item[p] == '-')) negative = item[p++] == '-';
   const size_t number = p;
+  // Exact fast path: a mantissa below 2^24 and a power of ten up to 10^10
+  // are both floats, so one IEEE division rounds the decimal value correctly,
+  // as from_chars does.
+  if (std::optional<float> quick = QuickDecimal(item.substr(number)); quick) return negative ? -*quick : *quick;
 
   // The decade of the first non-zero digit tells overflow from underflow.
   long long decade = 0;

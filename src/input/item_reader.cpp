@@ -54,14 +54,6 @@ int TextSource::Refill() {
   return static_cast<unsigned char>(data_[pos_++]);
 }
 
-int ItemReader::NextChar() {
-  if (last_was_newline_) ++errors_.LineNumber;
-  saved_was_newline_ = last_was_newline_;
-  int ch = source_.Get();
-  last_was_newline_ = ch == '\n';
-  last_was_eof_ = ch == EndOfFile;
-  return ch;
-}
 
 void ItemReader::PutBack() {
   // At the end nothing was taken from the source, so nothing goes back.
@@ -78,6 +70,32 @@ int ItemReader::SkipComment() {
   } while (ch != '\n' && ch != EndOfFile);
   return ch;
 }
+
+namespace {
+
+struct PlainTables {
+  bool with_colon[256];  // names and costs files: ':' stops an item
+  bool without_colon[256];
+  PlainTables() {
+    for (int c = 0; c < 256; ++c) {
+      bool special = c == ',' || c == '\n' || c == '|' || c == '.' || c == '\\' || c == ' ' || c == '\t' ||
+                     c == '\r' || c == '\0';
+      with_colon[c] = !special && c != ':';
+      without_colon[c] = !special;
+    }
+  }
+};
+const PlainTables kPlainTables;
+
+// NUL is never taken in bulk, so a NUL stop and a NUL datum both go the slow way.
+const bool* PlainTable(char stop) {
+  return stop == ':' ? kPlainTables.with_colon : kPlainTables.without_colon;
+}
+
+}  // namespace
+
+ItemReader::ItemReader(TextSource& source, ErrorReporter& errors)
+    : source_(source), errors_(errors), line_number_(&errors.LineNumber) {}
 
 bool ItemReader::ReadItem(std::string& item, char stop) {
   int ch = NextChar();
@@ -140,6 +158,11 @@ bool ItemReader::ReadItem(std::string& item, char stop) {
       } while (ch == ' ' || ch == '\t');
     } else {
       item += static_cast<char>(ch);
+      // Ordinary characters in bulk: none of them is a newline, so the line
+      // count and the put-back state end as if each had been read singly.
+      if (count < MaxItemLength) {
+        count += static_cast<int>(source_.TakeRun(item, PlainTable(stop), MaxItemLength - count));
+      }
       ch = NextChar();
     }
   }

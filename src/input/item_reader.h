@@ -32,6 +32,16 @@ class TextSource {
     if (pos_ < end_) return static_cast<unsigned char>(data_[pos_++]);
     return Refill();
   }
+  // Appends to `out` the buffered characters, up to `limit` of them, for
+  // which `plain` is true, and consumes them; the number taken. Only what is
+  // already buffered is looked at.
+  size_t TakeRun(std::string& out, const bool* plain, size_t limit) {
+    size_t start = pos_;
+    size_t stop = end_ - pos_ > limit ? pos_ + limit : end_;
+    while (pos_ < stop && plain[static_cast<unsigned char>(data_[pos_])]) ++pos_;
+    out.append(data_, start, pos_ - start);
+    return pos_ - start;
+  }
   // Puts back the character returned by the last Get (at most one).
   void Unget() {
     if (pos_ > 0) --pos_;
@@ -54,10 +64,17 @@ class ItemReader {
  public:
   static constexpr int EndOfFile = -1;
 
-  ItemReader(TextSource& source, ErrorReporter& errors) : source_(source), errors_(errors) {}
+  ItemReader(TextSource& source, ErrorReporter& errors);
 
   // The next character, counting lines: a newline counts to the line it ends.
-  int NextChar();
+  int NextChar() {
+    if (last_was_newline_) ++*line_number_;
+    saved_was_newline_ = last_was_newline_;
+    int ch = source_.Get();
+    last_was_newline_ = ch == '\n';
+    last_was_eof_ = ch == EndOfFile;
+    return ch;
+  }
   // Puts back the character read last.
   void PutBack();
   // Reads one item into `item`; false at the end of the file (item untouched).
@@ -70,6 +87,7 @@ class ItemReader {
  private:
   TextSource& source_;
   ErrorReporter& errors_;
+  int* line_number_;  // the reporter's LineNumber, counted here
   // Skips a comment to the end of its line; returns '\n' or EndOfFile.
   int SkipComment();
 

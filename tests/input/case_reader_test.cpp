@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <limits>
 #include <set>
 #include <string>
@@ -551,6 +554,34 @@ TEST(ReadCases, SharedDataSets) {
     ASSERT_NO_THROW(ReadCases(*job, file, false, false));
     EXPECT_EQ(job->problem.CaseCount, row.test);
     EXPECT_EQ(job->report.memory(), "");
+  }
+}
+
+}  // namespace
+}  // namespace trevik
+
+namespace trevik {
+namespace {
+
+// The quick path for short decimals must round exactly as from_chars does.
+TEST(ParseContinuousItem, ShortDecimalsRoundAsFromChars) {
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = std::to_string(next() % 10000000);
+    int point = static_cast<int>(next() % 12);
+    if (point > 0) {
+      while (static_cast<int>(text.size()) <= point) text.insert(0, "0");
+      text.insert(text.size() - point, ".");
+    }
+    float expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    std::optional<float> got = ParseContinuousItem(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    ASSERT_EQ(*got, expected) << text;
   }
 }
 
