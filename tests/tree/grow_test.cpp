@@ -175,6 +175,41 @@ TEST(GrowTree, TieKeyThenAttributeNumber) {
   }
 }
 
+TEST(GrowTree, GainThreshold) {
+  // Attribute a (6 values) separates the classes over five values: gain 1,
+  // low ratio. Attribute b (3 values) is nearly as good in two values:
+  // gain about 0.76, ratio about 0.76. Both split every unit of `scale`
+  // cases alike.
+  struct Row {
+    const char* what;
+    int scale;
+    float avg_gain_weight, count_penalty_weight;
+    int expect;
+  };
+  const Row rows[] = {
+      {"average gain keeps b out", 2, 1, 0, 1},
+      {"count penalty alone lets b in", 2, 0, 0.9f, 2},
+      // With 20 cases a has 6 >= 0.3 x 20 values and does not set the
+      // average, which is then b's own gain.
+      {"many-valued attribute not averaged", 1, 1, 0, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int k = row.scale;
+    auto job = GrowJob({{"a", 6}, {"b", 3}}, {{1, {D(2), D(2)}, 4 * k},
+                                              {1, {D(3), D(2)}, 3 * k},
+                                              {1, {D(4), D(2)}, 2 * k},
+                                              {1, {D(4), D(3)}, 1 * k},
+                                              {2, {D(5), D(3)}, 5 * k},
+                                              {2, {D(6), D(3)}, 5 * k}});
+    job->tables.avg_gain_weight = row.avg_gain_weight;
+    job->tables.count_penalty_weight = row.count_penalty_weight;
+    Tree tree = Grow(*job);
+    ASSERT_FALSE(tree->IsLeaf());
+    EXPECT_EQ(tree->att, row.expect);
+  }
+}
+
 TEST(GrowTree, UnknownValuesShareTheirWeight) {
   // a = v2: 4 of class 1; a = v3: 4 of class 2; 2 unknown (one of each).
   auto job = GrowJob({{"a", 3}}, {{1, {D(2)}, 4}, {2, {D(3)}, 4}, {1, {Unknown()}}, {2, {Unknown()}}});
