@@ -53,6 +53,8 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   std::vector<std::vector<float>>& tally = tables.tally;
 
   ClearTally(job, 3);
+  // W, known, usable, low and the information sums are doubles; the tallies
+  // stay float.
   const double W = tables.all_weights_one ? last - first + 1 : WeightOf(job, first, last);
 
   // Unknown and N/A cases go to the front of the range.

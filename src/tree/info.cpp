@@ -43,6 +43,7 @@ void TallyValues(JobState& job, int att, int first, int last) {
     tables.tally[v][CaseClass(c)] += CaseWeight(c);
   }
 
+  // Row sums are taken in double and stored in the float table.
   double total = 0;
   for (int v = 0; v <= n; ++v) {
     double sum = 0;
