@@ -7,3 +7,5 @@ add_library(trevik_ui_logic STATIC
 target_link_libraries(trevik_ui_logic PUBLIC trevik_engine)
 # The main window's plain logic (desktop program).
 target_sources(trevik_ui_logic PRIVATE ui/main_window_logic.cpp)
+# The output viewer's line styling and rich-text copy (desktop program).
+target_sources(trevik_ui_logic PRIVATE ui/report_styler.cpp ui/rtf_export.cpp)
