@@ -1,6 +1,5 @@
 # The desktop program `trevik` (Qt 6 Widgets). Skipped when Qt 6 is not
-# installed; the program itself waits until the engine holds the
-# construction job.
+# installed.
 find_package(Qt6 QUIET COMPONENTS Widgets PrintSupport Test)
 if(NOT Qt6Widgets_FOUND)
   message(STATUS "Qt 6 Widgets not found: the desktop program is not built")
@@ -22,11 +21,6 @@ target_link_libraries(trevik_gui PUBLIC trevik_ui_logic trevik_engine Qt6::Widge
 
 add_executable(trevik-draw-images EXCLUDE_FROM_ALL ${TREVIK_RESOURCES}/draw_images.cpp)
 target_link_libraries(trevik-draw-images PRIVATE Qt6::Gui)
-
-if(NOT TREVIK_WITH_JOB)
-  message(STATUS "The construction job is not in the engine yet: the desktop program is not built")
-  return()
-endif()
 
 # The resources go into each executable: from a static library their
 # registration would be dropped by the linker.

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyleOption>
 #include <QThread>
 #include <QToolBar>
 #include <algorithm>
@@ -55,13 +54,15 @@ class StatusBar : public QStatusBar {
     std::array<int, 3> edges = StatusPartEdges(width());
     int left = 0;
     for (int part = 0; part < 3; ++part) {
-      QRect box(left, 2, edges[part] - left - 2, height() - 3);
-      QStyleOptionFrame frame;
-      frame.initFrom(this);
-      frame.rect = box;
-      frame.lineWidth = 1;
-      frame.state |= QStyle::State_Sunken;
-      style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, this);
+      // Each part is a sunken box: darker above and left, lighter below and right.
+      QRect box(left, 2, edges[part] - left - 2, height() - 4);
+      painter.setPen(palette().color(QPalette::Mid));
+      painter.drawLine(box.topLeft(), box.topRight());
+      painter.drawLine(box.topLeft(), box.bottomLeft());
+      painter.setPen(palette().color(QPalette::Light));
+      painter.drawLine(box.bottomLeft(), box.bottomRight());
+      painter.drawLine(box.topRight(), box.bottomRight());
+      painter.setPen(palette().color(QPalette::WindowText));
       QRect inside = box.adjusted(4, 0, -4, 0);
       // Stage and counter texts are the program's own, drawn as plain text.
       painter.drawText(inside, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
@@ -557,8 +558,8 @@ void MainWindow::FinishRun(RunningJob& run, JobOutcome outcome) {
   options_.SampleSeed = run.job.options.SampleSeed;  // the seed of this run stays
   RefreshFilePresence();
   SetCommandStates(PatternReady);
-  bool stopped = run.stop;
-  if (!stopped) ReviewOutput();
+  // Cancel at the report's retry box is a stop before the run began.
+  if (!run.stop && !run.report_refused) ReviewOutput();
   if (current_run_ == nullptr) {
     RemoveProgressBar();
     ShowStage(StageIdle);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -58,8 +59,13 @@ OptionsDialog::OptionsDialog(QWidget* owner, ConstructionOptions& options, Messa
   QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 9);
   font.setStyleHint(QFont::SansSerif);
   setFont(font);
+  // The average character width of dialog units is the mean advance of the
+  // 52 Latin letters, rounded to whole pixels; a font's own average width
+  // is narrower and would cut the texts short.
   QFontMetrics metrics(font);
-  unit_x_ = metrics.averageCharWidth() / 4.0;
+  const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  int average_width = (metrics.horizontalAdvance(letters) + 26) / 52;
+  unit_x_ = average_width / 4.0;
   unit_y_ = metrics.height() / 8.0;
   Build();
   view_ = ShowOptions(options_);
@@ -123,6 +129,7 @@ void OptionsDialog::Build() {
     widget->setGeometry(at);
   }
   if (group != nullptr) group->lower();  // its controls belong to the dialog
+  WidenCheckBoxes();
   // A label's mnemonic moves the focus to its field.
   for (auto& [label, buddy] : buddies) label->setBuddy(fields_.at(buddy));
   buttons_.at(ButtonOk)->setDefault(true);
@@ -130,6 +137,27 @@ void OptionsDialog::Build() {
   connect(buttons_.at(ButtonCancel), &QPushButton::clicked, this, &QDialog::reject);
   connect(buttons_.at(ButtonDefaults), &QPushButton::clicked, this,
           [this] { Click(OptionControl::Defaults); });
+}
+
+void OptionsDialog::WidenCheckBoxes() {
+  // A font wider than the one the layout was drawn for can cut a check
+  // box's text: such a box grows to its text, but only into free space on
+  // its row (up to the next control, or the dialog's right margin).
+  const int right_margin = Units(OptionsDialogWidth - 8, 0, 0, 0).x();
+  for (auto& [id, box] : checks_) {
+    QRect at = box->geometry();
+    int limit = right_margin;
+    for (QWidget* other : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      QRect next = other->geometry();
+      if (other == box || qobject_cast<QGroupBox*>(other) != nullptr) continue;
+      if (next.left() > at.left() && next.top() < at.bottom() && next.bottom() > at.top()) {
+        limit = std::min(limit, next.left() - 2);
+      }
+    }
+    int wanted = std::max(at.width(), box->sizeHint().width());
+    at.setWidth(std::max(at.width(), std::min(wanted, limit - at.left())));
+    box->setGeometry(at);
+  }
 }
 
 QCheckBox* OptionsDialog::CheckBox(OptionControl control) const {

@@ -43,6 +43,7 @@ class OptionsDialog : public QDialog {
 
  private:
   void Build();
+  void WidenCheckBoxes();
   void Click(OptionControl control);
   void Accept();
   // Puts the view's check marks, enabling and (all) field texts on screen.

@@ -39,6 +39,7 @@ bool QtProgress::RetryOutputFile(const std::string& message) {
   bool retry = false;
   QString text = QString::fromStdString(message);
   HandOver([this, text, &retry] { retry = window_.AskRetryOutputFile(text); });
+  run_.report_refused = !retry;
   return retry;
 }
 

@@ -26,6 +26,7 @@ struct RunningJob {
   std::unique_ptr<QtProgress> progress;
   QThread* thread = nullptr;
   bool finish_handed_over = false;  // FinishJob has reached the main window
+  bool report_refused = false;      // the user gave up on FileStem.out: there is nothing to show
 };
 
 class QtProgress : public Progress {

@@ -5,6 +5,7 @@ gtest_discover_tests(main_window_logic_test DISCOVERY_TIMEOUT 60)
 
 # The real windows, driven on the offscreen platform (no display needed).
 if(TARGET trevik)
+  find_package(Qt6 QUIET COMPONENTS Widgets Test)  # imported targets are per directory
   add_executable(main_window_gui_test ui/main_window_gui_test.cpp ${CMAKE_SOURCE_DIR}/resources/trevik.qrc)
   set_target_properties(main_window_gui_test PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(main_window_gui_test PRIVATE trevik_gui trevik_test_support Qt6::Test)
