@@ -9,3 +9,5 @@ target_link_libraries(trevik_ui_logic PUBLIC trevik_engine)
 target_sources(trevik_ui_logic PRIVATE ui/main_window_logic.cpp)
 # The output viewer's line styling and rich-text copy (desktop program).
 target_sources(trevik_ui_logic PRIVATE ui/report_styler.cpp ui/rtf_export.cpp)
+# Cross-reference without its windows.
+target_sources(trevik_ui_logic PRIVATE ui/xref_model.cpp)
