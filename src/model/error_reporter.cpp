@@ -53,15 +53,14 @@ void ErrorReporter::ReportError(int code, const std::string& text1, const std::s
     ++ErrorCount;
     return;
   }
-  if (output == nullptr || !output->IsOpen()) return;
+  const bool reporting = output != nullptr && output->IsOpen();
+  // With no report to write to, an activity that asked for it (loading a
+  // classifier for prediction) ends at a fatal error and shows its message.
+  const bool ends_activity = !reporting && fatal_ends_activity && IsFatal(code);
+  if (!reporting && !ends_activity) return;
 
-  if (code == 0) {
-    output->Write("\n*** ");
-  } else {
-    output->Printf("\n*** line %d of `", LineNumber);
-    output->Write(CurrentFileName);
-    output->Write("': ");
-  }
+  const std::string prefix =
+      code == 0 ? "\n*** " : "\n*** line " + std::to_string(LineNumber) + " of `" + CurrentFileName + "': ";
 
   const std::string case_label = problem_.CaseLabel(reading_case);
   std::string message;
@@ -98,6 +97,13 @@ void ErrorReporter::ReportError(int code, const std::string& text1, const std::s
     case 25: message = "no classes defined\n"; break;
     default: message = "unknown error\n"; break;
   }
+  if (ends_activity) {
+    ++ErrorCount;
+    last_message = prefix.substr(5) + message;
+    if (messages != nullptr) messages->ShowMessage(last_message, "Error", MessageIcon::Error);
+    throw JobEnded{JobEnded::Reason::Failed};
+  }
+  output->Write(prefix);
   output->Write(message);
 
   ++ErrorCount;

@@ -49,6 +49,10 @@ class ErrorReporter {
   std::string current_attribute;   // the attribute being defined (names file)
   int reading_case = 0;            // number of the case being read (case files)
   std::string last_message;        // text of the last message box (code 30)
+  // Outside a job a fatal code normally passes unnoticed; when this is set
+  // it ends the activity instead: its message goes to a box (caption
+  // "Error") and to last_message, ErrorCount + 1, and JobEnded is thrown.
+  bool fatal_ends_activity = false;
 
  private:
   const Problem& problem_;

@@ -11,3 +11,5 @@ target_sources(trevik_ui_logic PRIVATE ui/main_window_logic.cpp)
 target_sources(trevik_ui_logic PRIVATE ui/report_styler.cpp ui/rtf_export.cpp)
 # Cross-reference without its windows.
 target_sources(trevik_ui_logic PRIVATE ui/xref_model.cpp)
+# Interactive prediction without its windows.
+target_sources(trevik_ui_logic PRIVATE ui/prediction_flow.cpp)
