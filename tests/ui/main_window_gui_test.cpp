@@ -581,6 +581,34 @@ class MainWindowGuiTest : public QObject {
     QVERIFY(boxes_->shown.empty());
   }
 
+  void constructThroughTheModalDialog_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK starts a run") << true;
+    QTest::newRow("Escape cancels") << false;
+  }
+  void constructThroughTheModalDialog() {
+    QFETCH(bool, ok);
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
+    bool dialog_seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      dialog_seen = dialog->isModal() && dialog->parentWidget() == &w;
+      if (ok) {
+        QTest::mouseClick(dialog->Button(OptionsDialog::ButtonOk), Qt::LeftButton);
+      } else {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      }
+    });
+    QSignalSpy finished(&w, &MainWindow::RunFinished);
+    w.Action(CommandConstruct)->trigger();
+    QVERIFY(dialog_seen);
+    QCOMPARE(w.JobRunning(), ok);
+    QCOMPARE(Exists(FolderPath() + "/iris.set"), ok);
+    if (ok) QCOMPARE(WaitForRun(finished), int(JobOutcome::Completed));
+  }
+
   void stopDuringReading() {
     MainWindow& w = Window();
     QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "letter", "letter")));
