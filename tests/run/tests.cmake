@@ -1,1 +1,2 @@
 trevik_test(job_test run/job_test.cpp)
+trevik_test(golden_test run/golden_test.cpp)

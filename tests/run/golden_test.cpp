@@ -1,0 +1,171 @@
+// Whole runs on real data sets compared with saved reports and classifier
+// files: a change meant only to make the engine faster must leave every byte
+// of them alone (apart from the run's date and time).
+//
+// When a change is meant to alter results, regenerate the saved files with
+// TREVIK_UPDATE_GOLDEN=1 ./golden_test and review the diff before committing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run/job.h"
+#include "run/large_stack.h"
+#include "support/test_support.h"
+
+namespace trevik {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GoldenRun {
+  const char* stem;
+  const char* tag;  // names the saved files: STEM.TAG.out, STEM.TAG.tree / .rules
+  void (*set)(ConstructionOptions&);
+  const char* costs;  // FileStem.costs to add to the data set, or nullptr
+};
+
+std::ostream& operator<<(std::ostream& out, const GoldenRun& run) {
+  return out << run.stem << "." << run.tag;
+}
+
+void Default(ConstructionOptions&) {}
+void Fuzzy(ConstructionOptions& o) { o.FuzzyThresholds = true; }
+void Subsets(ConstructionOptions& o) { o.Subsets = true; }
+void Rules(ConstructionOptions& o) { o.RuleSets = true; }
+void Bands(ConstructionOptions& o) {
+  o.RuleSets = true;
+  o.UtilityBands = 5;
+}
+void Boost(ConstructionOptions& o) {
+  o.Boost = true;
+  o.Trials = 10;
+}
+void BoostRules(ConstructionOptions& o) {
+  Boost(o);
+  o.RuleSets = true;
+}
+void Winnow(ConstructionOptions& o) { o.Winnow = true; }
+// The folds and the sample are drawn from the seed, so it is locked.
+void CrossValidate(ConstructionOptions& o) {
+  o.CrossValidate = true;
+  o.Folds = 10;
+  o.SampleSeed = 1;
+  o.LockSample = true;
+}
+void Sample(ConstructionOptions& o) {
+  o.SampleFraction = 0.5f;
+  o.SampleSeed = 7;
+  o.LockSample = true;
+}
+void Mixed(ConstructionOptions& o) {
+  o.Subsets = true;
+  o.FuzzyThresholds = true;
+  o.PruneCF = 0.1f;
+  o.MinCases = 5;
+}
+
+struct OptionSet {
+  const char* tag;
+  void (*set)(ConstructionOptions&);
+};
+
+const OptionSet kOptionSets[] = {
+    {"default", Default},
+    {"fuzzy", Fuzzy},
+    {"subsets", Subsets},
+    {"rules", Rules},
+    {"bands5", Bands},
+    {"boost10", Boost},
+    {"boost10-rules", BoostRules},
+    {"winnow", Winnow},
+    {"xval10", CrossValidate},
+    {"sample50", Sample},
+    {"subsets-fuzzy-cf10-min5", Mixed},
+};
+
+std::vector<GoldenRun> Runs() {
+  std::vector<GoldenRun> runs;
+  // Continuous only; continuous with six classes; ordered discrete with
+  // unknown values and a label; discrete with N/A and nineteen classes.
+  for (const char* stem : {"pima", "glass", "breastcancer", "soybean"}) {
+    for (const OptionSet& o : kOptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
+  }
+  // Costs make every weight fractional and change the class choice.
+  runs.push_back({"pima", "costs", Default, "pos, neg: 3\nneg, pos: 0.5\n"});
+  runs.push_back({"pima", "costs-boost10", Boost, "pos, neg: 3\nneg, pos: 0.5\n"});
+  runs.push_back({"breastcancer", "costs-rules", Rules, "benign, malignant: 4\n"});
+  // Many cases with many tied values: the sorts do most of the work.
+  runs.push_back({"letter", "default", Default, nullptr});
+  return runs;
+}
+
+// Drops the lines that hold the date and time of a run: the report's title
+// line and its "Time:" line, and the classifier file's id line.
+std::string WithoutDates(const std::string& text) {
+  std::string kept;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("Trevik [Release", 0) != 0 && line.rfind("Time:", 0) != 0 && line.rfind("id=", 0) != 0) {
+      kept += line;
+    }
+    start = end;
+  }
+  return kept;
+}
+
+std::string GoldenFolder() { return std::string(TREVIK_SOURCE_DIR) + "/tests/data/golden"; }
+
+class GoldenTest : public ::testing::TestWithParam<GoldenRun> {};
+
+TEST_P(GoldenTest, SameReportAndClassifier) {
+  const GoldenRun& run = GetParam();
+  const std::string folder = testing::MakeTempFolder("golden");
+  for (const char* ext : {".names", ".data", ".test"}) {
+    fs::copy_file(testing::DatasetFolder(run.stem) + "/" + run.stem + ext, folder + "/" + run.stem + ext);
+  }
+  if (run.costs != nullptr) testing::WriteFile(folder, std::string(run.stem) + ".costs", run.costs);
+
+  ConstructionOptions options;
+  run.set(options);
+  JobState job;
+  SilentProgress progress;
+  JobOutcome outcome = JobOutcome::Failed;
+  RunWithLargeStack([&] { outcome = RunConstructionJob(job, progress, options, folder, run.stem); });
+  ASSERT_EQ(outcome, JobOutcome::Completed);
+
+  const bool update = std::getenv("TREVIK_UPDATE_GOLDEN") != nullptr;
+  const std::string saved = GoldenFolder() + "/" + run.stem + "." + run.tag;
+  for (const char* ext : {".out", ".tree", ".rules"}) {
+    SCOPED_TRACE(ext);
+    const std::string made_path = folder + "/" + run.stem + ext;
+    const bool made = fs::exists(made_path);
+    if (update) {
+      fs::remove(saved + ext);
+      if (made) fs::copy_file(made_path, saved + ext);
+      continue;
+    }
+    ASSERT_EQ(made, fs::exists(saved + ext));
+    if (made) {
+      EXPECT_EQ(WithoutDates(testing::ReadFile(made_path)), WithoutDates(testing::ReadFile(saved + ext)));
+    }
+  }
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Datasets, GoldenTest, ::testing::ValuesIn(Runs()), [](const auto& info) {
+  std::string name = std::string(info.param.stem) + "_" + info.param.tag;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+});
+
+}  // namespace
+}  // namespace trevik
