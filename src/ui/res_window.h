@@ -1,0 +1,144 @@
+// The output viewer: FileStem.out in a scrollable window, highlighted after
+// the report's sections, with whole-line selection, copying as rich text,
+// printing, and a switch to the text editor.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/report_styler.h"
+
+class QAction;
+class QPrinter;
+
+namespace trevik {
+
+class MessageBoxes;
+class PrintProgressDialog;
+
+// What the viewer uses of the program around it.
+struct ResWindowHooks {
+  // Starts a text editor on the report (absolute path); true when one
+  // started, and the viewer then closes.
+  std::function<bool(const std::string& path)> open_in_editor;
+  // Shows a stage's text in the main window's status bar.
+  std::function<void(int stage)> set_stage;
+  QWidget* main_window = nullptr;  // owns the print dialogs; disabled while printing
+  MessageBoxes* boxes = nullptr;   // the warning of Copy
+};
+
+// The painted lines: scrolling, selection and the keys of the viewer.
+class ReportView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  ReportView(const std::vector<DisplayLine>& lines, QWidget* parent);
+
+  int FirstLine() const { return first_line_; }
+  int FirstColumn() const { return first_column_; }
+  int LineHeight() const { return line_height_; }
+  int CharWidth() const { return char_width_; }
+  // Rows that fit in the client area.
+  int Rows() const;
+  int SelectionAnchor() const { return anchor_; }
+  int SelectionEnd() const { return end_; }
+  void SelectAll();
+  // The line under a client-area y coordinate (may lie outside the file).
+  int LineAt(int y) const;
+  // Display lines drawn by the last paint (only those that show).
+  int LinesPaintedLast() const { return lines_painted_; }
+  // Moves the view by `lines` lines or `columns` columns, within range.
+  void ScrollLines(int lines);
+  void ScrollColumns(int columns);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void UpdateRanges();
+  void RepaintRowsBetween(int a, int b);
+  void DrawLine(QPainter& painter, int index, int y);
+
+  const std::vector<DisplayLine>& lines_;
+  QFont font_;
+  QFont underlined_font_;
+  int char_width_ = 1;
+  int line_height_ = 1;
+  int ascent_ = 0;
+  int cell_height_ = 1;
+  int content_width_ = 1;  // the longest line times the character width
+  int first_line_ = 0;
+  int first_column_ = 0;
+  int anchor_ = -1;
+  int end_ = -1;
+  int lines_painted_ = 0;
+};
+
+class ResWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Reads the report at `path` and opens the viewer on it, titled after
+  // `file_stem`; null (and no window) when the file cannot be read. The
+  // window deletes itself when closed.
+  static ResWindow* Open(const std::string& path, const std::string& file_stem, QSize size,
+                         ResWindowHooks hooks);
+
+  // --- Commands.
+  void Print();
+  // Prints the whole report on `printer` with the progress dialog, as Print
+  // does after its dialog; false when nothing was printed.
+  bool PrintOn(QPrinter& printer);
+  void CopySelection();
+  void SelectAll();
+  void SwitchToEditor();
+
+  // --- Inspection (tests, screenshots).
+  const std::vector<DisplayLine>& Lines() const { return lines_; }
+  ReportView* View() const { return view_; }
+  QAction* Action(int command) const;
+  PrintProgressDialog* PrintDialog() const { return print_dialog_; }
+  // The text of every line the last printout sent, page by page.
+  const std::vector<std::vector<std::string>>& SentPages() const { return sent_pages_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  ResWindow(std::vector<DisplayLine> lines, const std::string& path, const std::string& file_stem, QSize size,
+            ResWindowHooks hooks);
+  void BuildMenu();
+
+  std::vector<DisplayLine> lines_;
+  std::string path_;
+  std::string file_stem_;
+  ResWindowHooks hooks_;
+  ReportView* view_ = nullptr;
+  std::vector<QAction*> actions_;
+  QPointer<PrintProgressDialog> print_dialog_;
+  bool printing_ = false;
+  bool close_after_printing_ = false;
+  std::vector<std::vector<std::string>> sent_pages_;
+};
+
+// Menu command numbers of the viewer.
+enum ResWindowCommand {
+  ResCommandExit = 5,
+  ResCommandPrint = 31,
+  ResCommandSelectAll = 32,
+  ResCommandCopy = 33,
+  ResCommandSwitchToEditor = 1
+};
+
+}  // namespace trevik
