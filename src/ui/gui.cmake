@@ -18,6 +18,8 @@ add_library(trevik_gui STATIC
 )
 set_target_properties(trevik_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(trevik_gui PUBLIC trevik_ui_logic trevik_engine Qt6::Widgets)
+# The cross-reference windows.
+target_sources(trevik_gui PRIVATE ui/xref_windows.cpp ui/xref_windows.h)
 # The output viewer and its printing.
 target_sources(trevik_gui PRIVATE ui/res_window.cpp ui/res_window.h ui/print_report.cpp ui/print_report.h)
 target_link_libraries(trevik_gui PUBLIC Qt6::PrintSupport)

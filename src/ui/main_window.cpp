@@ -27,6 +27,7 @@
 #include "ui/qt_progress.h"
 #include "ui/report_window.h"
 #include "ui/settings_file.h"
+#include "ui/xref_windows.h"
 
 namespace trevik {
 
@@ -491,7 +492,7 @@ void MainWindow::UseClassifier() {
 void MainWindow::CrossReference() {
   CloseCrossReference();
   float min_cases = options_.MinCases;
-  ShowLaterFeature("X-Reference");
+  RunCrossReference(*this, cross_reference_file_choice);
   options_.MinCases = min_cases;
 }
 

@@ -1,0 +1,107 @@
+// Pictures of the cross-reference windows for docs/screenshots: a tree
+// with a case and a leaf chosen, a ruleset with a rule chosen, and a case
+// window. Run under a display (Xvfb): xref-screenshots <folder>.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+
+#include "run/job.h"
+#include "support/test_support.h"
+#include "ui/main_window.h"
+#include "ui/xref_windows.h"
+
+namespace trevik {
+namespace {
+
+void BuildDataSet(const QString& folder, const std::string& name, bool rulesets) {
+  const std::string from = testing::DatasetFolder(name) + "/" + name;
+  const std::string to = folder.toStdString() + "/" + name;
+  for (const char* extension : {".names", ".data", ".test"}) {
+    std::filesystem::copy_file(from + extension, to + extension);
+    std::filesystem::permissions(to + extension, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+  ConstructionOptions options;
+  options.RuleSets = rulesets;
+  JobState job;
+  SilentProgress progress;
+  RunConstructionJob(job, progress, options, folder.toStdString(), name);
+}
+
+bool Save(QWidget& widget, const QString& path) {
+  QTest::qWait(200);
+  const bool saved = widget.grab().save(path);
+  std::printf("%s %s\n", saved ? "wrote" : "could not write", path.toLocal8Bit().constData());
+  return saved;
+}
+
+XRefCtrWindow* Open(MainWindow& main, const QString& data_path) {
+  main.LocateDataSet(data_path);
+  int file_choice = XRefTestFile;
+  XRefCtrWindow* window = RunCrossReference(main, file_choice, [](XRefFileDialog& dialog) {
+    dialog.accept();
+    return true;
+  });
+  if (window != nullptr && !QTest::qWaitForWindowExposed(window)) std::printf("window not shown\n");
+  return window;
+}
+
+// The first line whose item is a leaf (or rule) after `from`.
+int ItemLine(const XRefModel& model, bool rule, int from) {
+  const auto& lines = model.class_lines();
+  for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i) {
+    if (rule ? lines[i].item.rule != nullptr : lines[i].item.leaf != nullptr) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+}  // namespace trevik
+
+int main(int argc, char** argv) {
+  using namespace trevik;
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  const QString out = argc > 1 ? QString(argv[1]) : QString(".");
+  QTemporaryDir folder;
+  QtMessageBoxes boxes;
+  MainWindow main(boxes);
+  main.show();
+  if (!QTest::qWaitForWindowExposed(&main)) std::printf("main window not shown\n");
+  bool ok = true;
+
+  BuildDataSet(folder.path(), "breastcancer", false);
+  XRefCtrWindow* tree = Open(main, folder.filePath("breastcancer.data"));
+  if (tree == nullptr) return 1;
+  // A case first (its path), then a leaf on that path.
+  XRefModel& model = tree->Model();
+  int row = 0;
+  while (row < static_cast<int>(model.case_list().size()) && !model.Misclassified(model.case_list()[row]))
+    ++row;
+  tree->CaseRowClicked(row, false);
+  int leaf = -1;
+  for (const ClassLine& line : model.class_lines()) {
+    ++leaf;
+    if (line.item.leaf != nullptr && !line.text.ends_with(" ...")) break;
+  }
+  tree->ClassLineClicked(std::max(0, ItemLine(model, false, leaf)));
+  ok = Save(*tree, out + "/xref-tree.png") && ok;
+  tree->CaseRowClicked(0, true);
+  if (tree->CaseWindow() != nullptr) ok = Save(*tree->CaseWindow(), out + "/xref-case-window.png") && ok;
+  tree->close();
+
+  QTemporaryDir rules_folder;
+  BuildDataSet(rules_folder.path(), "glass", true);
+  XRefCtrWindow* rules = Open(main, rules_folder.filePath("glass.data"));
+  if (rules == nullptr) return 1;
+  rules->ClassLineClicked(ItemLine(rules->Model(), true, 12));
+  ok = Save(*rules, out + "/xref-ruleset.png") && ok;
+  rules->close();
+  QDir::setCurrent(QDir::tempPath());
+  return ok ? 0 : 1;
+}
