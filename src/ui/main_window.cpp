@@ -26,6 +26,7 @@
 #include "ui/options_dialog.h"
 #include "ui/qt_progress.h"
 #include "ui/report_window.h"
+#include "ui/res_window.h"
 #include "ui/settings_file.h"
 #include "ui/xref_windows.h"
 
@@ -466,12 +467,15 @@ void MainWindow::ReviewOutput() {
   } else {
     CloseOutputViewer();
     ShowStage(StagePreparingResults);
-    // Report bytes are shown one for one (Latin-1), whatever their encoding.
-    QString text = QString::fromLatin1(file.readAll());
-    auto* viewer = new ReportWindow(QString(" Results for %1").arg(Decoded(stem_)), text,
-                                    QSize(secondary_size_.width, secondary_size_.height));
-    output_viewer_ = viewer;
-    viewer->show();
+    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this, &boxes_};
+    ResWindow* viewer =
+        ResWindow::Open(StemPath(".out"), stem_, QSize(secondary_size_.width, secondary_size_.height), hooks);
+    if (viewer == nullptr) {
+      ShowFileError(FileError::NoPreviousResults, stem_);
+    } else {
+      output_viewer_ = viewer;
+      viewer->show();
+    }
     ShowStage(StageIdle);
   }
   centralWidget()->update();
