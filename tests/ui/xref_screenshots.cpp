@@ -1,6 +1,6 @@
 // Pictures of the cross-reference windows for docs/screenshots: a tree
-// with a case and a leaf chosen, a ruleset with a rule chosen, and a case
-// window. Run under a display (Xvfb): xref-screenshots <folder>.
+// with a leaf chosen, the same tree showing a case's path, a ruleset with a
+// rule chosen, and a case window. Run under a display (Xvfb): xref-screenshots <folder>.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   using namespace trevik;
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  const QString out = argc > 1 ? QString(argv[1]) : QString(".");
+  // Absolute: locating a data set changes the current folder.
+  const QString out = QDir(argc > 1 ? QString(argv[1]) : QString(".")).absolutePath();
   QTemporaryDir folder;
   QtMessageBoxes boxes;
   MainWindow main(boxes);
@@ -78,8 +79,15 @@ int main(int argc, char** argv) {
   BuildDataSet(folder.path(), "breastcancer", false);
   XRefCtrWindow* tree = Open(main, folder.filePath("breastcancer.data"));
   if (tree == nullptr) return 1;
-  // A case first (its path), then a leaf on that path.
+  // A leaf of the whole tree, then a case's path with a leaf on it.
   XRefModel& model = tree->Model();
+  // The deepest leaf that some test cases reach.
+  for (int line = ItemLine(model, false, 0); line >= 0; line = ItemLine(model, false, line + 1)) {
+    if (model.class_lines()[line].item.leaf->case_weight < 5) continue;
+    tree->ClassLineClicked(line);
+    if (model.case_list().size() >= 3 && line > 8) break;
+  }
+  ok = Save(*tree, out + "/xref-tree.png") && ok;
   int row = 0;
   while (row < static_cast<int>(model.case_list().size()) && !model.Misclassified(model.case_list()[row]))
     ++row;
@@ -90,7 +98,7 @@ int main(int argc, char** argv) {
     if (line.item.leaf != nullptr && !line.text.ends_with(" ...")) break;
   }
   tree->ClassLineClicked(std::max(0, ItemLine(model, false, leaf)));
-  ok = Save(*tree, out + "/xref-tree.png") && ok;
+  ok = Save(*tree, out + "/xref-tree-case.png") && ok;
   tree->CaseRowClicked(0, true);
   if (tree->CaseWindow() != nullptr) ok = Save(*tree->CaseWindow(), out + "/xref-case-window.png") && ok;
   tree->close();
