@@ -18,6 +18,8 @@ add_library(trevik_gui STATIC
 )
 set_target_properties(trevik_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(trevik_gui PUBLIC trevik_ui_logic trevik_engine Qt6::Widgets)
+# Interactive prediction: the prediction window and its dialogs.
+target_sources(trevik_gui PRIVATE ui/pred_window.cpp ui/pred_window.h ui/value_dialogs.cpp ui/value_dialogs.h)
 # The cross-reference windows.
 target_sources(trevik_gui PRIVATE ui/xref_windows.cpp ui/xref_windows.h)
 # The output viewer and its printing.

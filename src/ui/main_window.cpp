@@ -24,6 +24,7 @@
 #include "run/large_stack.h"
 #include "ui/help_window.h"
 #include "ui/options_dialog.h"
+#include "ui/pred_window.h"
 #include "ui/qt_progress.h"
 #include "ui/report_window.h"
 #include "ui/res_window.h"
@@ -489,7 +490,7 @@ void MainWindow::ShowLaterFeature(const QString& feature) {
 void MainWindow::UseClassifier() {
   CloseCrossReference();
   float min_cases = options_.MinCases;  // loading a costs file may scale it
-  ShowLaterFeature("Use Classifier");
+  RunUseClassifier(*this);
   options_.MinCases = min_cases;
 }
 

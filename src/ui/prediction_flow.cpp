@@ -244,8 +244,10 @@ void ReleasePrediction(JobState& job) {
 bool UseClassifier(JobState& job, PredictionHost& host) {
   PredictionLoadResult loaded = LoadForPrediction(job);
   if (loaded.outcome != PredictionLoad::Loaded) {
-    if (loaded.outcome == PredictionLoad::NoNamesFile || loaded.outcome == PredictionLoad::NoClassifier) {
-      host.ShowLoadError(loaded.message);
+    if (loaded.outcome == PredictionLoad::NoNamesFile) {
+      host.ShowFileError(FileError::NamesMissing);
+    } else if (loaded.outcome == PredictionLoad::NoClassifier) {
+      host.ShowFileError(FileError::ClassifierMissing);
     } else if (!loaded.message_shown && !loaded.message.empty()) {
       host.ShowMessage(loaded.message, "Error");
     }

@@ -13,6 +13,7 @@
 #include "input/definition.h"
 #include "model/att_value.h"
 #include "tree/classify.h"
+#include "ui/main_window_logic.h"
 
 namespace trevik {
 
@@ -119,9 +120,9 @@ class PredictionView {
 class PredictionHost {
  public:
   virtual ~PredictionHost() = default;
-  // "Cannot find names file for %s\n" or "Cannot find classifier for %s\n"
-  // (caption "Error") over the main window.
-  virtual void ShowLoadError(const std::string& message) = 0;
+  // The file-error box over the main window: no names file, or no
+  // classifier file.
+  virtual void ShowFileError(FileError kind) = 0;
   // A box with no owner window (exhausted memory).
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
   // Destroys a prediction window left open and opens a new one for the

@@ -127,7 +127,7 @@ class FakeHost : public PredictionHost {
   int opened = 0, closed = 0;
   std::string title;
 
-  void ShowLoadError(const std::string& message) override { load_errors.push_back(message); }
+  void ShowFileError(FileError kind) override { load_errors.push_back(FileErrorText(kind, "t")); }
   void ShowMessage(const std::string& text, const std::string& caption) override {
     messages.push_back(caption + ": " + text);
   }
