@@ -66,7 +66,7 @@ double KnownClassInfo(JobState& job, double known_weight, int n) {
   return WeightedEntropy(tables.node_class_weight, 1, class_count) / known_weight;
 }
 
-double InformationGain(JobState& job, double base_info, double unknown_share, int n, double known_weight) {
+double InformationGain(JobState& job, double base_info, float unknown_share, int n, double known_weight) {
   if (known_weight == 0) return -1;
   double sum = 0;
   for (int v = 1; v <= n; ++v) sum += WeightedEntropy(job.tables.tally[v], 1, job.problem.ClassCount);

@@ -28,8 +28,9 @@ void TallyValues(JobState& job, int att, int first, int last);
 // node_class_weight. 0 when the known weight is below 0.00001.
 double KnownClassInfo(JobState& job, double known_weight, int n);
 // Gain of the partition in tally rows 1 .. n, scaled down by the unknown
-// share; -1 when the known weight is exactly 0.
-double InformationGain(JobState& job, double base_info, double unknown_share, int n, double known_weight);
+// share (a float, as att_unknown_share holds it, so 1 - share is a float
+// difference); -1 when the known weight is exactly 0.
+double InformationGain(JobState& job, double base_info, float unknown_share, int n, double known_weight);
 
 // Score the one-branch-per-value test and the three-way ordered test of
 // `att` over cases first .. last of total weight W. Nothing is written when

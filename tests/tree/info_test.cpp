@@ -81,6 +81,18 @@ TEST(InformationGain, NoKnownWeight) {
   EXPECT_EQ(InformationGain(*job, 0.5, 0, 3, 0), -1);
 }
 
+TEST(InformationGain, UnknownShareDiscountIsSinglePrecision) {
+  // A perfect split (after = 0) of base 1: the gain is the discount 1 - share
+  // itself, formed from the float share in float. In double it would be
+  // 0.8999999985, not the float 0.89999998.
+  auto job = DiscreteJob(3, false, {{D(2), 1, 4}, {D(3), 2, 4}});
+  TallyValues(*job, 1, 0, job->problem.CaseCount - 1);
+  const float share = 0.1f;
+  const float discount = 1 - share;
+  ASSERT_NE(static_cast<double>(discount), 1 - static_cast<double>(share));
+  EXPECT_EQ(InformationGain(*job, 1.0, share, 3, 8), static_cast<double>(discount));
+}
+
 TEST(EvaluateDiscrete, Gains) {
   struct Row {
     const char* what;
