@@ -49,3 +49,7 @@ foreach(size 16 32 48 64 128 256)
   install(FILES ${TREVIK_RESOURCES}/icons/trevik-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME trevik.png)
 endforeach()
+
+# Screenshots of the output viewer and a measure of a large report.
+add_executable(trevik-viewer-screenshots EXCLUDE_FROM_ALL ui/viewer_screenshots_main.cpp)
+target_link_libraries(trevik-viewer-screenshots PRIVATE trevik_gui Qt6::Test)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/print_report.h"
 #include "ui/report_styler.h"
 
 class QAction;
@@ -19,7 +20,6 @@ class QPrinter;
 namespace trevik {
 
 class MessageBoxes;
-class PrintProgressDialog;
 
 // What the viewer uses of the program around it.
 struct ResWindowHooks {
