@@ -5,9 +5,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/att_value.h"
 #include "tree/subset_tables.h"
 
 namespace trevik {
+
+// One case of a range being put in value order. Sorting and scanning these
+// contiguous copies is much faster than following the case pointers.
+struct SortRecord {
+  float value;
+  float weight;
+  int32_t case_class;
+  int32_t position;  // where the case stood before sorting (index into sort_cases)
+};
 
 struct ConstructionTables {
   std::vector<std::vector<float>> tally;  // [0 .. max_value_count + 1][0 .. ClassCount]
@@ -28,6 +38,10 @@ struct ConstructionTables {
   float prune_coeff = 0;
 
   SubsetTables subsets;
+
+  // Scratch of the value sorts, indexed by case position; grown on demand.
+  std::vector<SortRecord> sort_records;
+  std::vector<Case> sort_cases;
 };
 
 }  // namespace trevik

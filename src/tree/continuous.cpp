@@ -15,30 +15,73 @@ double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
 float Value(Case c, int att) { return c[att].continuous; }
 
-// The class shared by the cases from..to (stepping by `step`) that have the
-// same value as case `from`; 0 when they differ.
-int GroupClass(const std::vector<Case>& cases, int att, int from, int to, int step) {
-  const float value = Value(cases[from], att);
-  const int group_class = CaseClass(cases[from]);
+// The class shared by the records from..to (stepping by `step`) that have
+// the same value as record `from`; 0 when they differ.
+int GroupClass(const SortRecord* r, int from, int to, int step) {
+  const float value = r[from].value;
+  const int group_class = r[from].case_class;
   for (int i = from + step; step > 0 ? i <= to : i >= to; i += step) {
-    if (Value(cases[i], att) != value) break;
-    if (CaseClass(cases[i]) != group_class) return 0;
+    if (r[i].value != value) break;
+    if (r[i].case_class != group_class) return 0;
   }
   return group_class;
 }
 
-// True when a cut may go between cases p and p + 1: there is a case p + 1
-// within the range and its value is higher.
-bool BoundaryAfter(const std::vector<Case>& cases, int att, int p, int last) {
-  return p + 1 <= last && Value(cases[p + 1], att) > Value(cases[p], att);
+// True when a cut may go between records p and p + 1: there is a record
+// p + 1 within the range and its value is higher.
+bool BoundaryAfter(const SortRecord* r, int p, int last) {
+  return p + 1 <= last && r[p + 1].value > r[p].value;
 }
 
-// Moves case p from the high side (tally row 3) to the low side (row 2).
-void MoveToLowSide(JobState& job, Case c, double& low) {
-  const float w = CaseWeight(c);
+// Moves record r from the high side (tally row 3) to the low side (row 2).
+void MoveToLowSide(std::vector<std::vector<float>>& tally, const SortRecord& r, double& low) {
+  const float w = r.weight;
   low += w;
-  job.tables.tally[2][CaseClass(c)] += w;
-  job.tables.tally[3][CaseClass(c)] -= w;
+  tally[2][r.case_class] += w;
+  tally[3][r.case_class] -= w;
+}
+
+// Quicksort of records first .. last by value, with the middle record as
+// pivot and a three-way partition (below, equal to, above the pivot, in one
+// pass from both ends as in Dijkstra's scheme). The lower part is sorted by
+// recursion and the upper part by iteration. Which of several equal values
+// ends where depends on exactly these steps, and later float sums depend on
+// that order: any change here changes results.
+void SortRecords(SortRecord* r, int first, int last) {
+  while (first < last) {
+    const float pivot = r[(first + last) / 2].value;
+    int lt = first;  // r[first .. lt - 1] < pivot
+    int i = first;   // r[lt .. i - 1] == pivot
+    int gt = last;   // r[gt + 1 .. last] > pivot
+    while (i <= gt) {
+      const float v = r[i].value;
+      if (v < pivot) {
+        std::swap(r[lt++], r[i++]);
+      } else if (v > pivot) {
+        std::swap(r[i], r[gt--]);
+      } else {
+        ++i;
+      }
+    }
+    SortRecords(r, first, lt - 1);
+    first = gt + 1;
+  }
+}
+
+// Makes the scratch tables big enough for positions up to `last`.
+void GrowScratch(ConstructionTables& tables, int last) {
+  const size_t needed = static_cast<size_t>(last) + 1;
+  if (tables.sort_records.size() < needed) {
+    tables.sort_records.resize(needed);
+    tables.sort_cases.resize(needed);
+  }
+}
+
+// Puts cases first .. last in the order of their records.
+void WriteBack(ConstructionTables& tables, std::vector<Case>& cases, int first, int last) {
+  const SortRecord* r = tables.sort_records.data();
+  const Case* saved = tables.sort_cases.data();
+  for (int i = first; i <= last; ++i) cases[i] = saved[r[i].position];
 }
 
 }  // namespace
@@ -53,27 +96,36 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   std::vector<std::vector<float>>& tally = tables.tally;
 
   ClearTally(job, 3);
-  // W, known, usable, low and the information sums are doubles; the tallies
-  // stay float.
-  const double W = tables.all_weights_one ? last - first + 1 : WeightOf(job, first, last);
+  GrowScratch(tables, last);
+  SortRecord* r = tables.sort_records.data();
 
-  // Unknown and N/A cases go to the front of the range.
+  // Copy the cases into records, tallying their classes, and move unknown
+  // and N/A cases to the front of the range. W, known, usable, low and the
+  // information sums are doubles; the tallies stay float.
+  const bool check_values = attribute.has_unknown || attribute.has_not_applicable;
+  double weight_sum = 0;
   int split = first;
-  double na_info = 0;
-  if (!attribute.has_unknown && !attribute.has_not_applicable) {
-    TallyClasses(job, tally[3], first, last);
-  } else {
-    for (int i = first; i <= last; ++i) {
-      const Case c = cases[i];
-      int row = 3;
+  if (!check_values) tally[3][0] = 0;  // as a fresh class tally of row 3
+  for (int i = first; i <= last; ++i) {
+    const Case c = cases[i];
+    tables.sort_cases[i] = c;
+    r[i] = SortRecord{c[att].continuous, CaseWeight(c), CaseClass(c), i};
+    weight_sum += r[i].weight;
+    int row = 3;
+    if (check_values) {
       if (IsUnknown(c[att])) {
         row = 0;
       } else if (IsNotApplicable(c[att]) && att != problem.ClassAttribute) {
         row = 1;
       }
-      tally[row][CaseClass(c)] += CaseWeight(c);
-      if (row != 3) std::swap(cases[i], cases[split++]);
     }
+    tally[row][r[i].case_class] += r[i].weight;
+    if (row != 3) std::swap(r[i], r[split++]);
+  }
+  const double W = tables.all_weights_one ? last - first + 1 : weight_sum;
+
+  double na_info = 0;
+  if (check_values) {
     for (int row = 0; row <= 1; ++row) {
       double sum = 0;
       for (int k = 1; k <= class_count; ++k) sum += tally[row][k];
@@ -85,9 +137,13 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   const double known = W - tables.outcome_weight[0];
   const double usable = known - tables.outcome_weight[1];
   tables.att_unknown_share[att] = static_cast<float>(1 - known / W);
-  if (usable < 2 * min_cases) return;
+  if (usable < 2 * min_cases) {
+    WriteBack(tables, cases, first, last);
+    return;
+  }
 
-  SortByValue(job, split, last, att);
+  SortRecords(r, split, last);
+  WriteBack(tables, cases, first, last);
 
   // Class information of all known cases, "N/A" included; node_class_weight
   // serves as scratch.
@@ -106,31 +162,31 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
 
   // No cut after last_cut: the cases above it weigh at least m.
   int last_cut = last;
-  for (double s = 0; s < m && last_cut >= split; --last_cut) s += CaseWeight(cases[last_cut]);
+  for (double s = 0; s < m && last_cut >= split; --last_cut) s += r[last_cut].weight;
 
   // The low side starts with at least m, and never ends inside a group of
   // equal values.
   double low = 0;
   int p = split;
   while (p <= last_cut) {
-    const float w = CaseWeight(cases[p]);
-    const bool same_as_next = p + 1 <= last && Value(cases[p + 1], att) == Value(cases[p], att);
+    const float w = r[p].weight;
+    const bool same_as_next = p + 1 <= last && r[p + 1].value == r[p].value;
     if (!(low + w < m - 0.00001 || same_as_next)) break;
-    MoveToLowSide(job, cases[p], low);
+    MoveToLowSide(tally, r[p], low);
     ++p;
   }
 
-  int low_group_class = p <= last ? GroupClass(cases, att, p, split, -1) : 0;
+  int low_group_class = p <= last ? GroupClass(r, p, split, -1) : 0;
   int tries = 0;
   double best_info = 1e38;
   double best_split_info = 0;
   int best = -1;
   for (; p <= last_cut; ++p) {
-    MoveToLowSide(job, cases[p], low);
-    if (!BoundaryAfter(cases, att, p, last)) continue;
+    MoveToLowSide(tally, r[p], low);
+    if (!BoundaryAfter(r, p, last)) continue;
 
     ++tries;
-    const int high_group_class = GroupClass(cases, att, p + 1, last, 1);
+    const int high_group_class = GroupClass(r, p + 1, last, 1);
     // Between two groups of one and the same class no cut can be best.
     if (low_group_class == 0 || low_group_class != high_group_class) {
       const double low_info = WeightedEntropy(tally[2], 1, class_count);
@@ -138,7 +194,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
         // Every later low side carries at least this much: stop, counting
         // the boundaries not visited.
         for (int q = p + 1; q <= last_cut; ++q) {
-          if (BoundaryAfter(cases, att, q, last)) ++tries;
+          if (BoundaryAfter(r, q, last)) ++tries;
         }
         break;
       }
@@ -160,8 +216,8 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   // of boundaries, or the value range over the chosen gap if smaller.
   double penalty = 1;
   if (gain > 0) {
-    const float range = Value(cases[last], att) - Value(cases[split], att);
-    const float gap = Value(cases[best + 1], att) - Value(cases[best], att);
+    const float range = r[last].value - r[split].value;
+    const float gap = r[best + 1].value - r[best].value;
     const double ratio = range / gap;  // float division, as in the data's own precision
     if (tries > ratio) {
       penalty = ratio > 0 ? Log2(ratio) / W : 0;
@@ -174,8 +230,8 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   if (gain > 0) {
     tables.att_gain[att] = static_cast<float>(gain);
     tables.att_split_info[att] = static_cast<float>(best_split_info);
-    const float lower = Value(cases[best], att);
-    const float upper = Value(cases[best + 1], att);
+    const float lower = r[best].value;
+    const float upper = r[best + 1].value;
     const float cut = static_cast<float>((static_cast<double>(lower) + upper) / 2);
     // Adjacent floats have no midpoint between them.
     tables.att_cut[att] = cut < upper ? cut : lower;
@@ -183,31 +239,18 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
 }
 
 void SortByValue(JobState& job, int first, int last, int att) {
-  // Quicksort with the middle case as pivot and a three-way partition
-  // (below, equal to, above the pivot, in one pass from both ends as in
-  // Dijkstra's scheme). The lower part is sorted by recursion and the upper
-  // part by iteration. Deterministic, so that the same input always gives
-  // the same case order, on which later float sums depend.
+  if (first >= last) return;
+  ConstructionTables& tables = job.tables;
   std::vector<Case>& cases = job.problem.cases;
-  auto key = [att](Case c) { return att < 0 ? CaseWeight(c) : c[att].continuous; };
-  while (first < last) {
-    const float pivot = key(cases[(first + last) / 2]);
-    int lt = first;  // cases[first .. lt - 1] < pivot
-    int i = first;   // cases[lt .. i - 1] == pivot
-    int gt = last;   // cases[gt + 1 .. last] > pivot
-    while (i <= gt) {
-      const float v = key(cases[i]);
-      if (v < pivot) {
-        std::swap(cases[lt++], cases[i++]);
-      } else if (v > pivot) {
-        std::swap(cases[i], cases[gt--]);
-      } else {
-        ++i;
-      }
-    }
-    SortByValue(job, first, lt - 1, att);
-    first = gt + 1;
+  GrowScratch(tables, last);
+  SortRecord* r = tables.sort_records.data();
+  for (int i = first; i <= last; ++i) {
+    const Case c = cases[i];
+    tables.sort_cases[i] = c;
+    r[i] = SortRecord{att < 0 ? CaseWeight(c) : c[att].continuous, 0, 0, i};
   }
+  SortRecords(r, first, last);
+  WriteBack(tables, cases, first, last);
 }
 
 void SnapThresholds(JobState& job, TreeNode& tree) {
