@@ -53,6 +53,9 @@ bool Reweight(JobState& job, int t, const std::vector<int>& case_wrong, double& 
   double a = (1 + 0.5 / (1 - e)) * 0.5;
   double b = (0.5 - e) * n / wrong * 0.5;
   boost_factor_product *= a;
+  // From here on the weights differ from 1: growing and pruning must sum
+  // them instead of counting cases.
+  job.tables.all_weights_one = false;
   for (int i = 0; i < n; ++i) {
     float& w = CaseWeight(problem.cases[i]);
     if (case_wrong[i] != 0) {
@@ -69,13 +72,13 @@ bool Reweight(JobState& job, int t, const std::vector<int>& case_wrong, double& 
     // Large data: leave out of growing the lightest cases, up to a tenth of
     // the total count in weight.
     SortByValue(job, 0, problem.CaseCount - 1, -1);
+    // The sum is tested before each case is added, so the last case counted
+    // may take it past the limit.
     const double limit = 0.1 * (problem.CaseCount - 1);
     double sum = 0;
     int count = 0;
-    while (count < n) {
-      float w = CaseWeight(problem.cases[count]);
-      if (w > 0.5 || sum + w >= limit) break;
-      sum += w;
+    while (count < n && CaseWeight(problem.cases[count]) <= 0.5 && sum < limit) {
+      sum += CaseWeight(problem.cases[count]);
       ++count;
     }
     first_grown_case = count;
@@ -150,6 +153,7 @@ void ReleaseTrial(JobState& job, int trial) {
 void BuildClassifiers(JobState& job) {
   Problem& problem = job.problem;
   Classifiers& classifiers = job.classifiers;
+  if (job.options.Trials < 1) job.options.Trials = 1;  // always at least one classifier
   std::vector<int> case_wrong(problem.CaseCount, 0);
   ResetCaseWeights(job);
   job.tables.leaf_ratio = 0;
@@ -159,7 +163,8 @@ void BuildClassifiers(JobState& job) {
   const size_t table_size = static_cast<size_t>(job.options.Trials) + 1;
   if (classifiers.grown.size() < table_size) classifiers.grown.resize(table_size);
   if (classifiers.pruned.size() < table_size) classifiers.pruned.resize(table_size);
-  if (job.options.RuleSets && classifiers.rulesets.size() < table_size) classifiers.rulesets.resize(table_size);
+  if (job.options.RuleSets && classifiers.rulesets.size() < table_size)
+    classifiers.rulesets.resize(table_size);
 
   for (int t = 0; t < job.options.Trials; ++t) {
     if (job.options.Trials > 1) {

@@ -91,7 +91,7 @@ void WriteFoldSummary(JobState& job, const std::vector<FoldResult>& results) {
     report.Write("\n");
     for (int k = 0; k < 6; ++k) {
       sum[k] += r[k];
-      sum_sq[k] += static_cast<double>(r[k]) * r[k];
+      sum_sq[k] += r[k] * r[k];  // the square of a float field, formed in float
     }
   }
 
@@ -155,6 +155,12 @@ void RunCrossValidation(JobState& job) {
   if (problem.CaseCount < 2) {
     // Folds would divide by zero, and one case trains on nothing.
     report.Write("\n*** cross-validation needs at least 2 cases\n");
+    return;
+  }
+  if (job.options.Folds < 1) {
+    // Only a hand-edited settings file gets here; the fold sizes would
+    // divide by zero.
+    report.Printf("\n*** cannot cross-validate with %d folds\n", job.options.Folds);
     return;
   }
   if (job.options.Folds > problem.CaseCount) {

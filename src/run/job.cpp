@@ -115,10 +115,13 @@ void EvaluateOnTestData(JobState& job) {
 void RunJobSteps(JobState& job, Clock::time_point start) {
   ReadTrainingData(job);
   if (!job.options.Boost) job.options.Trials = 1;
+  // A hand-edited settings file may hold any number: at least one trial is
+  // always built, and the tables have one entry more than there are trials.
+  if (job.options.Trials < 1) job.options.Trials = 1;
 
   job.SetStage(StageAllocatingTables);
   AllocateTreeTables(job);
-  if (job.options.RuleSets) job.classifiers.rulesets.resize(job.options.Trials + 1);
+  if (job.options.RuleSets) job.classifiers.rulesets.resize(static_cast<size_t>(job.options.Trials) + 1);
 
   if (job.options.Winnow) {
     job.SetStage(StageWinnowing);
@@ -228,7 +231,7 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
 
   const std::string out_path = job.StemPath(".out");
   while (!job.report.Open(out_path)) {
-    std::string message = "File " + stem + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
+    std::string message = "File " + stem + ".out in use by another application.\n(Perhaps it is open in WordPad?)\nPlease close file and then click OK\n";
     if (!progress.RetryOutputFile(message)) {
       CleanupJob(job);
       progress.FinishJob(JobOutcome::Failed);

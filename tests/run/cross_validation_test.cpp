@@ -1,0 +1,326 @@
+// Cross-validation: the folds and what each holds out, the fold order and
+// its seed, the runs too small to cross-validate, and the summary table
+// checked against the fold blocks it sums up.
+#include "run/cross_validation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "run/evaluate.h"
+#include "run/job.h"
+#include "run/run_job_support.h"
+#include "support/test_support.h"
+#include "tree/classify.h"
+
+namespace trevik {
+namespace {
+
+using testing::CountOf;
+using testing::JobRun;
+using testing::RunJobOn;
+
+const char* const kNames = "a, b.\nx: continuous.\ny: continuous.\n";
+
+// Two overlapping classes: a mostly below the diagonal x + y = 100, with
+// every case whose number hits `noise` given the other class.
+std::string Cases(int n, int noise = 6) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const int x = i * 37 % 100, y = i * 61 % 101;
+    const bool a = (x + y < 100) != ((i * 7919 + 3) % noise == 0);
+    text += std::to_string(x) + "," + std::to_string(y) + (a ? ",a\n" : ",b\n");
+  }
+  return text;
+}
+
+ConstructionOptions CrossValidated(int folds) {
+  ConstructionOptions options;
+  options.CrossValidate = true;
+  options.Folds = folds;
+  options.LockSample = true;
+  options.SampleSeed = 17;
+  return options;
+}
+
+// Records, per fold, every case that a classification starts from.
+class FoldRecorder : public SilentProgress, public ClassifyHooks {
+ public:
+  void ShowCounter(const char* label, int n) override {
+    if (std::string(label) == "Fold") fold_ = n;
+  }
+  void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight) override {
+    if (parent == nullptr) classified_[c].insert(fold_);
+    StandardTreeWalker(job, c, node, parent, weight);
+  }
+  bool TestCondition(JobState& job, Case c, const Condition& condition) override {
+    return StandardConditionTester(job, c, condition);
+  }
+  std::map<Case, std::set<int>> classified_;  // case -> folds it was classified in
+
+ private:
+  int fold_ = -1;
+};
+
+TEST(RunCrossValidation, EachCaseIsHeldOutInExactlyOneFold) {
+  struct Row {
+    int cases, folds;
+    std::vector<int> held_out;  // per fold
+    bool reduced;
+  };
+  const Row rows[] = {
+      {10, 3, {3, 3, 4}, false},
+      {12, 5, {2, 2, 2, 3, 3}, false},
+      {4, 10, {1, 1, 1, 1}, true},
+      {2, 2, {1, 1}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.cases) + " cases in " + std::to_string(row.folds) + " folds");
+    std::unique_ptr<JobState> job = testing::PrepareJob(kNames, Cases(row.cases), CrossValidated(row.folds),
+                                                        testing::MakeTempFolder("xval"));
+    FoldRecorder recorder;
+    job->progress = &recorder;
+    job->classify.hooks = &recorder;
+    const std::vector<Case> all(job->problem.cases.begin(), job->problem.cases.end());
+    RunCrossValidation(*job);
+    const std::string& report = job->report.memory();
+
+    EXPECT_EQ(report.rfind("\n*** folds reduced to number of cases\n\n\n[ Fold 0 ]\n", 0) == 0, row.reduced)
+        << report;
+    const int folds = static_cast<int>(row.held_out.size());
+    EXPECT_EQ(job->options.Folds, folds);
+    std::vector<int> held_out(folds, 0);
+    ASSERT_EQ(recorder.classified_.size(), all.size());
+    for (Case c : all) {
+      ASSERT_EQ(recorder.classified_[c].size(), 1u);
+      ++held_out[*recorder.classified_[c].begin()];
+    }
+    EXPECT_EQ(held_out, row.held_out);
+    size_t at = 0;
+    for (int f = 0; f < folds; ++f) {
+      char block[96];
+      std::snprintf(block, sizeof block, "\n\n[ Fold %d ]\n", f);
+      at = report.find(block, at);
+      ASSERT_NE(at, std::string::npos) << block;
+      std::snprintf(block, sizeof block, "\nEvaluation on hold-out data (%d cases):\n", row.held_out[f]);
+      at = report.find(block, at);
+      ASSERT_NE(at, std::string::npos) << block;
+    }
+    // The summary's matrix counts every case once; cases are back in full.
+    const auto matrix = testing::ReadConfusionMatrix(report, report.find("[ Summary ]"), 2);
+    ASSERT_FALSE(matrix.empty());
+    EXPECT_EQ(matrix[1][1] + matrix[1][2] + matrix[2][1] + matrix[2][2], row.cases);
+    EXPECT_EQ(job->problem.CaseCount, row.cases);
+    EXPECT_EQ(std::set<Case>(job->problem.cases.begin(), job->problem.cases.end()),
+              std::set<Case>(all.begin(), all.end()));
+  }
+}
+
+TEST(MakeFoldOrder, TheSeedFixesTheFolds) {
+  std::unique_ptr<JobState> job =
+      testing::PrepareJob(kNames, Cases(40), CrossValidated(10), testing::MakeTempFolder("xval"));
+  const std::vector<Case> first = MakeFoldOrder(*job);
+  EXPECT_EQ(std::set<Case>(first.begin(), first.end()).size(), 40u);
+  EXPECT_EQ(MakeFoldOrder(*job), first);
+  job->options.SampleSeed = 18;
+  EXPECT_NE(MakeFoldOrder(*job), first);
+
+  // Two whole runs with the same seed write the same folds.
+  auto without_time = [](std::string body) { return body.substr(0, body.rfind("\n\nTime: ")); };
+  const JobRun one = RunJobOn({kNames, Cases(40)}, CrossValidated(4));
+  const JobRun two = RunJobOn({kNames, Cases(40)}, CrossValidated(4));
+  ASSERT_EQ(one.outcome, JobOutcome::Completed);
+  EXPECT_EQ(without_time(one.body), without_time(two.body));
+}
+
+TEST(RunCrossValidation, TooFewCasesOrFoldsSkipTheFolds) {
+  struct Row {
+    const char* data;
+    int folds;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"", 10, "\n*** cross-validation needs at least 2 cases\n"},
+      {"1,2,a\n", 10, "\n*** cross-validation needs at least 2 cases\n"},
+      {"1,2,a\n3,4,b\n5,6,a\n", 0, "\n*** cannot cross-validate with 0 folds\n"},
+      {"1,2,a\n3,4,b\n5,6,a\n", -3, "\n*** cannot cross-validate with -3 folds\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    const std::string folder = testing::MakeTempFolder("xval");
+    testing::WriteFile(folder, "t.names", kNames);
+    testing::WriteFile(folder, "t.data", row.data);
+    JobState job;
+    SilentProgress progress;
+    EXPECT_EQ(RunConstructionJob(job, progress, CrossValidated(row.folds), folder, "t"),
+              JobOutcome::Completed);
+    const std::string report = testing::ReadFile(folder + "/t.out");
+    EXPECT_NE(report.find(std::string(row.message) + "\n\nTime: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("[ Fold"), std::string::npos);
+    EXPECT_EQ(report.find("[ Summary ]"), std::string::npos);
+  }
+}
+
+// The figures of each fold's block: hold-out size, classifier size, errors.
+struct FoldFigures {
+  int held_out, size, errors;
+};
+
+std::vector<FoldFigures> ReadFolds(const std::string& body) {
+  std::vector<FoldFigures> folds;
+  const std::regex heading(R"(\nEvaluation on hold-out data \((\d+) cases\):\n)");
+  for (std::sregex_iterator it(body.begin(), body.end(), heading), end; it != end; ++it) {
+    const testing::EvaluationRows rows = testing::ReadEvaluationRows(body, it->position());
+    folds.push_back({std::stoi((*it)[1]), rows.sizes.empty() ? -1 : rows.sizes[0], rows.marked_errors});
+  }
+  return folds;
+}
+
+// The summary that the fold blocks add up to, with every error costing
+// `cost` when it is above 0.
+std::string ExpectedSummary(const std::vector<FoldFigures>& folds, bool rules, double cost) {
+  const EvaluationHeader header = EvaluationHeaderLines(rules, cost > 0);
+  std::string text =
+      "\n\n[ Summary ]\n\nFold\t" + header.line1 + "\n----\t" + header.line2 + "\n\t" + header.line3 + "\n\n";
+  char cell[64];
+  double sum[3] = {}, sum_sq[3] = {};
+  const int n = static_cast<int>(folds.size());
+  for (int f = 0; f < n; ++f) {
+    const float figures[3] = {static_cast<float>(folds[f].size),
+                              static_cast<float>(100.0 * folds[f].errors / folds[f].held_out),
+                              static_cast<float>(cost * folds[f].errors / folds[f].held_out)};
+    std::snprintf(cell, sizeof cell, "%4d\t %5g %10.1f%%", f, figures[0], figures[1]);
+    text += cell;
+    if (cost > 0) {
+      std::snprintf(cell, sizeof cell, "%7.2f", figures[2]);
+      text += cell;
+    }
+    text += "\n";
+    for (int k = 0; k < 3; ++k) {
+      sum[k] += figures[k];
+      sum_sq[k] += figures[k] * figures[k];
+    }
+  }
+  for (const char* label : {"\n  Mean\t", "\n  SE\t"}) {
+    text += label;
+    const bool mean = label[3] == 'M';
+    for (int k = 0; k < 3; ++k) {
+      if (k == 2 && cost <= 0) break;
+      double m = sum[k] / n;
+      double value = mean ? m : std::sqrt(std::max(0.0, (sum_sq[k] - n * m * m) / (n - 1) / n));
+      std::snprintf(cell, sizeof cell, k == 0 ? "%6.1f" : k == 1 ? " %10.1f%%" : "%7.2f", value);
+      text += cell;
+    }
+  }
+  return text + "\n";
+}
+
+TEST(WriteFoldSummary, AddsUpTheFoldBlocks) {
+  struct Row {
+    const char* what;
+    bool rules;
+    double cost;  // of every error; 0: no costs file
+    int folds;
+  };
+  const Row rows[] = {
+      {"trees", false, 0, 5},
+      {"rulesets show their rule counts", true, 0, 4},
+      {"trees with costs", false, 3, 5},
+      {"rulesets with costs", true, 2.5, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ConstructionOptions options = CrossValidated(row.folds);
+    options.RuleSets = row.rules;
+    std::string costs;
+    if (row.cost > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, "a, b: %g\nb, a: %g\n", row.cost, row.cost);
+      costs = text;
+    }
+    const JobRun run = RunJobOn({kNames, Cases(60), "", costs}, options);
+    ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
+    const std::vector<FoldFigures> folds = ReadFolds(run.body);
+    ASSERT_EQ(static_cast<int>(folds.size()), row.folds) << run.body;
+    const std::string summary = ExpectedSummary(folds, row.rules, row.cost);
+    EXPECT_NE(run.body.find(summary + "\n\n\t   (a)   (b)    <-classified as\n"), std::string::npos)
+        << "expected:" << summary << "\nin:" << run.body;
+    EXPECT_FALSE(std::filesystem::exists(run.folder + "/t.tree"));
+    EXPECT_FALSE(std::filesystem::exists(run.folder + "/t.rules"));
+  }
+}
+
+TEST(WriteFoldSummary, OneBoostedFoldHidesEverySize) {
+  struct Row {
+    int cases, noise;
+    bool rules;
+    int boosted_folds;  // folds that keep more than one trial
+  };
+  const Row rows[] = {{150, 9, false, 3}, {150, 9, true, 3}, {90, 6, false, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.cases) + (row.rules ? " rulesets" : " trees"));
+    ConstructionOptions options = CrossValidated(3);
+    options.RuleSets = row.rules;
+    options.Boost = true;
+    options.Trials = 5;
+    const JobRun run = RunJobOn({kNames, Cases(row.cases, row.noise)}, options);
+    ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
+    ASSERT_EQ(CountOf(run.body, "\nboost\t"), row.boosted_folds) << run.body;
+    const size_t summary = run.body.find("\n\n[ Summary ]\n\n");
+    ASSERT_NE(summary, std::string::npos);
+    const std::regex layout(
+        "\n\n\\[ Summary \\]\n\nFold\t[^\n]*\n----\t[^\n]*\n\t[^\n]*\n\n"
+        "   0\t     \\* +[0-9]+\\.[0-9]%\n   1\t     \\* +[0-9]+\\.[0-9]%\n   2\t     \\* +[0-9]+\\.[0-9]%\n"
+        "\n  Mean\t       {0,9}[0-9]+\\.[0-9]%\n  SE\t       {0,9}[0-9]+\\.[0-9]%\n");
+    EXPECT_TRUE(std::regex_search(run.body.substr(summary), layout)) << run.body.substr(summary);
+    // Six blanks for the size, then " %10.1f%%".
+    const size_t mean = run.body.find("\n  Mean\t", summary);
+    EXPECT_EQ(run.body.find('\n', mean + 1) - mean, std::string("\n  Mean\t").size() + 6 + 12);
+  }
+}
+
+TEST(WriteFoldSummary, OneFoldHasStandardErrorZero) {
+  // Possible only through a hand-edited settings file: the single fold
+  // holds out every case and trains on none.
+  const JobRun run = RunJobOn({kNames, Cases(20)}, CrossValidated(1));
+  ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
+  const size_t se = run.body.find("\n  SE\t");
+  ASSERT_NE(se, std::string::npos) << run.body;
+  EXPECT_EQ(run.body.substr(se, run.body.find('\n', se + 1) - se), "\n  SE\t              0.0%");
+}
+
+TEST(StandardError, OfTheFoldFigures) {
+  // Ten equal figures such as 33.3 leave a slightly negative variance once
+  // their squares are rounded to float: the error is 0, never NaN.
+  const std::vector<std::vector<float>> rows = {
+      {12.5f, 10, 7.5f},
+      std::vector<float>(10, 33.3f),
+      std::vector<float>(10, 0.7f),
+      {100},
+      {0, 100},
+      {4.2f, 4.2f, 4.2f, 4.2f, 4.2f, 4.2f, 4.2f, 4.2f, 4.2f, 4.3f},
+  };
+  for (const std::vector<float>& values : rows) {
+    SCOPED_TRACE(::testing::PrintToString(values));
+    const int n = static_cast<int>(values.size());
+    double sum = 0, sum_sq = 0, mean = 0, squares = 0;
+    for (float v : values) {
+      sum += v;
+      sum_sq += v * v;
+    }
+    for (float v : values) mean += v / static_cast<double>(n);
+    for (float v : values) squares += (v - mean) * (v - mean);
+    const double expected = n > 1 ? std::sqrt(squares / (n - 1) / n) : 0;
+    const double se = StandardError(sum, sum_sq, n);
+    EXPECT_FALSE(std::isnan(se));
+    EXPECT_NEAR(se, expected, 0.01);  // well below the 0.1 the summary shows
+  }
+}
+
+}  // namespace
+}  // namespace trevik
