@@ -21,27 +21,15 @@ namespace {
 
 using testing::CountOf;
 using testing::DataSetFiles;
+using testing::DiagonalCases;
 using testing::JobRun;
+using testing::kDiagonalNames;
 using testing::OneAttributeCases;
 using testing::ReadConfusionMatrix;
 using testing::ReadEvaluationRows;
 using testing::RunJobOn;
 
 const char* const kOneAttribute = "a, b.\nx: continuous.\n";
-const char* const kTwoAttributes = "a, b.\nx: continuous.\ny: continuous.\n";
-
-// Class a below the diagonal x + y = 100, b above, with every case whose
-// number hits `noise` given the other class.
-std::string NoisyCases(int n, int noise) {
-  std::string text;
-  for (int i = 0; i < n; ++i) {
-    const int x = i * 37 % 100, y = i * 61 % 101;
-    bool a = x + y < 100;
-    if ((i * 7919 + 3) % noise == 0) a = !a;
-    text += std::to_string(x) + "," + std::to_string(y) + (a ? ",a\n" : ",b\n");
-  }
-  return text;
-}
 
 // Boosting's later trials on these 32 cases grow trees whose weighted error
 // reaches 0.49 while they are still trees, not leaves.
@@ -66,7 +54,7 @@ std::string SavedEntries(const JobRun& run) {
 TEST(Boosting, OffBuildsOneTrialWithoutHeadingsOrMessages) {
   ConstructionOptions options;
   options.Trials = 10;  // kept from an earlier boosted run, but Boost is off
-  const JobRun run = RunJobOn({kTwoAttributes, NoisyCases(60, 7)}, options);
+  const JobRun run = RunJobOn({kDiagonalNames, DiagonalCases(60, 7)}, options);
   ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
   EXPECT_EQ(TrialHeadings(run.body), 0);
   EXPECT_EQ(run.body.find("boosting"), std::string::npos) << run.body;
@@ -158,7 +146,7 @@ TEST(Boosting, TrialHeadingsAndTheBoostRowAgreeWithTheConfusionMatrix) {
     SCOPED_TRACE(rules ? "rulesets" : "trees");
     ConstructionOptions options = Boosted(4);
     options.RuleSets = rules;
-    const JobRun run = RunJobOn({kTwoAttributes, NoisyCases(200, 9), NoisyCases(90, 5)}, options);
+    const JobRun run = RunJobOn({kDiagonalNames, DiagonalCases(200, 9), DiagonalCases(90, 5)}, options);
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     ASSERT_EQ(run.options.Trials, 4) << "boosting stopped early on this data";
     size_t at = 0;
@@ -233,7 +221,7 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
   for (int noise : {5, 7, 9}) {
     SCOPED_TRACE(noise);
     std::unique_ptr<JobState> job =
-        testing::PrepareJob(kTwoAttributes, NoisyCases(120, noise), Boosted(2), folder);
+        testing::PrepareJob(kDiagonalNames, DiagonalCases(120, noise), Boosted(2), folder);
     std::vector<GrowingInput> inputs;
     testing::ProbeProgress probe(*job, [&](JobState& j, int stage) {
       if (stage == StageConstructingTree) inputs.push_back(TakeGrowingInput(j));
@@ -274,9 +262,9 @@ TEST(Boosting, CorrectlyClassifiedCasesKeepAtLeastAThousandthOfAWeight) {
   // An easy block that every tree gets right, beside a noisy one.
   std::string data;
   for (int i = 0; i < 30; ++i) data += std::to_string(i % 10) + ",-50,a\n";
-  data += NoisyCases(40, 13);
+  data += DiagonalCases(40, 13);
   std::unique_ptr<JobState> job =
-      testing::PrepareJob(kTwoAttributes, data, Boosted(80), testing::MakeTempFolder("boost"));
+      testing::PrepareJob(kDiagonalNames, data, Boosted(80), testing::MakeTempFolder("boost"));
   std::vector<float> lightest;  // at the start of trials 1, 2, ...
   int trial_starts = 0;
   testing::ProbeProgress probe(*job, [&](JobState& j, int stage) {
@@ -296,7 +284,7 @@ TEST(Boosting, CorrectlyClassifiedCasesKeepAtLeastAThousandthOfAWeight) {
 TEST(Boosting, LargeDataLeavesTheLightestCasesOutOfGrowing) {
   const int n = 4500;
   std::unique_ptr<JobState> job =
-      testing::PrepareJob(kTwoAttributes, NoisyCases(n, 11), Boosted(6), testing::MakeTempFolder("boost"));
+      testing::PrepareJob(kDiagonalNames, DiagonalCases(n, 11), Boosted(6), testing::MakeTempFolder("boost"));
   std::vector<GrowingInput> inputs;
   testing::ProbeProgress probe(*job, [&](JobState& j, int stage) {
     if (stage == StageConstructingTree) inputs.push_back(TakeGrowingInput(j));

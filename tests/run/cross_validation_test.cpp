@@ -25,19 +25,9 @@ using testing::CountOf;
 using testing::JobRun;
 using testing::RunJobOn;
 
-const char* const kNames = "a, b.\nx: continuous.\ny: continuous.\n";
+using testing::kDiagonalNames;
 
-// Two overlapping classes: a mostly below the diagonal x + y = 100, with
-// every case whose number hits `noise` given the other class.
-std::string Cases(int n, int noise = 6) {
-  std::string text;
-  for (int i = 0; i < n; ++i) {
-    const int x = i * 37 % 100, y = i * 61 % 101;
-    const bool a = (x + y < 100) != ((i * 7919 + 3) % noise == 0);
-    text += std::to_string(x) + "," + std::to_string(y) + (a ? ",a\n" : ",b\n");
-  }
-  return text;
-}
+std::string Cases(int n, int noise = 6) { return testing::DiagonalCases(n, noise); }
 
 ConstructionOptions CrossValidated(int folds) {
   ConstructionOptions options;
@@ -81,8 +71,8 @@ TEST(RunCrossValidation, EachCaseIsHeldOutInExactlyOneFold) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.cases) + " cases in " + std::to_string(row.folds) + " folds");
-    std::unique_ptr<JobState> job = testing::PrepareJob(kNames, Cases(row.cases), CrossValidated(row.folds),
-                                                        testing::MakeTempFolder("xval"));
+    std::unique_ptr<JobState> job = testing::PrepareJob(
+        kDiagonalNames, Cases(row.cases), CrossValidated(row.folds), testing::MakeTempFolder("xval"));
     FoldRecorder recorder;
     job->progress = &recorder;
     job->classify.hooks = &recorder;
@@ -123,7 +113,7 @@ TEST(RunCrossValidation, EachCaseIsHeldOutInExactlyOneFold) {
 
 TEST(MakeFoldOrder, TheSeedFixesTheFolds) {
   std::unique_ptr<JobState> job =
-      testing::PrepareJob(kNames, Cases(40), CrossValidated(10), testing::MakeTempFolder("xval"));
+      testing::PrepareJob(kDiagonalNames, Cases(40), CrossValidated(10), testing::MakeTempFolder("xval"));
   const std::vector<Case> first = MakeFoldOrder(*job);
   EXPECT_EQ(std::set<Case>(first.begin(), first.end()).size(), 40u);
   EXPECT_EQ(MakeFoldOrder(*job), first);
@@ -132,8 +122,8 @@ TEST(MakeFoldOrder, TheSeedFixesTheFolds) {
 
   // Two whole runs with the same seed write the same folds.
   auto without_time = [](std::string body) { return body.substr(0, body.rfind("\n\nTime: ")); };
-  const JobRun one = RunJobOn({kNames, Cases(40)}, CrossValidated(4));
-  const JobRun two = RunJobOn({kNames, Cases(40)}, CrossValidated(4));
+  const JobRun one = RunJobOn({kDiagonalNames, Cases(40)}, CrossValidated(4));
+  const JobRun two = RunJobOn({kDiagonalNames, Cases(40)}, CrossValidated(4));
   ASSERT_EQ(one.outcome, JobOutcome::Completed);
   EXPECT_EQ(without_time(one.body), without_time(two.body));
 }
@@ -153,7 +143,7 @@ TEST(RunCrossValidation, TooFewCasesOrFoldsSkipTheFolds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
     const std::string folder = testing::MakeTempFolder("xval");
-    testing::WriteFile(folder, "t.names", kNames);
+    testing::WriteFile(folder, "t.names", kDiagonalNames);
     testing::WriteFile(folder, "t.data", row.data);
     JobState job;
     SilentProgress progress;
@@ -243,7 +233,7 @@ TEST(WriteFoldSummary, AddsUpTheFoldBlocks) {
       std::snprintf(text, sizeof text, "a, b: %g\nb, a: %g\n", row.cost, row.cost);
       costs = text;
     }
-    const JobRun run = RunJobOn({kNames, Cases(60), "", costs}, options);
+    const JobRun run = RunJobOn({kDiagonalNames, Cases(60), "", costs}, options);
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     const std::vector<FoldFigures> folds = ReadFolds(run.body);
     ASSERT_EQ(static_cast<int>(folds.size()), row.folds) << run.body;
@@ -268,7 +258,7 @@ TEST(WriteFoldSummary, OneBoostedFoldHidesEverySize) {
     options.RuleSets = row.rules;
     options.Boost = true;
     options.Trials = 5;
-    const JobRun run = RunJobOn({kNames, Cases(row.cases, row.noise)}, options);
+    const JobRun run = RunJobOn({kDiagonalNames, Cases(row.cases, row.noise)}, options);
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     ASSERT_EQ(CountOf(run.body, "\nboost\t"), row.boosted_folds) << run.body;
     const size_t summary = run.body.find("\n\n[ Summary ]\n\n");
@@ -287,7 +277,7 @@ TEST(WriteFoldSummary, OneBoostedFoldHidesEverySize) {
 TEST(WriteFoldSummary, OneFoldHasStandardErrorZero) {
   // Possible only through a hand-edited settings file: the single fold
   // holds out every case and trains on none.
-  const JobRun run = RunJobOn({kNames, Cases(20)}, CrossValidated(1));
+  const JobRun run = RunJobOn({kDiagonalNames, Cases(20)}, CrossValidated(1));
   ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
   const size_t se = run.body.find("\n  SE\t");
   ASSERT_NE(se, std::string::npos) << run.body;

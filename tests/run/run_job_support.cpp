@@ -44,6 +44,18 @@ std::unique_ptr<JobState> PrepareJob(const std::string& names, const std::string
   return job;
 }
 
+const char* const kDiagonalNames = "a, b.\nx: continuous.\ny: continuous.\n";
+
+std::string DiagonalCases(int n, int noise) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const int x = i * 37 % 100, y = i * 61 % 101;
+    const bool a = (x + y < 100) != ((i * 7919 + 3) % noise == 0);
+    text += std::to_string(x) + "," + std::to_string(y) + (a ? ",a\n" : ",b\n");
+  }
+  return text;
+}
+
 std::string OneAttributeCases(const std::string& words) {
   std::istringstream in(words);
   std::string word, text;
