@@ -386,9 +386,10 @@ void PredictionFlow::ClearDisplay() {
 // The walk of a tree, asking for the tested attribute at every test node.
 // It visits nodes in the order of the recursive walk (a node, then its
 // branches in order) but keeps the pending branches on an explicit stack:
-// prediction runs on the interface thread, whose stack a deep tree would
-// overrun. Leaf votes are added in the same order, so the sums agree with
-// the standard walk to the bit.
+// prediction runs on the interface thread, with its ordinary stack, and a
+// tree may be as deep as the classifier reader allows (100,000 levels).
+// Leaf votes are added in the same order, so the sums agree with the
+// standard walk to the bit.
 void PredictionFlow::WalkTree(JobState& job, Case c, const TreeNode* root, const TreeNode* root_parent,
                               float root_weight) {
   struct Step {

@@ -146,7 +146,7 @@ bool SaveScreenshot(MainWindow& main, QDialog& dialog, const QString& name) {
 // born, so born is asked only for red.
 const char kNames[] =
     "old, young.\n"
-    "colour: red, green.\n"
+    "colour: red, <i>green</i>.\n"
     "born: date.\n"
     "amount: continuous.\n"
     "age := 2002-04-03 - born.\n";
@@ -221,7 +221,9 @@ class PredWindowGuiTest : public QObject {
           QListWidget* list = discrete->List();
           QStringList items;
           for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-          QCOMPARE(items, QStringList({"?", "N/A", "red", "green"}));
+          QCOMPARE(items, QStringList({"?", "N/A", "red", "<i>green</i>"}));  // texts from files stay plain
+          QCOMPARE(window->NamesColumn()->textFormat(), Qt::PlainText);
+          QCOMPARE(window->ValuesColumn()->textFormat(), Qt::PlainText);
           QCOMPARE(list->currentRow(), 0);
           QListWidgetItem* red = list->item(2);
           QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(red).center());

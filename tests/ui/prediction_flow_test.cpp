@@ -184,7 +184,8 @@ const char kNames[] =
     "a: x, y.\n"
     "b: continuous.\n"
     "c: continuous.\n"
-    "s := b + c.\n";
+    "s := b + c.\n"
+    "big := s > 4.\n";
 
 const char kHeader[] = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
 
@@ -203,6 +204,13 @@ const char kTreeOnA[] =
 
 const char kTreeOnS[] =
     "type=\"2\" class=\"yes\" freq=\"3,3\" att=\"s\" forks=\"3\" cut=\"10\"\n"
+    "type=\"0\" class=\"yes\"\n"
+    "type=\"0\" class=\"yes\" freq=\"3,0\"\n"
+    "type=\"0\" class=\"no\" freq=\"0,3\"\n";
+
+// A value test on the logical big (values "??", "t", "f").
+const char kTreeOnBig[] =
+    "type=\"1\" class=\"yes\" freq=\"3,3\" att=\"big\" forks=\"3\"\n"
     "type=\"0\" class=\"yes\"\n"
     "type=\"0\" class=\"yes\" freq=\"3,0\"\n"
     "type=\"0\" class=\"no\" freq=\"0,3\"\n";
@@ -266,34 +274,69 @@ TEST(PredictionFlow, AsksOnlyWhatTheTreeWalkNeeds) {
 
 TEST(PredictionFlow, ImplicitAttributeIsComputedAfterItsInputs) {
   struct Row {
+    const char* tree;
     const char* b;
     const char* c;
-    std::string shown_s;
+    std::vector<std::string> computed;  // after "ask b" and "ask c", in order
   };
+  const std::string sum = FormatValue(2.0f + 3.5f, Problem{}, 0);
   const Row rows[] = {
-      {"2", "3.5", FormatValue(2.0f + 3.5f, Problem{}, 0)},
-      {"?", "3.5", "?"},  // unknown input: the computed value is unknown
-      {"N/A", "1", "?"},  // not applicable gives unknown too
+      {kTreeOnS, "2", "3.5", {"s = " + sum}},
+      {kTreeOnS, "?", "3.5", {"s = ?"}},                    // unknown input: the computed value is unknown
+      {kTreeOnS, "N/A", "1", {"s = ?"}},                    // not applicable gives unknown too
+      {kTreeOnBig, "2", "3.5", {"s = " + sum, "big = t"}},  // an implicit input is computed first
+      {kTreeOnBig, "2", "1", {"s = 3", "big = f"}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string("b=") + row.b + " c=" + row.c);
+    SCOPED_TRACE(std::string("b=") + row.b + " c=" + row.c + " " + row.computed.back());
     Fixture f;
     f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + kTreeOnS);
+    f.Write(".tree", std::string(kHeader) + row.tree);
     ASSERT_TRUE(f.Load());
-    ScriptView view;  // no answer for s: asking it fails
+    ScriptView view;  // no answer for s or big: asking them fails
     view.answers = {{"b", {row.b}}, {"c", {row.c}}};
     PredictionFlow flow(*f.job, view);
     flow.NewCase();
     ASSERT_TRUE(flow.Classify());
-    EXPECT_EQ(view.log,
-              (std::vector<std::string>{"clear", "ask b [?]", "ask c [?]", "computed s = " + row.shown_s}));
-    ASSERT_EQ(view.shown.size(), 3u);
-    EXPECT_EQ(view.shown[0].name, "b");
-    EXPECT_EQ(view.shown[1].name, "c");
-    EXPECT_EQ(view.shown[2].name, "s");
+    std::vector<std::string> expected{"clear", "ask b [?]", "ask c [?]"};
+    std::vector<std::string> names{"b", "c"};
+    for (const std::string& computed : row.computed) {
+      expected.push_back("computed " + computed);
+      names.push_back(computed.substr(0, computed.find(' ')));
+    }
+    EXPECT_EQ(view.log, expected);
+    ASSERT_EQ(view.shown.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(view.shown[i].name, names[i]);
     EXPECT_EQ(f.job->classify.class_prob, StandardClassProb(*f.job, flow));
   }
+}
+
+// A chain of 50,000 tests walked on the calling thread's ordinary stack
+// gives what the standard walk gives on a large one.
+TEST(PredictionFlow, DeepTreeOnTheInterfaceThread) {
+  const int depth = 50000;
+  std::string tree = kHeader;
+  for (int i = 1; i <= depth; ++i) {
+    tree += "type=\"2\" class=\"yes\" freq=\"" + std::to_string(depth - i + 2) +
+            ",1\" att=\"b\" forks=\"3\" cut=\"" + std::to_string(i) + "\"\n";
+    tree += "type=\"0\" class=\"yes\"\n";
+    tree += "type=\"0\" class=\"no\" freq=\"1,1\"\n";
+  }
+  tree += "type=\"0\" class=\"yes\" freq=\"1,0\"\n";
+  Fixture f;
+  f.Write(".names", kNames);
+  f.Write(".tree", tree);
+  ASSERT_TRUE(f.Load());
+  ScriptView view;
+  view.answers = {{"b", {"1e9"}}};  // past every cut: down to the last leaf
+  PredictionFlow flow(*f.job, view);
+  flow.NewCase();
+  ASSERT_TRUE(flow.Classify());
+  EXPECT_EQ(view.log, (std::vector<std::string>{"clear", "ask b [?]"}));
+  std::vector<float> standard;
+  RunWithLargeStack([&] { standard = StandardClassProb(*f.job, flow); });
+  EXPECT_EQ(f.job->classify.class_prob, standard);
+  EXPECT_GT(standard[1], 0);
 }
 
 TEST(PredictionFlow, SameCaseAsksAgainFromThePreviousAnswers) {
@@ -679,6 +722,7 @@ struct Built {
   int trials;
   bool fuzzy;
   bool subsets;
+  const char* costs = nullptr;  // FileStem.costs, when given
 };
 
 std::string SourceFolder(const std::string& name) {
@@ -693,6 +737,7 @@ std::string BuildClassifier(const Built& b) {
     fs::copy_file(SourceFolder(b.dataset) + "/" + b.dataset + extension,
                   folder + "/" + b.dataset + extension);
   }
+  if (b.costs != nullptr) testing::WriteFile(folder, std::string(b.dataset) + ".costs", b.costs);
   ConstructionOptions options;
   options.RuleSets = b.rulesets;
   options.Boost = b.trials > 1;
@@ -772,6 +817,7 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
   ASSERT_EQ(LoadForPrediction(*job).outcome, PredictionLoad::Loaded);
   EXPECT_EQ(job->options.RuleSets, b.rulesets);
   EXPECT_EQ(job->options.Trials, b.trials);
+  EXPECT_EQ(job->costs.present(), b.costs != nullptr);
   AllocateClassifyTables(*job);
 
   Case current = nullptr;
@@ -824,11 +870,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Built{"iris", false, 1, false, false}, Built{"iris", false, 1, true, false},
                       Built{"housevotes", true, 1, false, false},
                       Built{"breastcancer", false, 5, false, true}, Built{"soybean", true, 3, false, false},
-                      Built{"glass", true, 4, true, false}, Built{"dates", false, 1, false, false}),
+                      Built{"glass", true, 4, true, false}, Built{"dates", false, 1, false, false},
+                      Built{"breastcancer", false, 1, false, false, "benign, malignant: 5\n"},
+                      Built{"housevotes", true, 3, false, false, "democrat, republican: 3\n"}),
     [](const ::testing::TestParamInfo<Built>& info) {
       const Built& b = info.param;
       return std::string(b.dataset) + (b.rulesets ? "_rules" : "_tree") + (b.trials > 1 ? "_boosted" : "") +
-             (b.fuzzy ? "_fuzzy" : "") + (b.subsets ? "_subsets" : "");
+             (b.fuzzy ? "_fuzzy" : "") + (b.subsets ? "_subsets" : "") + (b.costs != nullptr ? "_costs" : "");
     });
 
 }  // namespace
