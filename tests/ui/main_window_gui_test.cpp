@@ -776,14 +776,14 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(boxes_->shown.back().caption, QString("Trevik"));
     QVERIFY(boxes_->shown.back().icon == MessageIcon::Information);
 
-    // The windows still to come say so and leave the options alone.
+    // Without a classifier both windows say so and leave the options alone.
     const float min_cases = w.Options().MinCases;
     for (int command : {CommandUseClassifier, CommandCrossReference}) {
       size_t before = boxes_->shown.size();
       w.Action(command)->setEnabled(true);
       w.Action(command)->trigger();
       QCOMPARE(boxes_->shown.size(), before + 1);
-      QVERIFY(boxes_->shown.back().text.contains("later"));
+      QCOMPARE(boxes_->shown.back().text, QString("Cannot find classifier for iris\n"));
       QCOMPARE(w.Options().MinCases, min_cases);
     }
   }
