@@ -3,6 +3,7 @@
 // tests of each section cannot see.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -51,18 +52,27 @@ constexpr const char* kTreeTable =
     "\n"
     "\t     2    0( 0.0%)   <<\n";
 
-std::string Matrix(const char* yes, const char* no) {
-  return std::string("\n\n\t   (a)   (b)    <-classified as\n\t  ----  ----\n") + "\t" + yes + "      " +
-         "    (a): class yes\n" + "\t      " + no + "    (b): class no\n";
+// A two-class confusion matrix; each row is its two cells, six columns each.
+std::string Matrix(const std::string& yes_row, const std::string& no_row) {
+  return "\n\n\t   (a)   (b)    <-classified as\n\t  ----  ----\n\t" + yes_row + "    (a): class yes\n\t" +
+         no_row + "    (b): class no\n";
+}
+
+// Matrix of a run that classifies every case right.
+std::string Diagonal(int yes, int no) {
+  char cells[2][16];
+  std::snprintf(cells[0], sizeof cells[0], "%6d      ", yes);
+  std::snprintf(cells[1], sizeof cells[1], "      %6d", no);
+  return Matrix(cells[0], cells[1]);
 }
 
 const std::string kTree = "\nDecision tree:\n\na <= 3: yes (3)\na > 3: no (3)\n";
 
 TEST(WholeReport, TreeOnTrainingAndTestData) {
   const std::string expected = "\nRead 6 cases (1 attributes) from t.data\n" + kTree +
-                               "\n\nEvaluation on training data (6 cases):\n" + kTreeTable +
-                               Matrix("     3", "     3") + "\n\nEvaluation on test data (2 cases):\n" +
-                               kTreeTable + Matrix("     1", "     1") + "\n\nTime: 0.0 secs\n";
+                               "\n\nEvaluation on training data (6 cases):\n" + kTreeTable + Diagonal(3, 3) +
+                               "\n\nEvaluation on test data (2 cases):\n" + kTreeTable + Diagonal(1, 1) +
+                               "\n\nTime: 0.0 secs\n";
   EXPECT_EQ(RunReport(kNames, kData, kTest, {}), expected);
 }
 
@@ -85,7 +95,7 @@ TEST(WholeReport, RulesetWithDefaultClass) {
       "\nRule 2: (3, lift 1.6)\n\ta > 3\n\t->  class no  [0.800]\n"
       "\nDefault class: yes\n"
       "\n\nEvaluation on training data (6 cases):\n" +
-      table + Matrix("     3", "     3") + "\n\nTime: 0.0 secs\n";
+      table + Diagonal(3, 3) + "\n\nTime: 0.0 secs\n";
   EXPECT_EQ(RunReport(kNames, kData, "", options), expected);
 }
 
@@ -101,7 +111,7 @@ TEST(WholeReport, BoostingStoppedByAPerfectFirstTree) {
       "\n*** boosting reduced to 1 trial since last classifier is very accurate\n"
       "\n*** boosting abandoned (too few classifiers)\n"
       "\n\nEvaluation on training data (6 cases):\n" +
-      kTreeTable + Matrix("     3", "     3") + "\n\nTime: 0.0 secs\n";
+      kTreeTable + Diagonal(3, 3) + "\n\nTime: 0.0 secs\n";
   EXPECT_EQ(RunReport(kNames, kData, "", options), expected);
 }
 
@@ -133,7 +143,7 @@ TEST(WholeReport, CrossValidationFoldsAndSummary) {
       "   2\t     2        0.0%\n"
       "\n  Mean\t   2.0        0.0%"
       "\n  SE\t   0.0        0.0%\n" +
-      Matrix("     6", "     6") + "\n\nTime: 0.0 secs\n";
+      Diagonal(6, 6) + "\n\nTime: 0.0 secs\n";
   EXPECT_EQ(RunReport(kNames, data, "", options), expected);
 }
 
@@ -149,8 +159,38 @@ TEST(WholeReport, WinnowedAttributeListedBeforeTheTree) {
       "\nAttributes winnowed:\n    b\n"
       "\nDecision tree:\n\na <= 1: yes (6)\na > 1: no (6)\n"
       "\n\nEvaluation on training data (12 cases):\n" +
-      std::string(kTreeTable) + Matrix("     6", "     6") + "\n\nTime: 0.0 secs\n";
+      std::string(kTreeTable) + Diagonal(6, 6) + "\n\nTime: 0.0 secs\n";
   EXPECT_EQ(RunReport("yes, no.\na: continuous.\nb: continuous.\n", data, "", options), expected);
+}
+
+TEST(WholeReport, CostsAndIncludedListing) {
+  const std::string folder = MakeTempFolder("format-audit-costs");
+  WriteFile(folder, "t.names", "yes, no.\na: continuous.\nb: continuous.\nattributes included: a.\n");
+  WriteFile(folder, "t.data", "1,0,yes\n2,0,yes\n3,0,yes\n4,0,no\n5,0,no\n6,0,no\n");
+  // Predicting yes for a real no costs 2; the third test case is such an error.
+  WriteFile(folder, "t.costs", "yes, no: 2\n");
+  WriteFile(folder, "t.test", "2,0,yes\n5,0,no\n1,0,no\n");
+  JobState job;
+  SilentProgress progress;
+  ASSERT_EQ(RunConstructionJob(job, progress, {}, folder, "t"), JobOutcome::Completed);
+  const auto table = [](const char* row) {
+    return std::string(
+               "\n"
+               "\t       Decision Tree       \n"
+               "\t  -----------------------  \n"
+               "\t  Size      Errors   Cost  \n"
+               "\n") +
+           row;
+  };
+  const std::string expected =
+      "\nRead 6 cases (2 attributes) from t.data\n"
+      "Read misclassification costs from t.costs\n"
+      "\nAttributes included:\n    a\n" +
+      kTree + "\n\nEvaluation on training data (6 cases):\n" + table("\t     2    0( 0.0%)   0.00   <<\n") +
+      Diagonal(3, 3) + "\n\nEvaluation on test data (3 cases):\n" +
+      table("\t     2    1(33.3%)   0.67   <<\n") + Matrix("     1      ", "     1     1") +
+      "\n\nTime: 0.0 secs\n";
+  EXPECT_EQ(Body(ReadFile(folder + "/t.out")), expected);
 }
 
 // Records the message of the FileStem.out retry box.
