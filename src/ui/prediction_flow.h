@@ -144,7 +144,7 @@ bool UseClassifier(JobState& job, PredictionHost& host);
 enum class PredictionLoad { Loaded, NoNamesFile, NoClassifier, Failed };
 struct PredictionLoadResult {
   PredictionLoad outcome = PredictionLoad::Failed;
-  std::string message;         // for NoNamesFile and NoClassifier: the file-error text
+  std::string message;         // the file-error text, or why the load failed
   bool message_shown = false;  // Failed: the reason is already in a box
 };
 PredictionLoadResult LoadForPrediction(JobState& job);

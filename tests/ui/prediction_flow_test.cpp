@@ -461,6 +461,7 @@ TEST(PredictionFlow, FailedLoadsOpenNoWindowAndKeepNothing) {
     std::string tree;        // "": no tree file
     std::string load_error;  // the file-error box
     std::string box;         // a part of the one other box
+    const char* costs = nullptr;
   };
   const Row rows[] = {
       {"no names file", nullptr, std::string(kHeader) + kLeafOnly, "Cannot find names file for t\n", ""},
@@ -471,12 +472,16 @@ TEST(PredictionFlow, FailedLoadsOpenNoWindowAndKeepNothing) {
       {"error 12", "c.\na: continuous.\nc: continuous.\n", std::string(kHeader) + "type=\"0\" class=\"c\"\n",
        "", "of `t.names': target attribute `c' must be specified by a list of discrete values\n"},
       {"no classes", "| nothing\n", std::string(kHeader) + kLeafOnly, "", "no classes defined"},
+      {"bad costs file", kNames,
+       "id=\"Trevik/Mallo 1.16 2002-04-03\"\ncosts=\"1\"\nentries=\"1\"\n" + std::string(kLeafOnly), "",
+       "Error: line 1 of `t.costs': bad class `maybe'", "yes, maybe: 2\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Fixture f;
     if (row.names != nullptr) f.Write(".names", row.names);
     if (!row.tree.empty()) f.Write(".tree", row.tree);
+    if (row.costs != nullptr) f.Write(".costs", row.costs);
     ScriptView view;
     FakeHost host(view);
     EXPECT_FALSE(UseClassifier(*f.job, host));
