@@ -1,0 +1,6 @@
+# These tests run the trevik-cli program itself.
+foreach(name cli_test round_trip_test)
+  trevik_test(${name} cli/${name}.cpp cli/cli_support.cpp)
+  target_compile_definitions(${name} PRIVATE TREVIK_CLI="$<TARGET_FILE:trevik-cli>")
+  add_dependencies(${name} trevik-cli)
+endforeach()
