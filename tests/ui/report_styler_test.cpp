@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/test_support.h"
+#include "ui/rtf_export.h"
 
 namespace trevik {
 namespace {
@@ -310,6 +312,38 @@ TEST_P(RealReport, CutShortStylesTheSameUpToTheCut) {
       ASSERT_EQ(lines[i].text, whole[i].text) << "cut at " << cut << ", line " << i;
       ASSERT_EQ(Mask(lines[i]), Mask(whole[i])) << "cut at " << cut << ", line " << i;
     }
+  }
+}
+
+// Reports with bytes changed at random: every line read is shown, in order,
+// except the one line under the title, and each character has a style.
+TEST_P(RealReport, MangledReportLosesNoLine) {
+  const std::string content = ReportFixture(GetParam());
+  const std::string alphabet = "\n\t (ab):.*-0123456789x\x01\x02\xc3";
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    std::string mangled = content;
+    for (int k = 0; k < 30; ++k) mangled[random() % mangled.size()] = alphabet[random() % alphabet.size()];
+    std::vector<std::string> reads;
+    ReportLineReader reader(mangled);
+    while (std::optional<DisplayLine> line = reader.Next()) reads.push_back(line->text);
+    std::vector<DisplayLine> lines = StyleReport(mangled);
+    ASSERT_TRUE(lines.size() == reads.size() || lines.size() + 1 == reads.size()) << "round " << round;
+    std::size_t skipped = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_EQ(lines[i].styles.size(), lines[i].text.size());
+      if (lines[i].text != reads[i + skipped]) ++skipped;
+      ASSERT_LE(skipped, 1u) << "round " << round << ", line " << i;
+      ASSERT_EQ(lines[i].text, reads[i + skipped]) << "round " << round << ", line " << i;
+    }
+    // Copying them all writes one paragraph per line.
+    std::string rtf = RtfText(lines, {0, static_cast<int>(lines.size()) - 1});
+    std::size_t paragraphs = 0;
+    for (std::size_t at = rtf.find("\\par\\cf0\n"); at != std::string::npos;
+         at = rtf.find("\\par\\cf0\n", at + 1)) {
+      ++paragraphs;
+    }
+    EXPECT_EQ(paragraphs, lines.size()) << "round " << round;
   }
 }
 

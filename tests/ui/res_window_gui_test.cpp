@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <clocale>
 #include <functional>
@@ -152,6 +153,12 @@ TEST_F(ResWindowTest, KeysAndScrollBarsMoveTheView) {
     EXPECT_EQ(view.FirstLine(), row.line);
     EXPECT_EQ(view.FirstColumn(), row.column);
   }
+  // The mouse wheel scrolls by the desktop's number of lines a notch.
+  QPointF middle(50, 50);
+  QWheelEvent wheel(middle, view.viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view.viewport(), &wheel);
+  EXPECT_EQ(view.FirstLine(), QApplication::wheelScrollLines());
   // Thumb dragging moves the view while the thumb moves.
   view.verticalScrollBar()->setSliderDown(true);
   view.verticalScrollBar()->setSliderPosition(37);
