@@ -205,8 +205,12 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
   job.errors.output = nullptr;
   job.options.SampleFraction = 0;
   bool read = false;
+  // A fatal error in the names or classifier file ends this activity with its
+  // message, never the program.
+  job.errors.fatal_ends_activity = true;
   try {
     const LoadResult loaded = LoadClassifier(job);
+    job.errors.fatal_ends_activity = false;
     if (!loaded.loaded) {
       // An incompatible file has shown its own message (error 30).
       if (loaded.failure != LoadFailure::BadClassifier) ui.ShowLoadFailure(loaded);
@@ -221,6 +225,7 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
   } catch (const JobEnded&) {
     // Only exhausted memory ends an activity outside a job; its box is shown.
   }
+  job.errors.fatal_ends_activity = false;
   job.options.SampleFraction = user_fraction;
   if (!read) ReleaseCrossReference(job);
   return read;
