@@ -26,7 +26,6 @@
 #include "ui/options_dialog.h"
 #include "ui/pred_window.h"
 #include "ui/qt_progress.h"
-#include "ui/report_window.h"
 #include "ui/res_window.h"
 #include "ui/settings_file.h"
 #include "ui/xref_windows.h"

@@ -28,7 +28,6 @@
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
-#include "ui/report_window.h"
 #include "ui/res_window.h"
 #include "ui/settings_file.h"
 
