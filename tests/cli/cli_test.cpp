@@ -219,8 +219,14 @@ TEST(TrevikCli, InterruptStopsTheRunWithStatus130AndWritesNoClassifier) {
   WriteFile(folder, "letter.tree", "earlier tree\n");
   const pid_t pid = testing::StartCli({"build", "--quiet", "--rules", "--boost", "10", folder + "/letter"},
                                       folder + "/stdout", folder + "/stderr");
-  // Reading takes a small part of a second; building the ten rulesets many.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  // The buffered report reaches the disk once the first ruleset is being
+  // printed, long after reading and long before the tenth trial.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up &&
+         (!std::filesystem::exists(folder + "/letter.out") ||
+          std::filesystem::file_size(folder + "/letter.out") == 0)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ASSERT_EQ(kill(pid, SIGINT), 0);
   EXPECT_EQ(testing::WaitCli(pid), 130);
 
@@ -231,6 +237,7 @@ TEST(TrevikCli, InterruptStopsTheRunWithStatus130AndWritesNoClassifier) {
             std::string::npos);
   EXPECT_NE(report.find("\nRead 13333 cases (17 attributes) from letter.data\n"), std::string::npos)
       << report;
+  EXPECT_NE(report.find("\n-----  Trial 0:  -----\n\nRules:\n"), std::string::npos);
   EXPECT_EQ(report.find("Evaluation on"), std::string::npos);
   EXPECT_EQ(report.find("Time:"), std::string::npos);
   EXPECT_EQ(ReadFile(folder + "/letter.rules"), "earlier rules\n");

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "run/run_job_support.h"
 #include "support/test_support.h"
@@ -49,13 +50,20 @@ TEST(CostsInAJob, WorkedExampleReportsCostsAndScalesMinCases) {
     SCOPED_TRACE(rules ? "rulesets" : "trees");
     ConstructionOptions options;
     options.RuleSets = rules;
-    const JobRun run = RunJobOn({kNames, EightyTwenty(), EightyTwenty(), "a, b: 5\n"}, options);
+    std::vector<float> factors;
+    const JobRun run = RunJobOn({kNames, EightyTwenty(), EightyTwenty(), "a, b: 5\n"}, options,
+                                [&](JobState& job, int stage) {
+                                  if (stage == StageAllocatingTables) factors = job.costs.weight_factor;
+                                });
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
+    ASSERT_EQ(factors.size(), 3u);
+    EXPECT_NEAR(factors[1], 0.556, 0.001);
+    EXPECT_NEAR(factors[2], 2.778, 0.001);
     EXPECT_NE(run.body.find(
                   "\nRead 100 cases (1 attributes) from t.data\nRead misclassification costs from t.costs\n"),
               std::string::npos)
         << run.body;
-    // Weight factors 0.556 (a) and 2.778 (b): MinCases 2 becomes 2 x 0.556.
+    // MinCases 2 becomes 2 x the smallest factor.
     EXPECT_NEAR(run.options.MinCases, 2 * 0.5556, 0.001);
 
     const std::string header =
