@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -140,10 +141,13 @@ TEST(SavedClassifiers, ClassifyAgainGivesTheReportedErrors) {
   for (const char* name : {"iris", "glass", "pima", "breastcancer", "housevotes", "soybean", "zoo"}) {
     const std::string folder = testing::CopySharedDataSet(name);
     for (const Kind& kind : kinds) ties += CheckRoundTrip(folder, name, kind);
+    std::filesystem::remove_all(folder);
   }
   // The large data set once, boosted: its later trials grow from a part of
   // the cases.
-  ties += CheckRoundTrip(testing::CopySharedDataSet("letter"), "letter", kinds[4]);
+  const std::string letter = testing::CopySharedDataSet("letter");
+  ties += CheckRoundTrip(letter, "letter", kinds[4]);
+  std::filesystem::remove_all(letter);
   RecordProperty("tied_boosted_votes", ties);
   std::cout << "boosted votes settled by the random default class: " << ties << "\n";
 }
