@@ -246,6 +246,7 @@ TEST(TrevikCli, InterruptStopsTheRunWithStatus130AndWritesNoClassifier) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) files.insert(entry.path().filename());
   EXPECT_EQ(files, (std::set<std::string>{"letter.names", "letter.data", "letter.test", "letter.out",
                                           "letter.rules", "letter.tree", "stdout", "stderr"}));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
