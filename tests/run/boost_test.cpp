@@ -62,6 +62,18 @@ TEST(Boosting, OffBuildsOneTrialWithoutHeadingsOrMessages) {
   EXPECT_EQ(SavedEntries(run), "1");
 }
 
+TEST(Boosting, FewerThanOneTrialBuildsOne) {
+  // Only a hand-edited settings file asks for these.
+  for (int trials : {0, -5}) {
+    SCOPED_TRACE(trials);
+    const JobRun run = RunJobOn({kDiagonalNames, DiagonalCases(60, 7)}, Boosted(trials));
+    ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
+    EXPECT_EQ(TrialHeadings(run.body), 0);
+    EXPECT_EQ(SavedEntries(run), "1");
+    EXPECT_NE(run.body.find("\n\nEvaluation on training data (60 cases):\n"), std::string::npos);
+  }
+}
+
 TEST(Boosting, EarlyStopsReportWhyAndKeepOnlyTheTrialsThatCount) {
   struct Row {
     const char* what;
