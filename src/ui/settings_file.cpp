@@ -39,6 +39,10 @@ void SanitiseSettings(ConstructionOptions& options) {
   const ConstructionOptions defaults;
   if (!std::isfinite(options.PruneCF)) options.PruneCF = defaults.PruneCF;
   if (!std::isfinite(options.MinCases)) options.MinCases = defaults.MinCases;
+  // Counts the dialog never stores would size tables by the billion.
+  if (options.Trials < 1 || options.Trials > 1000) options.Trials = options.Boost ? 10 : 1;
+  if (options.Folds < 1 || options.Folds > 1000) options.Folds = 10;
+  if (options.UtilityBands < 0 || options.UtilityBands > 10000) options.UtilityBands = 0;
 }
 
 bool WriteAll(int fd, const std::string& text) {

@@ -169,6 +169,27 @@ TEST(SettingsFile, ValuesNoDialogProducesAreReplaced) {
   }
 }
 
+TEST(SettingsFile, CountsNoDialogStoresAreReplaced) {
+  struct Row {
+    const char* line;
+    int trials, folds, bands;
+  };
+  const Row rows[] = {
+      {"0 1 1000 0 0 0.25 2 0 0 0 0 0 1000 10000 0\n", 1000, 1000, 10000},  // the largest the dialog stores
+      {"0 1 2000000000 0 0 0.25 2 0 0 0 0 0 10 0 0\n", 10, 10, 0},
+      {"0 0 -5 0 0 0.25 2 1 0 0 0 0 0 -1 0\n", 1, 10, 0},
+      {"1 0 1 0 0 0.25 2 1 0 0 0 0 99999 99999 0\n", 1, 10, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    ConstructionOptions o;
+    ASSERT_TRUE(ParseSettings(row.line, o));
+    EXPECT_EQ(o.Trials, row.trials);
+    EXPECT_EQ(o.Folds, row.folds);
+    EXPECT_EQ(o.UtilityBands, row.bands);
+  }
+}
+
 // Random bytes and damaged settings lines never crash the reader, and what
 // it accepts is always something the dialog could show.
 TEST(SettingsFile, GarbageIsReadSafely) {
