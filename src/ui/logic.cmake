@@ -3,6 +3,7 @@
 add_library(trevik_ui_logic STATIC
   ui/settings_file.cpp
   ui/options_validation.cpp
+  ui/write_all.cpp
 )
 target_link_libraries(trevik_ui_logic PUBLIC trevik_engine)
 # The main window's plain logic (desktop program).

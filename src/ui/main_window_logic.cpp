@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "ui/write_all.h"
+
 namespace trevik {
 namespace {
 
@@ -19,17 +21,6 @@ const FileTableRow kFileTable[FileRowCount] = {
     {"rules", "ruleset classifier"},
     {"out", "output file"},
 };
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "model/value_text.h"
+#include "ui/write_all.h"
 
 namespace trevik {
 namespace {
@@ -43,17 +44,6 @@ void SanitiseSettings(ConstructionOptions& options) {
   if (options.Trials < 1 || options.Trials > 1000) options.Trials = options.Boost ? 10 : 1;
   if (options.Folds < 1 || options.Folds > 1000) options.Folds = 10;
   if (options.UtilityBands < 0 || options.UtilityBands > 10000) options.UtilityBands = 0;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Creates a new file beside `path` (O_EXCL, so never someone else's file or
