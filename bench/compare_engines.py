@@ -54,7 +54,7 @@ def read(path):
         return None
 
 
-def run_one(binary, folder, stem, options, work):
+def run_one(binary, folder, stem, options, work, extra=()):
     """Builds in a copy of `folder`; returns {file kind: normalised text}."""
     shutil.copytree(folder, work)
     for ext in (".out", ".tree", ".rules", ".set"):
@@ -62,7 +62,7 @@ def run_one(binary, folder, stem, options, work):
         if os.path.exists(p):
             os.remove(p)
     base = os.path.join(work, stem)
-    build = subprocess.run([binary, "build", "--quiet", *options, base], capture_output=True)
+    build = subprocess.run([binary, "build", "--quiet", *options, *extra, base], capture_output=True)
     result = {"exit": str(build.returncode)}
     for ext in ("out", "tree", "rules"):
         text = read(base + "." + ext)
@@ -78,7 +78,7 @@ def compare(args, folder, options, scratch):
     stem = os.path.basename(os.path.normpath(folder))
     tag = stem + "_" + "_".join(o.lstrip("-") for o in options)
     ref = run_one(args.ref, folder, stem, options, os.path.join(scratch, tag + "_ref"))
-    new = run_one(args.new, folder, stem, options, os.path.join(scratch, tag + "_new"))
+    new = run_one(args.new, folder, stem, options, os.path.join(scratch, tag + "_new"), args.new_flags.split())
     diffs = [k for k in sorted(set(ref) | set(new)) if ref.get(k) != new.get(k)]
     if not args.keep:
         shutil.rmtree(os.path.join(scratch, tag + "_ref"))
@@ -93,6 +93,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--options", action="append", help="one option set (repeatable), e.g. '--boost 10'")
     parser.add_argument("--keep", action="store_true", help="keep the work folders")
+    parser.add_argument("--new-flags", default="", help="flags given to the binary under test only, e.g. '--threads 4'")
     parser.add_argument("folders", nargs="+")
     args = parser.parse_args()
     option_sets = [o.split() for o in args.options] if args.options else OPTION_SETS

@@ -63,6 +63,8 @@ const char* UsageText() {
       "  --fuzzy           soft thresholds on continuous tests\n"
       "  --cf PCT          pruning confidence level in percent, 0 .. 100 (default 25)\n"
       "  --min N           minimum cases in two branches of a test, 1 .. 1000000 (default 2)\n"
+      "  --threads N       threads for sorting cases, 1 .. 256 (default 1); results are\n"
+      "                    the same for every N\n"
       "  --quiet           do not print the report\n"
       "  --help            this text\n"
       "\n"
@@ -169,6 +171,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       ok = real_value("--cf", f.cf);
     } else if (line.command == "build" && arg == "--min") {
       ok = real_value("--min", f.min);
+    } else if (line.command == "build" && arg == "--threads") {
+      ok = int_value("--threads", f.threads);
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option `" + arg + "'";
       return std::nullopt;
@@ -194,6 +198,10 @@ bool ApplyFlags(const OptionFlags& f, ConstructionOptions& o, std::string& error
   if (f.sample && !InRange("--sample", *f.sample, OptionField::SamplePercent, error)) return false;
   if (f.cf && !InRange("--cf", *f.cf, OptionField::PruningCF, error)) return false;
   if (f.min && !InRange("--min", *f.min, OptionField::MinCases, error)) return false;
+  if (f.threads && (*f.threads < 1 || *f.threads > 256)) {
+    error = "--threads: the number of threads should be in 1 .. 256";
+    return false;
+  }
   if (f.seed && (*f.seed < 0 || *f.seed > 1000000)) {
     error = "--seed: the sample seed should be in 0 .. 1000000";
     return false;
@@ -222,6 +230,7 @@ bool ApplyFlags(const OptionFlags& f, ConstructionOptions& o, std::string& error
   if (f.fuzzy) o.FuzzyThresholds = true;
   if (f.cf) o.PruneCF = static_cast<float>(static_cast<float>(*f.cf) / 100);
   if (f.min) o.MinCases = static_cast<float>(*f.min);
+  if (f.threads) o.Threads = *f.threads;
   return true;
 }
 

@@ -13,7 +13,7 @@ namespace trevik {
 // file's (or the default) value.
 struct OptionFlags {
   bool winnow = false, rules = false, subsets = false, ignore_costs = false, fuzzy = false;
-  std::optional<int> bands, boost, seed, xval;
+  std::optional<int> bands, boost, seed, xval, threads;
   std::optional<double> sample, cf, min;
 };
 

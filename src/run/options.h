@@ -20,6 +20,9 @@ struct ConstructionOptions {
   bool FuzzyThresholds = false;  // soft thresholds on continuous tests
   float PruneCF = 0.25f;         // pruning confidence factor (fraction)
   float MinCases = 2;            // minimum cases in at least two branches
+  // Not a construction choice: threads that may share work whose result does
+  // not depend on how it is shared (sorting disjoint ranges). Not saved.
+  int Threads = 1;
 };
 
 // Every option at its default; Folds keeps the value it has.

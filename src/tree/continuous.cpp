@@ -1,6 +1,9 @@
 #include "tree/continuous.h"
 
 #include <cmath>
+#include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,13 +44,50 @@ void MoveToLowSide(std::vector<std::vector<float>>& tally, const SortRecord& r, 
   tally[3][r.case_class] -= w;
 }
 
+// WeightedEntropy of one tally row, class by class in the same order and
+// with the same sums, but keeping each e log2 e term for as long as its
+// entry is unchanged: between two cuts of a scan only a few classes move.
+class RowEntropy {
+ public:
+  explicit RowEntropy(int class_count)
+      : entry_(static_cast<size_t>(class_count) + 1, std::numeric_limits<float>::quiet_NaN()),
+        term_(static_cast<size_t>(class_count) + 1, 0.0) {}
+
+  double Of(const std::vector<float>& row) {
+    double total = 0;
+    double sum = 0;
+    for (size_t k = 1; k < entry_.size(); ++k) {
+      const float e = row[k];
+      total += e;
+      if (e > 0) {
+        if (!(e == entry_[k])) {
+          entry_[k] = e;
+          term_[k] = static_cast<double>(e) * Log2(e);
+        }
+        sum += term_[k];
+      }
+    }
+    return total > 0 ? total * Log2(total) - sum : 0 - sum;
+  }
+
+ private:
+  std::vector<float> entry_;  // [1 .. ClassCount] the entries the terms belong to
+  std::vector<double> term_;
+};
+
+// Ranges at least this long may be sorted on a thread of their own.
+constexpr int ParallelSortMin = 1 << 15;
+
 // Quicksort of records first .. last by value, with the middle record as
 // pivot and a three-way partition (below, equal to, above the pivot, in one
-// pass from both ends as in Dijkstra's scheme). The lower part is sorted by
-// recursion and the upper part by iteration. Which of several equal values
+// pass from both ends as in Dijkstra's scheme). Which of several equal values
 // ends where depends on exactly these steps, and later float sums depend on
-// that order: any change here changes results.
-void SortRecords(SortRecord* r, int first, int last) {
+// that order: any change to a partition changes results. The two parts left
+// by a partition are disjoint, so the order in which they are sorted, and
+// whether on this thread or another, changes nothing; the shorter part is
+// sorted by recursion (so the recursion stays shallow) and the longer one by
+// iteration. `threads` (at least 1) may work on the range.
+void SortRecords(SortRecord* r, int first, int last, int threads) {
   while (first < last) {
     const float pivot = r[(first + last) / 2].value;
     int lt = first;  // r[first .. lt - 1] < pivot
@@ -63,8 +103,27 @@ void SortRecords(SortRecord* r, int first, int last) {
         ++i;
       }
     }
-    SortRecords(r, first, lt - 1);
-    first = gt + 1;
+    int lower_first = first, lower_last = lt - 1;
+    int upper_first = gt + 1, upper_last = last;
+    if (threads > 1 && lower_last - lower_first >= ParallelSortMin &&
+        upper_last - upper_first >= ParallelSortMin) {
+      const int lower_threads = threads / 2;
+      try {
+        std::thread helper(SortRecords, r, lower_first, lower_last, lower_threads);
+        SortRecords(r, upper_first, upper_last, threads - lower_threads);
+        helper.join();
+        return;
+      } catch (const std::system_error&) {
+        threads = 1;  // no thread to be had: sort here
+      }
+    }
+    if (lower_last - lower_first > upper_last - upper_first) {
+      std::swap(lower_first, upper_first);
+      std::swap(lower_last, upper_last);
+    }
+    SortRecords(r, lower_first, lower_last, threads);
+    first = upper_first;
+    last = upper_last;
   }
 }
 
@@ -142,7 +201,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     return;
   }
 
-  SortRecords(r, split, last);
+  SortRecords(r, split, last, job.options.Threads);
   WriteBack(tables, cases, first, last);
 
   // Class information of all known cases, "N/A" included; node_class_weight
@@ -177,6 +236,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   }
 
   int low_group_class = p <= last ? GroupClass(r, p, split, -1) : 0;
+  RowEntropy low_entropy(class_count), high_entropy(class_count);
   int tries = 0;
   double best_info = 1e38;
   double best_split_info = 0;
@@ -189,7 +249,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     const int high_group_class = GroupClass(r, p + 1, last, 1);
     // Between two groups of one and the same class no cut can be best.
     if (low_group_class == 0 || low_group_class != high_group_class) {
-      const double low_info = WeightedEntropy(tally[2], 1, class_count);
+      const double low_info = low_entropy.Of(tally[2]);
       if (low_info >= best_info) {
         // Every later low side carries at least this much: stop, counting
         // the boundaries not visited.
@@ -198,7 +258,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
         }
         break;
       }
-      const double info = low_info + WeightedEntropy(tally[3], 1, class_count);
+      const double info = low_info + high_entropy.Of(tally[3]);
       if (info < best_info) {  // the lower boundary wins ties
         best_info = info;
         best = p;
@@ -249,7 +309,7 @@ void SortByValue(JobState& job, int first, int last, int att) {
     tables.sort_cases[i] = c;
     r[i] = SortRecord{att < 0 ? CaseWeight(c) : c[att].continuous, 0, 0, i};
   }
-  SortRecords(r, first, last);
+  SortRecords(r, first, last, job.options.Threads);
   WriteBack(tables, cases, first, last);
 }
 
