@@ -1,7 +1,10 @@
 #include "tree/subsets.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "run/job_state.h"
@@ -104,22 +107,46 @@ bool JoinIdenticalMixes(JobState& job, int first_joinable) {
   return joined_any;
 }
 
+bool GroupsValues(const Problem& problem, int a) {
+  const Attribute& attribute = problem.attributes[a];
+  return attribute.IsDiscrete() && a != problem.ClassAttribute &&
+         (attribute.status & (StatusIgnore | StatusExcluded)) == 0;
+}
+
+// The grouping tables grow with the square of the largest value count: an
+// attribute of a hundred thousand values needs over a hundred gigabytes.
+// Allocated row by row, such tables would not fail but bring in the
+// system's out-of-memory killer once touched; a run whose tables cannot fit
+// in the machine's memory ends with the out-of-memory message instead.
+void CheckSubsetTablesFit(const Problem& problem) {
+  const double rows = static_cast<double>(problem.max_value_count) + 1;
+  double bytes = rows * rows * 2 * sizeof(float)           // pair_info, pair_entropy
+                 + rows * (rows + 1) / 2 * sizeof(double)  // partition_count
+                 + rows * (rows / 8 + 1);                  // group_values
+  for (int a = 1; a <= problem.AttributeCount; ++a) {
+    if (!GroupsValues(problem, a)) continue;
+    const double values = problem.attributes[a].value_count;
+    bytes += (values + 1) * (values / 8 + 1);  // value_groups
+  }
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page_size > 0 && bytes > static_cast<double>(pages) * static_cast<double>(page_size)) {
+    throw std::bad_alloc();
+  }
+}
+
 }  // namespace
 
 void AllocateSubsetTables(JobState& job) {
   const Problem& problem = job.problem;
   SubsetTables& s = job.tables.subsets;
   s = SubsetTables{};
+  CheckSubsetTablesFit(problem);
   s.value_groups.resize(static_cast<size_t>(problem.AttributeCount) + 1);
   s.group_count.assign(static_cast<size_t>(problem.AttributeCount) + 1, 0);
   for (int a = 1; a <= problem.AttributeCount; ++a) {
-    const Attribute& attribute = problem.attributes[a];
-    if (!attribute.IsDiscrete() || a == problem.ClassAttribute ||
-        (attribute.status & (StatusIgnore | StatusExcluded)) != 0) {
-      continue;
-    }
-    s.value_groups[a].assign(static_cast<size_t>(attribute.value_count) + 1,
-                             MakeValueSet(attribute.value_count));
+    if (!GroupsValues(problem, a)) continue;
+    const int value_count = problem.attributes[a].value_count;
+    s.value_groups[a].assign(static_cast<size_t>(value_count) + 1, MakeValueSet(value_count));
   }
 
   const int most = problem.max_value_count;
