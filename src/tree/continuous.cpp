@@ -76,7 +76,7 @@ class RowEntropy {
 };
 
 // Ranges at least this long may be sorted on a thread of their own.
-constexpr int ParallelSortMin = 1 << 15;
+constexpr int ParallelSortMin = 1 << 11;
 
 // Quicksort of records first .. last by value, with the middle record as
 // pivot and a three-way partition (below, equal to, above the pivot, in one
@@ -84,10 +84,12 @@ constexpr int ParallelSortMin = 1 << 15;
 // ends where depends on exactly these steps, and later float sums depend on
 // that order: any change to a partition changes results. The two parts left
 // by a partition are disjoint, so the order in which they are sorted, and
-// whether on this thread or another, changes nothing; the shorter part is
-// sorted by recursion (so the recursion stays shallow) and the longer one by
-// iteration. `threads` (at least 1) may work on the range.
+// whether on this thread or another, changes nothing: the shorter part is
+// sorted first (by recursion, so the recursion stays shallow, or on a helper
+// thread) and the longer one by iteration. `threads` (at least 1) may work on
+// the range; a helper takes a share of them in proportion to its part.
 void SortRecords(SortRecord* r, int first, int last, int threads) {
+  std::vector<std::thread> helpers;
   while (first < last) {
     const float pivot = r[(first + last) / 2].value;
     int lt = first;  // r[first .. lt - 1] < pivot
@@ -103,28 +105,34 @@ void SortRecords(SortRecord* r, int first, int last, int threads) {
         ++i;
       }
     }
-    int lower_first = first, lower_last = lt - 1;
-    int upper_first = gt + 1, upper_last = last;
-    if (threads > 1 && lower_last - lower_first >= ParallelSortMin &&
-        upper_last - upper_first >= ParallelSortMin) {
-      const int lower_threads = threads / 2;
+    int short_first = first, short_last = lt - 1;
+    int long_first = gt + 1, long_last = last;
+    if (short_last - short_first > long_last - long_first) {
+      std::swap(short_first, long_first);
+      std::swap(short_last, long_last);
+    }
+    const long long short_size = short_last - short_first + 1;
+    const long long both = short_size + (long_last - long_first + 1);
+    int helper_threads = 0;
+    if (threads > 1 && short_size >= ParallelSortMin) {
+      helper_threads = static_cast<int>((2 * threads * short_size + both) / (2 * both));  // rounded share
+      if (helper_threads > threads - 1) helper_threads = threads - 1;
+    }
+    bool handed_over = false;
+    if (helper_threads > 0) {
       try {
-        std::thread helper(SortRecords, r, lower_first, lower_last, lower_threads);
-        SortRecords(r, upper_first, upper_last, threads - lower_threads);
-        helper.join();
-        return;
+        helpers.emplace_back(SortRecords, r, short_first, short_last, helper_threads);
+        threads -= helper_threads;
+        handed_over = true;
       } catch (const std::system_error&) {
-        threads = 1;  // no thread to be had: sort here
+        // No thread to be had: sorted here.
       }
     }
-    if (lower_last - lower_first > upper_last - upper_first) {
-      std::swap(lower_first, upper_first);
-      std::swap(lower_last, upper_last);
-    }
-    SortRecords(r, lower_first, lower_last, threads);
-    first = upper_first;
-    last = upper_last;
+    if (!handed_over) SortRecords(r, short_first, short_last, 1);
+    first = long_first;
+    last = long_last;
   }
+  for (std::thread& helper : helpers) helper.join();
 }
 
 // Makes the scratch tables big enough for positions up to `last`.
