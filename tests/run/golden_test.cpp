@@ -15,6 +15,8 @@
 #include "run/job.h"
 #include "run/large_stack.h"
 #include "support/test_support.h"
+#include "support/tree_support.h"
+#include "tree/continuous.h"
 
 namespace trevik {
 namespace {
@@ -166,6 +168,76 @@ INSTANTIATE_TEST_SUITE_P(Datasets, GoldenTest, ::testing::ValuesIn(Runs()), [](c
   }
   return name;
 });
+
+// The sort over case pointers that the value sort must reproduce exactly:
+// middle case as pivot, three-way partition from both ends, the lower part
+// by recursion and the upper part by iteration.
+void PlainQuicksort(std::vector<Case>& cases, int first, int last, int att) {
+  auto key = [att](Case c) { return att < 0 ? CaseWeight(c) : c[att].continuous; };
+  while (first < last) {
+    const float pivot = key(cases[(first + last) / 2]);
+    int lt = first, i = first, gt = last;
+    while (i <= gt) {
+      const float v = key(cases[i]);
+      if (v < pivot) {
+        std::swap(cases[lt++], cases[i++]);
+      } else if (v > pivot) {
+        std::swap(cases[i], cases[gt--]);
+      } else {
+        ++i;
+      }
+    }
+    PlainQuicksort(cases, first, lt - 1, att);
+    first = gt + 1;
+  }
+}
+
+// Equal values end in an order that only the exact quicksort steps give, and
+// later float sums depend on it: the sort must match them for every number
+// of threads.
+TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
+  struct Row {
+    const char* what;
+    int cases;
+    int distinct;  // values drawn from this many (0: nearly all different)
+    int att;       // 1 the value, -1 the case weight
+  };
+  const Row rows[] = {
+      {"nearly all different", 30000, 0, 1}, {"many ties", 60000, 7, 1}, {"some ties", 60000, 4000, 1},
+      {"signed zeros", 20000, 4, 1},         {"weights", 40000, 50, -1}, {"three cases", 3, 3, 1},
+  };
+  for (const Row& row : rows) {
+    std::vector<testing::TreeCase> cases;
+    uint32_t seed = 12345;
+    for (int i = 0; i < row.cases; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t draw = seed >> 8;
+      float x = row.distinct == 0 ? static_cast<float>(draw) / 4096.0f
+                                  : static_cast<float>(draw % static_cast<uint32_t>(row.distinct)) - 3;
+      if (row.distinct == 4) {
+        const float signed_zeros[] = {0.0f, -0.0f, 1.0f, -1.0f};  // 0 and -0 are equal to the sort
+        x = signed_zeros[draw % 4];
+      }
+      const float weight = row.att < 0 ? static_cast<float>(draw % 50) / 8 : 1.0f;
+      cases.push_back({1 + static_cast<int>(draw % 2), {testing::X(x)}, weight});
+    }
+    std::unique_ptr<JobState> job = testing::MakeTreeJob(2, {{"x"}}, cases);
+    for (int i = 0; i < row.cases; ++i) CaseWeight(job->problem.cases[i]) = cases[i].weight;
+    // A range inside the array, as at a node.
+    const int first = row.cases > 100 ? 37 : 0;
+    const int last = row.cases > 100 ? row.cases - 20 : row.cases - 1;
+    std::vector<Case> expected = job->problem.cases;
+    PlainQuicksort(expected, first, last, row.att);
+    const std::vector<Case> before = job->problem.cases;
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads));
+      job->problem.cases = before;
+      job->options.Threads = threads;
+      SortByValue(*job, first, last, row.att);
+      EXPECT_TRUE(job->problem.cases == expected);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace trevik
