@@ -127,6 +127,7 @@ TEST_P(StopPoints, EveryStopEndsCleanlyWithAPrefixOfTheReport) {
   testing::WriteFile(folder_, extension, previous);
   int files_before = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder_)) files_before += entry.exists();
+  size_t reached = 0;  // the report of a later stop holds at least as much
   for (long k = 1; k <= total; ++k) {
     SCOPED_TRACE("stop at question " + std::to_string(k) + " of " + std::to_string(total));
     long questions = 0;
@@ -137,6 +138,8 @@ TEST_P(StopPoints, EveryStopEndsCleanlyWithAPrefixOfTheReport) {
     const std::string body = WithoutDate(report);
     ASSERT_LE(body.size(), full_body.size());
     ASSERT_EQ(body, full_body.substr(0, body.size()));
+    ASSERT_GE(body.size(), reached);
+    reached = body.size();
     // The classifier is saved whole before the evaluation starts: a stop
     // before that keeps the previous file, a stop after it has the new one.
     const bool saved = body.find("\n\nEvaluation on training data") != std::string::npos;
