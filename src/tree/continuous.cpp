@@ -90,6 +90,9 @@ constexpr int ParallelSortMin = 1 << 11;
 // the range; a helper takes a share of them in proportion to its part.
 void SortRecords(SortRecord* r, int first, int last, int threads) {
   std::vector<std::thread> helpers;
+  // Room for every helper before any starts: a helper takes at least one of
+  // the threads, and running out of memory must not meet a running helper.
+  if (threads > 1 && last - first >= ParallelSortMin) helpers.reserve(static_cast<size_t>(threads) - 1);
   while (first < last) {
     const float pivot = r[(first + last) / 2].value;
     int lt = first;  // r[first .. lt - 1] < pivot
