@@ -154,7 +154,9 @@ TEST_P(StopPoints, EveryStopEndsCleanlyWithAPrefixOfTheReport) {
   std::string report;
   EXPECT_EQ(Run(total + 1, questions, report), JobOutcome::Completed);
   EXPECT_EQ(WithoutDate(report), full_body);
-  if (!options_.CrossValidate) EXPECT_EQ(testing::ReadFile(folder_ + "/" + extension), full_classifier);
+  if (!options_.CrossValidate) {
+    EXPECT_EQ(testing::ReadFile(folder_ + "/" + extension), full_classifier);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
