@@ -91,9 +91,9 @@ def main():
     parser.add_argument("--ref", required=True, help="reference trevik-cli")
     parser.add_argument("--new", required=True, help="trevik-cli under test")
     parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--options", action="append", help="one option set (repeatable), e.g. '--boost 10'")
+    parser.add_argument("--options", action="append", help="one option set (repeatable), e.g. --options='--boost 10' or --options=--fuzzy")
     parser.add_argument("--keep", action="store_true", help="keep the work folders")
-    parser.add_argument("--new-flags", default="", help="flags given to the binary under test only, e.g. '--threads 4'")
+    parser.add_argument("--new-flags", default="", help="flags given to the binary under test only, e.g. --new-flags='--threads 4'")
     parser.add_argument("folders", nargs="+")
     args = parser.parse_args()
     option_sets = [o.split() for o in args.options] if args.options else OPTION_SETS
