@@ -102,6 +102,105 @@ AttValue DiscreteValue(CaseReader& r, int a) {
   return DiscreteAttValue(v);
 }
 
+// Digits with an optional point and exponent whose digits, as an integer,
+// are at most 2^24 and whose power of ten is within 10^-10 .. 10^10; false for
+// anything else. Both the integer and the power of ten are then floats,
+// so one IEEE multiplication or division rounds the decimal value correctly,
+// as from_chars does.
+bool QuickDecimal(std::string_view text, float& value) {
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  uint64_t mantissa = 0;
+  const char* first = p;
+  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  int digits = static_cast<int>(p - first);
+  int exponent = 0;
+  if (p < end && *p == '.') {
+    first = ++p;
+    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    exponent = -static_cast<int>(p - first);
+    digits -= exponent;
+  }
+  // 18 digits cannot overflow the 64-bit mantissa.
+  if (digits == 0 || digits > 18 || mantissa > (1u << 24)) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    first = p;
+    int power = 0;
+    while (p < end && IsDigit(*p) && p - first < 3) power = power * 10 + (*p++ - '0');
+    if (p == first) return false;
+    exponent += negative ? -power : power;
+  }
+  if (p != end || exponent < -10 || exponent > 10) return false;
+  value = static_cast<float>(mantissa);
+  value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+  return true;
+}
+
+// ParseContinuousItem's answer in `value`, or false. A float and a flag
+// returned through memory as one optional cost a stalled load per number.
+bool ParseContinuous(std::string_view item, float& value) {
+  const size_t n = item.size();
+  size_t p = 0;
+  while (p < n && (item[p] == ' ' || item[p] == '\t' || item[p] == '\n' || item[p] == '\r' ||
+                   item[p] == '\f' || item[p] == '\v')) {
+    ++p;
+  }
+  bool negative = false;
+  if (p < n && (item[p] == '+' || item[p] == '-')) negative = item[p++] == '-';
+  const size_t number = p;
+  // The common short numbers, exactly; the rest below.
+  if (QuickDecimal(item.substr(number), value)) {
+    if (negative) value = -value;
+    return true;
+  }
+
+  // The decade of the first non-zero digit tells overflow from underflow.
+  long long decade = 0;
+  bool nonzero = false;
+  int digits = 0;
+  for (; p < n && IsDigit(item[p]); ++p, ++digits) {
+    if (nonzero) {
+      if (decade < 100000) ++decade;
+    } else if (item[p] != '0') {
+      nonzero = true;
+    }
+  }
+  if (p < n && item[p] == '.') {
+    for (++p; p < n && IsDigit(item[p]); ++p, ++digits) {
+      if (!nonzero) {
+        if (item[p] != '0') nonzero = true;
+        if (decade > -100000) --decade;
+      }
+    }
+  }
+  if (digits == 0) return false;
+  if (p < n && (item[p] == 'e' || item[p] == 'E')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p < n && (item[p] == '+' || item[p] == '-')) exponent_negative = item[p++] == '-';
+    if (p == n || !IsDigit(item[p])) return false;
+    long long exponent = 0;
+    for (; p < n && IsDigit(item[p]); ++p) exponent = std::min(exponent * 10 + (item[p] - '0'), 1000000LL);
+    decade += exponent_negative ? -exponent : exponent;
+  }
+  if (p != n) return false;
+
+  value = 0;
+  auto [end, ec] = std::from_chars(item.data() + number, item.data() + n, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    if (decade >= 0) return false;  // beyond the float range
+    value = 0;                      // below the smallest float: rounds to zero
+  } else if (ec != std::errc() || end != item.data() + n) {
+    return false;
+  }
+  if (negative) value = -value;
+  return true;
+}
+
 // The value of the item just read for attribute a, which is read from the data.
 AttValue ItemValue(CaseReader& r, int a) {
   Problem& problem = r.problem;
@@ -141,9 +240,9 @@ AttValue ItemValue(CaseReader& r, int a) {
     if (s < 0) return Rejected(r, a, 17);
     return ContinuousAttValue(static_cast<float>(s));
   }
-  std::optional<float> x = ParseContinuousItem(item);
-  if (!x) return Rejected(r, a, 4);
-  return ContinuousAttValue(*x);
+  float x;
+  if (!ParseContinuous(item, x)) return Rejected(r, a, 4);
+  return ContinuousAttValue(x);
 }
 
 // The next item of a record; at the end of the file the record is cut off.
@@ -327,91 +426,10 @@ int CountRecords(TextSource& file) {
   }
 }
 
-namespace {
-
-// Plain decimals "ddd", "ddd.ddd" (no exponent) with at most 7 significant
-// digits; nullopt for anything else.
-std::optional<float> QuickDecimal(std::string_view text) {
-  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  uint32_t mantissa = 0;
-  int significant = 0;
-  bool any_digit = false;
-  int fraction_digits = -1;
-  for (char ch : text) {
-    if (ch >= '0' && ch <= '9') {
-      any_digit = true;
-      if (mantissa != 0 || ch != '0') ++significant;
-      if (significant > 7) return std::nullopt;
-      mantissa = mantissa * 10 + static_cast<uint32_t>(ch - '0');
-      if (fraction_digits >= 0) ++fraction_digits;
-    } else if (ch == '.' && fraction_digits < 0) {
-      fraction_digits = 0;
-    } else {
-      return std::nullopt;
-    }
-  }
-  int scale = fraction_digits < 0 ? 0 : fraction_digits;
-  if (!any_digit || scale > 10) return std::nullopt;
-  return static_cast<float>(mantissa) / kPowers[scale];
-}
-
-}  // namespace
-
 std::optional<float> ParseContinuousItem(std::string_view item) {
-  const size_t n = item.size();
-  size_t p = 0;
-  while (p < n && (item[p] == ' ' || item[p] == '\t' || item[p] == '\n' || item[p] == '\r' ||
-                   item[p] == '\f' || item[p] == '\v')) {
-    ++p;
-  }
-  bool negative = false;
-  if (p < n && (item[p] == '+' || item[p] == '-')) negative = item[p++] == '-';
-  const size_t number = p;
-  // Exact fast path: a mantissa below 2^24 and a power of ten up to 10^10
-  // are both floats, so one IEEE division rounds the decimal value correctly,
-  // as from_chars does.
-  if (std::optional<float> quick = QuickDecimal(item.substr(number)); quick) return negative ? -*quick : *quick;
-
-  // The decade of the first non-zero digit tells overflow from underflow.
-  long long decade = 0;
-  bool nonzero = false;
-  int digits = 0;
-  for (; p < n && IsDigit(item[p]); ++p, ++digits) {
-    if (nonzero) {
-      if (decade < 100000) ++decade;
-    } else if (item[p] != '0') {
-      nonzero = true;
-    }
-  }
-  if (p < n && item[p] == '.') {
-    for (++p; p < n && IsDigit(item[p]); ++p, ++digits) {
-      if (!nonzero) {
-        if (item[p] != '0') nonzero = true;
-        if (decade > -100000) --decade;
-      }
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (p < n && (item[p] == 'e' || item[p] == 'E')) {
-    ++p;
-    bool exponent_negative = false;
-    if (p < n && (item[p] == '+' || item[p] == '-')) exponent_negative = item[p++] == '-';
-    if (p == n || !IsDigit(item[p])) return std::nullopt;
-    long long exponent = 0;
-    for (; p < n && IsDigit(item[p]); ++p) exponent = std::min(exponent * 10 + (item[p] - '0'), 1000000LL);
-    decade += exponent_negative ? -exponent : exponent;
-  }
-  if (p != n) return std::nullopt;
-
-  float value = 0;
-  auto [end, ec] = std::from_chars(item.data() + number, item.data() + n, value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
-    if (decade >= 0) return std::nullopt;  // beyond the float range
-    value = 0;                             // below the smallest float: rounds to zero
-  } else if (ec != std::errc() || end != item.data() + n) {
-    return std::nullopt;
-  }
-  return negative ? -value : value;
+  float value;
+  if (!ParseContinuous(item, value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace trevik

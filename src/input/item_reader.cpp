@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/error_reporter.h"
 
 namespace trevik {
@@ -26,6 +30,7 @@ void TextSource::OpenText(std::string text) {
   Close();
   data_ = std::move(text);
   end_ = data_.size();
+  mask_block_ = NoBlock;
   is_text_ = true;
 }
 
@@ -35,12 +40,14 @@ void TextSource::Close() {
   is_text_ = false;
   data_.clear();
   pos_ = end_ = 0;
+  mask_block_ = NoBlock;
 }
 
 void TextSource::Rewind() {
   if (file_ != nullptr) {
     std::rewind(file_);
     pos_ = end_ = 0;
+    mask_block_ = NoBlock;
   } else {
     pos_ = 0;
   }
@@ -50,25 +57,9 @@ int TextSource::Refill() {
   if (file_ == nullptr) return Eof;
   end_ = std::fread(data_.data(), 1, data_.size(), file_);
   pos_ = 0;
+  mask_block_ = NoBlock;
   if (end_ == 0) return Eof;
   return static_cast<unsigned char>(data_[pos_++]);
-}
-
-
-void ItemReader::PutBack() {
-  // At the end nothing was taken from the source, so nothing goes back.
-  if (!last_was_eof_) source_.Unget();
-  if (saved_was_newline_) --errors_.LineNumber;
-  last_was_newline_ = saved_was_newline_;
-  last_was_eof_ = false;
-}
-
-int ItemReader::SkipComment() {
-  int ch;
-  do {
-    ch = NextChar();
-  } while (ch != '\n' && ch != EndOfFile);
-  return ch;
 }
 
 namespace {
@@ -92,7 +83,98 @@ const bool* PlainTable(char stop) {
   return stop == ':' ? kPlainTables.with_colon : kPlainTables.without_colon;
 }
 
+#if defined(__SSE2__)
+// Bit i set when s[i] is a character that ends or changes an item (see
+// PlainTables), for 16 characters at once.
+unsigned SpecialMask16(const char* s, bool colon) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  __m128i m = _mm_or_si128(_mm_or_si128(is(','), is('\n')), _mm_or_si128(is('.'), is(' ')));
+  m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(is('|'), is('\\')), _mm_or_si128(is('\t'), is('\r'))));
+  m = _mm_or_si128(m, colon ? _mm_or_si128(is('\0'), is(':')) : is('\0'));
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
+
 }  // namespace
+
+size_t TextSource::NextSpecial(size_t p, bool colon) {
+#if defined(__SSE2__)
+  // The specials of 64 buffered characters are marked at once and kept, so
+  // the items of one stretch of the buffer cost one pass over it.
+  for (;;) {
+    size_t block = p & ~static_cast<size_t>(63);
+    if (block + 64 > end_) break;
+    if (block != mask_block_ || colon != mask_colon_) {
+      const char* s = data_.data() + block;
+      mask_ = 0;
+      for (int i = 0; i < 4; ++i)
+        mask_ |= static_cast<uint64_t>(SpecialMask16(s + 16 * i, colon)) << (16 * i);
+      mask_block_ = block;
+      mask_colon_ = colon;
+    }
+    uint64_t rest = mask_ >> (p - block);
+    if (rest != 0) return p + static_cast<size_t>(__builtin_ctzll(rest));
+    p = block + 64;
+  }
+#endif
+  const bool* plain = colon ? kPlainTables.with_colon : kPlainTables.without_colon;
+  while (p < end_ && plain[static_cast<unsigned char>(data_[p])]) ++p;
+  return p;
+}
+
+int TextSource::TakeSimpleItem(std::string& out, char stop, size_t limit) {
+  const char* d = data_.data();
+  size_t p = pos_;
+  for (;;) {
+    p = NextSpecial(p, stop == ':');
+    // p - pos_ + 1 characters are stored so far.
+    if (p >= end_ || p - pos_ >= limit) return 0;
+    if (d[p] != '.' || p + 1 >= end_) break;
+    char nx = d[p + 1];
+    if (nx == ' ' || nx == '\t' || nx == '\n' || nx == '\r' || nx == '|') break;
+    ++p;  // a period inside the item is stored
+  }
+  // The item is d[pos_ - 1 .. p); what ends it is at p, maybe with one more
+  // character that is counted but dropped.
+  size_t stored = p - pos_ + 1;
+  size_t next;
+  int delimiter;
+  char c = d[p];
+  if (c == ',' || c == '\n') {
+    delimiter = c;
+    next = p + 1;
+  } else if ((c == '\r' || c == '.') && p + 1 < end_ &&
+             (d[p + 1] == '\n' || (c == '\r' && d[p + 1] == ','))) {
+    // A carriage return is a blank that trailing trimming drops; a period
+    // before a newline ends the item.
+    if (stored + 1 > limit) return 0;
+    delimiter = d[p + 1];
+    next = p + 2;
+  } else {
+    return 0;
+  }
+  if (stored > limit) return 0;
+  out.assign(d + pos_ - 1, stored);
+  pos_ = next;
+  return delimiter;
+}
+
+void ItemReader::PutBack() {
+  // At the end nothing was taken from the source, so nothing goes back.
+  if (!last_was_eof_) source_.Unget();
+  if (saved_was_newline_) --errors_.LineNumber;
+  last_was_newline_ = saved_was_newline_;
+  last_was_eof_ = false;
+}
+
+int ItemReader::SkipComment() {
+  int ch;
+  do {
+    ch = NextChar();
+  } while (ch != '\n' && ch != EndOfFile);
+  return ch;
+}
 
 ItemReader::ItemReader(TextSource& source, ErrorReporter& errors)
     : source_(source), errors_(errors), line_number_(&errors.LineNumber) {}
@@ -114,6 +196,18 @@ bool ItemReader::ReadItem(std::string& item, char stop) {
   }
 
   item.clear();
+  if (ch >= 0 && PlainTable(stop)[ch]) {
+    int simple = source_.TakeSimpleItem(item, stop, MaxItemLength);
+    if (simple != 0) {
+      // The delimiter was the last character taken, and the one before it
+      // was no newline.
+      LastDelimiter = simple;
+      last_was_newline_ = simple == '\n';
+      saved_was_newline_ = false;
+      last_was_eof_ = false;
+      return true;
+    }
+  }
   int count = 0;
   int delimiter;
   for (;;) {

@@ -3,6 +3,7 @@
 // counting, and the name lookup every reader uses.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,6 +43,17 @@ class TextSource {
     out.append(data_, start, pos_ - start);
     return pos_ - start;
   }
+  // An item of ordinary characters taken in one scan of the buffer, for the
+  // common case only: the character returned by the last Get (ordinary,
+  // not a period) and the ordinary characters after it, with a period only
+  // before a character that is not blank and not '|', ended by ',' or a
+  // newline (also after a carriage return or, for the newline, a dropped
+  // period). Then sets `out` to the item, consumes it with its delimiter and
+  // returns ',' or '\n'. Returns 0 and consumes nothing when the item is
+  // anything else, longer than `limit` characters with what is dropped, or
+  // not wholly buffered, so the character-by-character reader goes on
+  // exactly where it was. `stop` as for ItemReader::ReadItem.
+  int TakeSimpleItem(std::string& out, char stop, size_t limit);
   // Puts back the character returned by the last Get (at most one).
   void Unget() {
     if (pos_ > 0) --pos_;
@@ -50,12 +62,22 @@ class TextSource {
  private:
   static constexpr size_t BufferSize = 1 << 18;
 
+  static constexpr size_t NoBlock = ~static_cast<size_t>(0);
+
   int Refill();
+  // The position of the first character at or after p that is not ordinary
+  // (see TakeSimpleItem), or end_.
+  size_t NextSpecial(size_t p, bool colon);
   std::FILE* file_ = nullptr;
   bool is_text_ = false;
   std::string data_;
   size_t pos_ = 0;
   size_t end_ = 0;
+  // Which of the 64 characters from mask_block_ on are not ordinary (bit i
+  // for character mask_block_ + i); NoBlock when none are marked.
+  size_t mask_block_ = NoBlock;
+  uint64_t mask_ = 0;
+  bool mask_colon_ = false;
 };
 
 // Reads items as the data-set files define them; keeps LastDelimiter and the
