@@ -45,8 +45,10 @@ class RuleFormer {
   std::vector<CaseFlags> fails_;   // [1 .. depth] cases failing the condition at that depth
   // Per case: how many path conditions it fails, and the sum of their depths
   // (when exactly one fails, the sum names it). Working copies for Simplify.
+  // The sums are only read when they name one depth, so unsigned 32-bit sums
+  // that wrap around on the way still give it exactly.
   std::vector<int> fail_count_, working_count_;
-  std::vector<int64_t> fail_depth_sum_, working_depth_sum_;
+  std::vector<uint32_t> fail_depth_sum_, working_depth_sum_;
   std::vector<uint8_t> dropped_;       // [1 .. depth]
   std::vector<float> dropped_cover_;   // [0 .. depth]; [0] the rule as it stands
   std::vector<float> dropped_errors_;  // [0 .. depth]
@@ -110,14 +112,14 @@ void RuleFormer::Walk(const TreeNode& node, int depth) {
         if (!TestCondition(job_, problem_.cases[i], condition)) {
           fails.Set(i);
           ++fail_count_[i];
-          fail_depth_sum_[i] += d;
+          fail_depth_sum_[i] += static_cast<uint32_t>(d);
         }
       }
       if (node.branches[branch]) Walk(*node.branches[branch], d);
       for (int i = 0; i < case_count_; ++i) {
         if (fails.Get(i)) {
           --fail_count_[i];
-          fail_depth_sum_[i] -= d;
+          fail_depth_sum_[i] -= static_cast<uint32_t>(d);
         }
       }
     }
@@ -187,7 +189,7 @@ void RuleFormer::Simplify(int n, int target) {
     for (int i = 0; i < case_count_; ++i) {
       if (fails.Get(i)) {
         --working_count_[i];
-        working_depth_sum_[i] -= best;
+        working_depth_sum_[i] -= static_cast<uint32_t>(best);
       }
     }
   }

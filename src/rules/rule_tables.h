@@ -6,8 +6,7 @@
 namespace trevik {
 
 struct RuleTables {
-  std::vector<double> Log2Table;      // [i] = log2(i); [1] = 0, [0] = -1e38
-  std::vector<double> Log2FactTable;  // [i] = log2(i!)
+  std::vector<double> Log2FactTable;  // [i] = log2(i!), exactly as long as the largest need
   bool attribute_bits_ready = false;
   double AttributeChoiceBits = 0;
   std::vector<float> AttributeTestBits;  // [1 .. AttributeCount]

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
 
 #include "model/value_text.h"
 #include "run/job_state.h"
@@ -13,6 +15,10 @@ namespace trevik {
 namespace {
 
 constexpr double Log2E = 1.4426950408889634;
+
+// log2(i), with log2(0) taken as -1e38. Worked out when needed: a table of it
+// over all case counts would take 8 bytes per training case.
+double Log2Of(int i) { return i == 0 ? -1e38 : std::log(static_cast<double>(i)) * Log2E; }
 
 bool Usable(const Problem& problem, int a) {
   return (problem.attributes[a].status & (StatusIgnore | StatusExcluded)) == 0 && a != problem.ClassAttribute;
@@ -35,17 +41,14 @@ std::vector<float> ClassFrequencies(JobState& job) {
 }
 
 void EnsureLogTables(RuleTables& tables, int limit) {
-  if (static_cast<int>(tables.Log2Table.size()) > limit) return;
-  // Some room beyond the need, so that a slightly larger later call does not
-  // rebuild them.
-  const int size = limit + 1 + limit / 4;
-  tables.Log2Table.assign(static_cast<size_t>(size), 0);
-  tables.Log2FactTable.assign(static_cast<size_t>(size), 0);
-  tables.Log2Table[0] = -1e38;
-  for (int i = 2; i < size; ++i) {
-    tables.Log2Table[i] = std::log(static_cast<double>(i)) * Log2E;
-    tables.Log2FactTable[i] = tables.Log2FactTable[i - 1] + tables.Log2Table[i];
-  }
+  std::vector<double>& fact = tables.Log2FactTable;
+  const size_t size = static_cast<size_t>(limit) + 1;
+  if (fact.size() >= size) return;
+  // Exactly the size needed. A later, larger need carries the running sum on
+  // from the last entry, which gives the same values as summing afresh.
+  fact.reserve(size);
+  if (fact.empty()) fact.push_back(0);
+  for (size_t i = fact.size(); i < size; ++i) fact.push_back(fact[i - 1] + Log2Of(static_cast<int>(i)));
 }
 
 void BuildAttributeBits(RuleTables& tables, const Problem& problem) {
@@ -59,7 +62,7 @@ void BuildAttributeBits(RuleTables& tables, const Problem& problem) {
     ++usable;
     const Attribute& att = problem.attributes[a];
     if (att.status & StatusOrdered) {
-      tables.AttributeTestBits[a] = static_cast<float>(1 + 0.5 * tables.Log2Table[att.value_count - 1]);
+      tables.AttributeTestBits[a] = static_cast<float>(1 + 0.5 * Log2Of(att.value_count - 1));
     } else if (att.value_count > 0) {
       count.assign(static_cast<size_t>(att.value_count) + 1, 0);
       for (int i = 0; i < n; ++i) {
@@ -72,13 +75,13 @@ void BuildAttributeBits(RuleTables& tables, const Problem& problem) {
       for (int v = 1; v <= att.value_count; ++v) {
         if (count[v] == 0) continue;
         ++present;
-        bits += (tables.Log2Table[n] - tables.Log2Table[count[v]]) * count[v] / n;
+        bits += (Log2Of(n) - Log2Of(count[v])) * count[v] / n;
       }
       tables.AttributeTestBits[a] = static_cast<float>(bits);
       tables.ValuesPresent[a] = present;
     }
   }
-  tables.AttributeChoiceBits = tables.Log2Table[usable];
+  tables.AttributeChoiceBits = Log2Of(usable);
   tables.attribute_bits_ready = true;
 }
 
@@ -100,7 +103,7 @@ double RuleBits(const RuleTables& tables, const Problem& problem, const Rule& ru
   double bits = 0;
   for (int k = 1; k <= rule.ConditionCount; ++k) bits += ConditionBits(tables, problem, rule.Conditions[k]);
   const int q = rule.ConditionCount;
-  return bits + tables.Log2Table[q] - tables.Log2FactTable[q];
+  return bits + Log2Of(q) - tables.Log2FactTable[q];
 }
 
 double CodeLength(const RuleTables& tables, int case_count, int class_count, int rule_count, double rule_bits,
@@ -111,7 +114,7 @@ double CodeLength(const RuleTables& tables, int case_count, int class_count, int
   const int e = static_cast<int>(std::clamp(RoundHalfAway(errors), 0.0, static_cast<double>(n)));
   const double rule_part = std::max(0.0, rule_bits - tables.Log2FactTable[rule_count]);
   const double choice = tables.Log2FactTable[n] - tables.Log2FactTable[e] - tables.Log2FactTable[n - e];
-  return 0.25 * rule_part + choice + errors + errors * tables.Log2Table[class_count - 1];
+  return 0.25 * rule_part + choice + errors + errors * Log2Of(class_count - 1);
 }
 
 RuleSelection::RuleSelection(JobState& job, RuleSet& rules)
@@ -123,9 +126,6 @@ RuleSelection::RuleSelection(JobState& job, RuleSet& rules)
   class_freq_ = ClassFrequencies(job);
   selected_.assign(static_cast<size_t>(rule_count_) + 1, 0);
   toggle_error_change_.assign(static_cast<size_t>(rule_count_) + 1, 0);
-  class_votes_.assign(static_cast<size_t>(case_count_) * (class_count_ + 1), 0);
-  top_class_.assign(static_cast<size_t>(case_count_), 0);
-  second_class_.assign(static_cast<size_t>(case_count_), 0);
 }
 
 void RuleSelection::Prepare() {
@@ -141,16 +141,40 @@ void RuleSelection::Prepare() {
 
   rule_bits_.assign(static_cast<size_t>(rule_count_) + 1, 0);
   covered_cases_.assign(static_cast<size_t>(rule_count_) + 1, {});
-  std::vector<std::vector<int>> rules_of_case(static_cast<size_t>(case_count_));
-  for (int r = 1; r <= rule_count_; ++r) {
-    const Rule& rule = rules_.Rules[r];
-    rule_bits_[r] = RuleBits(tables, problem, rule);
-    for (int i = 0; i < case_count_; ++i) {
-      if (RuleFires(job_, rule, problem.cases[i])) {
-        covered_cases_[r].push_back(i);
-        rules_of_case[i].push_back(r);
+  // rule_end[i]: how many rules cover case i; later where its list of rules
+  // ends in rules_of_case (case i's list starts where case i - 1's ends).
+  std::vector<int> rule_end(static_cast<size_t>(case_count_), 0);
+  size_t total = 0;
+  {
+    // Each rule's cases are gathered here first so that its own list is
+    // allocated at exactly its length.
+    std::vector<int> hits;
+    hits.reserve(static_cast<size_t>(case_count_));
+    for (int r = 1; r <= rule_count_; ++r) {
+      const Rule& rule = rules_.Rules[r];
+      rule_bits_[r] = RuleBits(tables, problem, rule);
+      hits.clear();
+      for (int i = 0; i < case_count_; ++i) {
+        if (RuleFires(job_, rule, problem.cases[i])) {
+          hits.push_back(i);
+          ++rule_end[i];
+        }
       }
+      covered_cases_[r].assign(hits.begin(), hits.end());
+      total += hits.size();
     }
+  }
+  // The lists of the rules covering each case, one after another, each in
+  // ascending rule order. Their positions are ints.
+  if (total > static_cast<size_t>(std::numeric_limits<int>::max())) throw std::bad_alloc();
+  int end = 0;
+  for (int i = 0; i < case_count_; ++i) {
+    end += rule_end[i];
+    rule_end[i] = end - rule_end[i];  // for now where the list starts: the next free entry
+  }
+  std::vector<int> rules_of_case(total);
+  for (int r = 1; r <= rule_count_; ++r) {
+    for (int i : covered_cases_[r]) rules_of_case[rule_end[i]++] = r;
   }
 
   // Rule r's list: the earlier rules that overlap it (added while they were
@@ -162,7 +186,9 @@ void RuleSelection::Prepare() {
   for (int r = 1; r <= rule_count_; ++r) {
     later.clear();
     for (int i : covered_cases_[r]) {
-      for (int other : rules_of_case[i]) {
+      const int first = i == 0 ? 0 : rule_end[i - 1];
+      for (int k = first; k < rule_end[i]; ++k) {
+        const int other = rules_of_case[k];
         if (other > r && mark[other] != r) {
           mark[other] = r;
           later.push_back(other);
@@ -176,6 +202,14 @@ void RuleSelection::Prepare() {
       overlapping_rules_[other].push_back(r);
     }
   }
+
+  // The vote tables are taken only once the tables above are given back
+  // (assigning `{}` would keep their memory).
+  rules_of_case = std::vector<int>();
+  rule_end = std::vector<int>();
+  class_votes_.assign(static_cast<size_t>(case_count_) * class_count_, 0);
+  top_class_.assign(static_cast<size_t>(case_count_), 0);
+  second_class_.assign(static_cast<size_t>(case_count_), 0);
 }
 
 void RuleSelection::InitialSelection() {
@@ -214,15 +248,16 @@ void RuleSelection::InitialSelection() {
 }
 
 void RuleSelection::UpdateTopClasses(int i) {
-  const int* votes = &class_votes_[static_cast<size_t>(i) * (class_count_ + 1)];
+  const int* votes = VotesOf(i);
   int top = 0, second = 0;
   for (int c = 1; c <= class_count_; ++c) {
     // Only positive votes rank; the lower class ranks higher on equal votes.
-    if (votes[c] <= 0) continue;
-    if (top == 0 || votes[c] > votes[top]) {
+    const int vote = votes[c - 1];
+    if (vote <= 0) continue;
+    if (top == 0 || vote > votes[top - 1]) {
       second = top;
       top = c;
-    } else if (second == 0 || votes[c] > votes[second]) {
+    } else if (second == 0 || vote > votes[second - 1]) {
       second = c;
     }
   }
@@ -235,8 +270,7 @@ void RuleSelection::FillVotes() {
   for (int r = 1; r <= rule_count_; ++r) {
     if (!selected_[r]) continue;
     const Rule& rule = rules_.Rules[r];
-    for (int i : covered_cases_[r])
-      class_votes_[static_cast<size_t>(i) * (class_count_ + 1) + rule.Class] += rule.VoteWeight;
+    for (int i : covered_cases_[r]) class_votes_[VoteIndex(i, rule.Class)] += rule.VoteWeight;
   }
   for (int i = 0; i < case_count_; ++i) UpdateTopClasses(i);
 }
@@ -245,7 +279,7 @@ void RuleSelection::Toggle(int r) {
   const Rule& rule = rules_.Rules[r];
   const int change = selected_[r] ? -rule.VoteWeight : rule.VoteWeight;
   for (int i : covered_cases_[r]) {
-    class_votes_[static_cast<size_t>(i) * (class_count_ + 1) + rule.Class] += change;
+    class_votes_[VoteIndex(i, rule.Class)] += change;
     UpdateTopClasses(i);
   }
   selected_[r] = !selected_[r];
@@ -266,17 +300,19 @@ float RuleSelection::ToggleErrorChange(int r) const {
   float change = 0;
   for (int i : covered_cases_[r]) {
     Case c = job_.problem.cases[i];
-    const int* votes = &class_votes_[static_cast<size_t>(i) * (class_count_ + 1)];
+    const int* votes = VotesOf(i);
     const int top = top_class_[i], y = CaseClass(c);
     const float w = CaseWeight(c);
+    // Class 0 (no class with a positive vote) has no entry; its vote is 0.
+    const int top_vote = top == 0 ? 0 : votes[top - 1];
     if (selected_[r]) {
       if (h != top) continue;
       const int second = second_class_[i];
-      const int m = rule.VoteWeight + votes[second] - votes[top];
+      const int m = rule.VoteWeight + (second == 0 ? 0 : votes[second - 1]) - top_vote;
       if (m > 0 || (m == 0 && second < top)) change += w * ((top == y) - (second == y));
     } else {
       if (h == top) continue;
-      const int m = rule.VoteWeight + votes[h] - votes[top];
+      const int m = rule.VoteWeight + votes[h - 1] - top_vote;
       if (m > 0 || (m == 0 && h < top)) change += w * ((top == y) - (h == y));
     }
   }

@@ -3,6 +3,7 @@
 // cases it misclassifies), the default class, and the order of the rules.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "rules/rule_tables.h"
@@ -21,7 +22,7 @@ void SelectRules(JobState& job, RuleSet& rules);
 // Weight of the training cases per class, [0 .. ClassCount].
 std::vector<float> ClassFrequencies(JobState& job);
 
-// Makes Log2Table and Log2FactTable cover indices 0 .. limit.
+// Makes Log2FactTable cover indices 0 .. limit.
 void EnsureLogTables(RuleTables& tables, int limit);
 // AttributeChoiceBits, AttributeTestBits and ValuesPresent from the training
 // cases; needs log tables covering CaseCount and max_value_count.
@@ -72,6 +73,9 @@ class RuleSelection {
   void RecomputeToggleErrorChanges(int last_toggled);
   void OrderByClass(std::vector<int>& order);
   void OrderByUtility(std::vector<int>& order);
+  // Where the vote of case i for class c (1 .. ClassCount) is kept.
+  size_t VoteIndex(int i, int c) const { return static_cast<size_t>(i) * class_count_ + (c - 1); }
+  const int* VotesOf(int i) const { return class_votes_.data() + VoteIndex(i, 1); }
 
   JobState& job_;
   RuleSet& rules_;
@@ -83,7 +87,7 @@ class RuleSelection {
   std::vector<std::vector<int>> covered_cases_;      // [1 .. rules] ascending case positions
   std::vector<std::vector<int>> overlapping_rules_;  // [0 .. rules]; [0] every rule
   std::vector<uint8_t> selected_;                    // [1 .. rules]
-  std::vector<int> class_votes_;                     // case i, class c at i * (ClassCount + 1) + c
+  std::vector<int> class_votes_;                     // [VoteIndex(i, c)]; sized at the end of Prepare
   std::vector<int> top_class_, second_class_;        // per case; 0 = no positive vote
   std::vector<float> toggle_error_change_;           // [1 .. rules]
 };

@@ -1,5 +1,6 @@
 #include "run/boost.h"
 
+#include <utility>
 #include <vector>
 
 #include "classifier_file/classifier_file.h"
@@ -109,7 +110,9 @@ void BuildTrial(JobState& job, int t, int first_grown_case) {
 
   job.SetStage(StageSimplifyingTree);
   job.AddProgress(-static_cast<float>(problem.CaseCount));
-  classifiers.pruned[t] = CopyTree(*classifiers.grown[t]);
+  // Nothing reads the unpruned tree once pruning starts, so it is pruned in
+  // place rather than copied: a copy would double the largest tree held.
+  classifiers.pruned[t] = std::move(classifiers.grown[t]);
   SimplifyTree(job, *classifiers.pruned[t], t == 0);
   SnapThresholds(job, *classifiers.pruned[t]);
   if (options.FuzzyThresholds) SetSoftBounds(job, *classifiers.pruned[t]);

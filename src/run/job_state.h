@@ -28,7 +28,7 @@ class ValueRequestHook;
 
 // The classifiers of trials 0 .. Trials.
 struct Classifiers {
-  std::vector<Tree> grown;                       // unpruned tree per trial
+  std::vector<Tree> grown;                       // tree being grown; moved to `pruned` to be pruned
   std::vector<Tree> pruned;                      // pruned tree per trial
   std::vector<std::unique_ptr<RuleSet>> rulesets;  // with RuleSets
   int last_built = -1;                           // last trial built, -1 for none

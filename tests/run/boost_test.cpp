@@ -235,12 +235,24 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
     std::unique_ptr<JobState> job =
         testing::PrepareJob(kDiagonalNames, DiagonalCases(120, noise), Boosted(2), folder);
     std::vector<GrowingInput> inputs;
+    // Each trial's tree holds, before pruning (which works on it in place),
+    // the weights it grew with: its leaves sum them, they do not count cases.
+    int grown_checked = 0;
     testing::ProbeProgress probe(*job, [&](JobState& j, int stage) {
       if (stage == StageConstructingTree) inputs.push_back(TakeGrowingInput(j));
+      if (stage == StageSimplifyingTree) {
+        const GrowingInput& in = inputs.back();
+        ExpectLeafWeights(*j.classifiers.grown[j.classifiers.current_trial], in.cases,
+                          {in.weights.begin(), in.weights.end()});
+        ++grown_checked;
+      }
     });
     job->progress = &probe;
     BuildClassifiers(*job);
     ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(grown_checked, 2);
+    // No unpruned tree is kept beside its pruned one.
+    for (const Tree& grown : job->classifiers.grown) EXPECT_EQ(grown, nullptr);
     const int n = job->problem.CaseCount;
 
     // The weights after trial 0, worked out here from its errors.
@@ -261,11 +273,9 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
       EXPECT_FLOAT_EQ(second.weights[i], expected) << "case " << i;
     }
 
-    // Trial 1 grows with those weights and prunes with them blended
-    // half-way back to 1; its leaves sum weights, they do not count cases.
-    std::vector<double> growing(second.weights.begin(), second.weights.end()), pruning;
+    // Trial 1 prunes with those weights blended half-way back to 1.
+    std::vector<double> pruning;
     for (float w : second.weights) pruning.push_back(static_cast<float>((w + 1) * 0.5));
-    ExpectLeafWeights(*job->classifiers.grown[1], second.cases, growing);
     ExpectLeafWeights(*job->classifiers.pruned[1], second.cases, pruning);
   }
 }
@@ -298,12 +308,16 @@ TEST(Boosting, LargeDataLeavesTheLightestCasesOutOfGrowing) {
   std::unique_ptr<JobState> job =
       testing::PrepareJob(kDiagonalNames, DiagonalCases(n, 11), Boosted(6), testing::MakeTempFolder("boost"));
   std::vector<GrowingInput> inputs;
+  std::vector<float> grown_weight;  // of each unpruned tree's root
   testing::ProbeProgress probe(*job, [&](JobState& j, int stage) {
     if (stage == StageConstructingTree) inputs.push_back(TakeGrowingInput(j));
+    if (stage == StageSimplifyingTree)
+      grown_weight.push_back(j.classifiers.grown[j.classifiers.current_trial]->case_weight);
   });
   job->progress = &probe;
   BuildClassifiers(*job);
   ASSERT_EQ(inputs.size(), 6u);
+  ASSERT_EQ(grown_weight.size(), 6u);
 
   // Once the product of the correct-case factors is at most 0.5 the cases
   // are in ascending order of weight, and the tree grows from the cases
@@ -317,7 +331,7 @@ TEST(Boosting, LargeDataLeavesTheLightestCasesOutOfGrowing) {
     while (first < n && w[first] <= 0.5 && left_out < 0.1 * (n - 1)) left_out += w[first++];
     double grown_from = 0;
     for (int i = first; i < n; ++i) grown_from += w[i];
-    EXPECT_NEAR(job->classifiers.grown[t]->case_weight, grown_from, 1e-4 * grown_from) << "trial " << t;
+    EXPECT_NEAR(grown_weight[t], grown_from, 1e-4 * grown_from) << "trial " << t;
     cut_seen = cut_seen || first > 0;
   }
   EXPECT_TRUE(cut_seen);
