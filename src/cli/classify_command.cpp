@@ -1,5 +1,7 @@
 #include "cli/classify_command.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -31,18 +33,23 @@ int ClassifyCases(JobState& job, const std::string& case_path) {
 
   const Problem& problem = job.problem;
   std::string out = "case\tgiven\tpredicted\tconfidence\n";
-  char confidence[32];
+  char number[16];
   for (int i = 0; i < problem.CaseCount; ++i) {
     Case c = problem.cases[i];
     int predicted = ClassifyCase(job, c);
-    std::snprintf(confidence, sizeof confidence, "%.3f", static_cast<double>(job.classify.class_confidence));
-    out += problem.CaseLabel(i);
+    if (problem.LabelAttribute == 0) {
+      // CaseLabel's "#%d" without building a string.
+      out += '#';
+      out.append(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
+    } else {
+      out += problem.CaseLabel(i);
+    }
     out += '\t';
     out += problem.ClassName(CaseClass(c));
     out += '\t';
     out += problem.ClassName(predicted);
     out += '\t';
-    out += confidence;
+    AppendConfidence(out, job.classify.class_confidence);
     out += '\n';
     if (out.size() > (1u << 20)) {
       std::fwrite(out.data(), 1, out.size(), stdout);
@@ -55,6 +62,28 @@ int ClassifyCases(JobState& job, const std::string& case_path) {
 }
 
 }  // namespace
+
+void AppendConfidence(std::string& out, float confidence) {
+  // A float has 24 significant bits, so confidence * 1000 (10 bits more) is
+  // exact in double; rounding it to an integer to nearest with ties to even
+  // is then what printf's "%.3f" does to the exact value.
+  double scaled = static_cast<double>(confidence) * 1000;
+  if (std::signbit(scaled) || !(scaled < 1e15)) {  // negatives (also -0), NaN, huge
+    char text[64];
+    int length = std::snprintf(text, sizeof text, "%.3f", static_cast<double>(confidence));
+    out.append(text, static_cast<size_t>(length));
+    return;
+  }
+  auto thousandths = static_cast<unsigned long long>(std::nearbyint(scaled));
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text, thousandths / 1000).ptr;
+  unsigned fraction = static_cast<unsigned>(thousandths % 1000);
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + fraction / 100);
+  *end++ = static_cast<char>('0' + fraction / 10 % 10);
+  *end++ = static_cast<char>('0' + fraction % 10);
+  out.append(text, end);
+}
 
 int RunClassify(const CommandLine& line) {
   JobState job;

@@ -1,6 +1,8 @@
 // trevik-cli classify: the saved classifier applied to every case of a file.
 #pragma once
 
+#include <string>
+
 #include "cli/cli_options.h"
 
 namespace trevik {
@@ -8,5 +10,7 @@ namespace trevik {
 // Prints one line per case (label, given class, predicted class, confidence)
 // after a header line; the exit status.
 int RunClassify(const CommandLine& line);
+// Appends `confidence` as "%.3f" prints it.
+void AppendConfidence(std::string& out, float confidence);
 
 }  // namespace trevik

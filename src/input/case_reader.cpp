@@ -51,6 +51,12 @@ struct CaseReader {
       if (att.IsDiscrete() && !att.IsImplicit()) value_index[a].Build(att.value_names, att.value_count);
     }
     class_index.Build(problem.ClassNames(), problem.ClassCount);
+    plain_continuous.resize(problem.AttributeCount + 1);
+    for (int a = 1; a <= problem.AttributeCount; ++a) {
+      const Attribute& att = problem.attributes[a];
+      plain_continuous[a] = att.IsContinuous() && !att.IsImplicit() &&
+                            !(att.status & (StatusDate | StatusTime | StatusTimestamp));
+    }
   }
 
   JobState& job;
@@ -62,7 +68,8 @@ struct CaseReader {
   std::string item;                    // reused for every item
   std::vector<NameIndex> value_index;  // [a] for discrete attributes read from the data
   NameIndex class_index;
-  size_t texts_mark = 0;  // problem.texts before the record read last
+  std::vector<char> plain_continuous;  // [a]: continuous, read as a plain number
+  size_t texts_mark = 0;               // problem.texts before the record read last
 };
 
 // Gives back the record read last, with the texts it took.
@@ -137,6 +144,15 @@ bool QuickDecimal(std::string_view text, float& value) {
   if (p != end || exponent < -10 || exponent > 10) return false;
   value = static_cast<float>(mantissa);
   value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+  return true;
+}
+
+// A sign and QuickDecimal: when true, ParseContinuous gives the same value.
+bool QuickSignedDecimal(std::string_view text, float& value) {
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative || (!text.empty() && text[0] == '+')) text.remove_prefix(1);
+  if (!QuickDecimal(text, value)) return false;
+  if (negative) value = -value;
   return true;
 }
 
@@ -262,6 +278,17 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
       if (r.flags && IsUnknown(c[a])) att.has_unknown = true;
       if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
       continue;
+    }
+    if (!have_item && r.plain_continuous[a]) {
+      // Most items of most files: a short number between commas, converted
+      // in place; anything else goes the general way from the same point.
+      std::string_view text;
+      float x;
+      if (r.items.PeekSimpleItem('\0', text) && QuickSignedDecimal(text, x)) {
+        r.items.TakePeekedItem();
+        c[a] = ContinuousAttValue(x);
+        continue;
+      }
     }
     if (!have_item && !NextItem(r)) {
       cut_off = true;

@@ -98,21 +98,18 @@ unsigned SpecialMask16(const char* s, bool colon) {
 
 }  // namespace
 
-size_t TextSource::NextSpecial(size_t p, bool colon) {
+size_t TextSource::MarkSpecials(size_t p, bool colon) {
 #if defined(__SSE2__)
   // The specials of 64 buffered characters are marked at once and kept, so
   // the items of one stretch of the buffer cost one pass over it.
   for (;;) {
     size_t block = p & ~static_cast<size_t>(63);
     if (block + 64 > end_) break;
-    if (block != mask_block_ || colon != mask_colon_) {
-      const char* s = data_.data() + block;
-      mask_ = 0;
-      for (int i = 0; i < 4; ++i)
-        mask_ |= static_cast<uint64_t>(SpecialMask16(s + 16 * i, colon)) << (16 * i);
-      mask_block_ = block;
-      mask_colon_ = colon;
-    }
+    const char* s = data_.data() + block;
+    mask_ = 0;
+    for (int i = 0; i < 4; ++i) mask_ |= static_cast<uint64_t>(SpecialMask16(s + 16 * i, colon)) << (16 * i);
+    mask_block_ = block;
+    mask_colon_ = colon;
     uint64_t rest = mask_ >> (p - block);
     if (rest != 0) return p + static_cast<size_t>(__builtin_ctzll(rest));
     p = block + 64;
@@ -123,40 +120,61 @@ size_t TextSource::NextSpecial(size_t p, bool colon) {
   return p;
 }
 
-int TextSource::TakeSimpleItem(std::string& out, char stop, size_t limit) {
+inline size_t TextSource::NextSpecial(size_t p, bool colon) {
+  size_t block = p & ~static_cast<size_t>(63);
+  if (block == mask_block_ && colon == mask_colon_) {
+    uint64_t rest = mask_ >> (p - block);
+    if (rest != 0) return p + static_cast<size_t>(__builtin_ctzll(rest));
+  }
+  return MarkSpecials(p, colon);
+}
+
+int TextSource::ScanSimpleItem(size_t start, char stop, size_t limit, size_t& item_end, size_t& next) {
   const char* d = data_.data();
-  size_t p = pos_;
+  size_t p = start + 1;
   for (;;) {
     p = NextSpecial(p, stop == ':');
-    // p - pos_ + 1 characters are stored so far.
-    if (p >= end_ || p - pos_ >= limit) return 0;
+    // p - start characters are stored so far.
+    if (p >= end_ || p - start > limit) return 0;
     if (d[p] != '.' || p + 1 >= end_) break;
     char nx = d[p + 1];
     if (nx == ' ' || nx == '\t' || nx == '\n' || nx == '\r' || nx == '|') break;
     ++p;  // a period inside the item is stored
   }
-  // The item is d[pos_ - 1 .. p); what ends it is at p, maybe with one more
+  // The item is d[start .. p); what ends it is at p, maybe with one more
   // character that is counted but dropped.
-  size_t stored = p - pos_ + 1;
-  size_t next;
-  int delimiter;
+  size_t stored = p - start;
   char c = d[p];
   if (c == ',' || c == '\n') {
-    delimiter = c;
+    item_end = p;
     next = p + 1;
-  } else if ((c == '\r' || c == '.') && p + 1 < end_ &&
-             (d[p + 1] == '\n' || (c == '\r' && d[p + 1] == ','))) {
-    // A carriage return is a blank that trailing trimming drops; a period
-    // before a newline ends the item.
-    if (stored + 1 > limit) return 0;
-    delimiter = d[p + 1];
-    next = p + 2;
-  } else {
-    return 0;
+    return c;
   }
-  if (stored > limit) return 0;
-  out.assign(d + pos_ - 1, stored);
+  // A carriage return is a blank that trailing trimming drops; a period
+  // before a newline ends the item. Either is counted.
+  if ((c == '\r' || c == '.') && p + 1 < end_ && stored + 1 <= limit &&
+      (d[p + 1] == '\n' || (c == '\r' && d[p + 1] == ','))) {
+    item_end = p;
+    next = p + 2;
+    return d[p + 1];
+  }
+  return 0;
+}
+
+int TextSource::TakeSimpleItem(std::string& out, char stop, size_t limit) {
+  size_t item_end, next;
+  int delimiter = ScanSimpleItem(pos_ - 1, stop, limit, item_end, next);
+  if (delimiter == 0) return 0;
+  out.assign(data_.data() + pos_ - 1, item_end - pos_ + 1);
   pos_ = next;
+  return delimiter;
+}
+
+int TextSource::PeekSimpleItem(char stop, size_t limit, std::string_view& item, size_t& next) {
+  if (pos_ >= end_ || !PlainTable(stop)[static_cast<unsigned char>(data_[pos_])]) return 0;
+  size_t item_end;
+  int delimiter = ScanSimpleItem(pos_, stop, limit, item_end, next);
+  if (delimiter != 0) item = std::string_view(data_.data() + pos_, item_end - pos_);
   return delimiter;
 }
 
@@ -280,6 +298,22 @@ bool ItemReader::ReadItem(std::string& item, char stop) {
     errors_.ReportError(15, "", std::string(1, shown));
   }
   return true;
+}
+
+bool ItemReader::PeekSimpleItem(char stop, std::string_view& item) {
+  peeked_delimiter_ = source_.PeekSimpleItem(stop, MaxItemLength, item, peeked_next_);
+  return peeked_delimiter_ != 0;
+}
+
+void ItemReader::TakePeekedItem() {
+  // As NextChar would count them: the first character starts a new line
+  // after a newline; the delimiter is the last character read.
+  if (last_was_newline_) ++*line_number_;
+  source_.SkipTo(peeked_next_);
+  LastDelimiter = peeked_delimiter_;
+  last_was_newline_ = peeked_delimiter_ == '\n';
+  saved_was_newline_ = false;
+  last_was_eof_ = false;
 }
 
 int FindName(const std::string& text, const std::vector<std::string>& table, int first, int last) {

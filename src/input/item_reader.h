@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trevik {
@@ -54,6 +55,12 @@ class TextSource {
   // not wholly buffered, so the character-by-character reader goes on
   // exactly where it was. `stop` as for ItemReader::ReadItem.
   int TakeSimpleItem(std::string& out, char stop, size_t limit);
+  // The same test for an item that starts at the next character, which must
+  // be ordinary: on success `item` views it in the buffer (valid until the
+  // source is read again), `next` is where the character after its
+  // delimiter is, and the delimiter is returned. Consumes nothing.
+  int PeekSimpleItem(char stop, size_t limit, std::string_view& item, size_t& next);
+  void SkipTo(size_t next) { pos_ = next; }
   // Puts back the character returned by the last Get (at most one).
   void Unget() {
     if (pos_ > 0) --pos_;
@@ -68,6 +75,11 @@ class TextSource {
   // The position of the first character at or after p that is not ordinary
   // (see TakeSimpleItem), or end_.
   size_t NextSpecial(size_t p, bool colon);
+  // NextSpecial beyond the characters marked: marks the next ones.
+  size_t MarkSpecials(size_t p, bool colon);
+  // The simple item that starts at `start` (see TakeSimpleItem): its end,
+  // the position after its delimiter and the delimiter, or 0.
+  int ScanSimpleItem(size_t start, char stop, size_t limit, size_t& item_end, size_t& next);
   std::FILE* file_ = nullptr;
   bool is_text_ = false;
   std::string data_;
@@ -102,6 +114,12 @@ class ItemReader {
   // Reads one item into `item`; false at the end of the file (item untouched).
   // `stop` is ':' for names and costs files, '\0' for case files.
   bool ReadItem(std::string& item, char stop);
+  // Whether the next item is a simple one (see TextSource::TakeSimpleItem)
+  // that starts right at the next character; then `item` views its text,
+  // which ReadItem would give, and TakePeekedItem consumes it as ReadItem
+  // would have. Nothing is consumed otherwise.
+  bool PeekSimpleItem(char stop, std::string_view& item);
+  void TakePeekedItem();
 
   int LastDelimiter = 0;
   TextSource& source() { return source_; }
@@ -116,6 +134,8 @@ class ItemReader {
   bool last_was_newline_ = false;
   bool saved_was_newline_ = false;  // last_was_newline_ before the last NextChar
   bool last_was_eof_ = false;       // the last NextChar met the end (nothing to put back)
+  int peeked_delimiter_ = 0;        // of the item seen by PeekSimpleItem
+  size_t peeked_next_ = 0;
 };
 
 // The smallest position p in first .. last whose entry equals text exactly;

@@ -4,3 +4,8 @@ foreach(name cli_test round_trip_test)
   target_compile_definitions(${name} PRIVATE TREVIK_CLI="$<TARGET_FILE:trevik-cli>")
   add_dependencies(${name} trevik-cli)
 endforeach()
+
+# The output formatting of the classify command, without running the program.
+trevik_test(classify_output_test cli/classify_output_test.cpp ${CMAKE_SOURCE_DIR}/src/cli/classify_command.cpp
+  ${CMAKE_SOURCE_DIR}/src/cli/cli_options.cpp)
+target_link_libraries(classify_output_test PRIVATE trevik_ui_logic)
