@@ -10,13 +10,18 @@
 
 namespace trevik {
 
-// One case of a range being put in value order. Sorting and scanning these
-// contiguous copies is much faster than following the case pointers.
-struct SortRecord {
+// One case of a range being put in value order: its value and where the
+// case stood before sorting (index into sort_cases and sort_info). Keys are
+// small so that the quicksort moves little memory.
+struct SortKey {
   float value;
+  int32_t position;
+};
+
+// Weight and class of the case at a position of sort_cases.
+struct SortInfo {
   float weight;
   int32_t case_class;
-  int32_t position;  // where the case stood before sorting (index into sort_cases)
 };
 
 struct ConstructionTables {
@@ -40,8 +45,21 @@ struct ConstructionTables {
   SubsetTables subsets;
 
   // Scratch of the value sorts, indexed by case position; grown on demand.
-  std::vector<SortRecord> sort_records;
+  std::vector<SortKey> sort_keys;
+  std::vector<SortInfo> sort_info;
   std::vector<Case> sort_cases;
+
+  // While one node's attributes are scored in turn, each value sort starts
+  // from the order the previous one left: the weights and classes taken at
+  // the first stay valid, and the values of a few attributes at a time are
+  // copied into columns in one pass over the case records.
+  bool node_scoring = false;
+  long long node_serial = 0;    // the node being scored
+  long long chain_serial = -1;  // the node sort_info and sort_cases belong to
+  int chain_first = 0;
+  int chain_last = -1;
+  std::vector<int> column_atts;     // attributes held in sort_columns
+  std::vector<AttValue> sort_columns;  // [column * range length + position - chain_first]
 };
 
 }  // namespace trevik

@@ -1,5 +1,6 @@
 #include "tree/continuous.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -18,30 +19,39 @@ double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
 float Value(Case c, int att) { return c[att].continuous; }
 
-// The class shared by the records from..to (stepping by `step`) that have
-// the same value as record `from`; 0 when they differ.
-int GroupClass(const SortRecord* r, int from, int to, int step) {
-  const float value = r[from].value;
-  const int group_class = r[from].case_class;
+// The sorted keys of a range with the weight and class of each key's case.
+struct Sorted {
+  const SortKey* key;
+  const SortInfo* info;
+
+  float value(int i) const { return key[i].value; }
+  const SortInfo& of(int i) const { return info[key[i].position]; }
+};
+
+// The class shared by the cases from..to (stepping by `step`) that have
+// the same value as case `from`; 0 when they differ.
+int GroupClass(const Sorted& r, int from, int to, int step) {
+  const float value = r.value(from);
+  const int group_class = r.of(from).case_class;
   for (int i = from + step; step > 0 ? i <= to : i >= to; i += step) {
-    if (r[i].value != value) break;
-    if (r[i].case_class != group_class) return 0;
+    if (r.value(i) != value) break;
+    if (r.of(i).case_class != group_class) return 0;
   }
   return group_class;
 }
 
-// True when a cut may go between records p and p + 1: there is a record
+// True when a cut may go between cases p and p + 1: there is a case
 // p + 1 within the range and its value is higher.
-bool BoundaryAfter(const SortRecord* r, int p, int last) {
-  return p + 1 <= last && r[p + 1].value > r[p].value;
+bool BoundaryAfter(const Sorted& r, int p, int last) {
+  return p + 1 <= last && r.value(p + 1) > r.value(p);
 }
 
-// Moves record r from the high side (tally row 3) to the low side (row 2).
-void MoveToLowSide(std::vector<std::vector<float>>& tally, const SortRecord& r, double& low) {
-  const float w = r.weight;
+// Moves case p from the high side (tally row 3) to the low side (row 2).
+void MoveToLowSide(std::vector<std::vector<float>>& tally, const SortInfo& info, double& low) {
+  const float w = info.weight;
   low += w;
-  tally[2][r.case_class] += w;
-  tally[3][r.case_class] -= w;
+  tally[2][info.case_class] += w;
+  tally[3][info.case_class] -= w;
 }
 
 // WeightedEntropy of one tally row, class by class in the same order and
@@ -75,10 +85,31 @@ class RowEntropy {
   std::vector<double> term_;
 };
 
+// The three-way partition of keys first .. last around `pivot` in one pass
+// from both ends: a key below the pivot is swapped to the front of the
+// equal ones, a key above it is swapped with the last unvisited key, which is
+// visited next. Sets lt and gt so that first .. lt - 1 are below the pivot
+// and gt + 1 .. last above it.
+void PartitionStepByStep(SortKey* r, int first, int last, float pivot, int& lt, int& gt) {
+  lt = first;      // r[first .. lt - 1] < pivot
+  int i = first;   // r[lt .. i - 1] == pivot
+  gt = last;       // r[gt + 1 .. last] > pivot
+  while (i <= gt) {
+    const float v = r[i].value;
+    if (v < pivot) {
+      std::swap(r[lt++], r[i++]);
+    } else if (v > pivot) {
+      std::swap(r[i], r[gt--]);
+    } else {
+      ++i;
+    }
+  }
+}
+
 // Ranges at least this long may be sorted on a thread of their own.
 constexpr int ParallelSortMin = 1 << 11;
 
-// Quicksort of records first .. last by value, with the middle record as
+// Quicksort of keys first .. last by value, with the middle key as
 // pivot and a three-way partition (below, equal to, above the pivot, in one
 // pass from both ends as in Dijkstra's scheme). Which of several equal values
 // ends where depends on exactly these steps, and later float sums depend on
@@ -88,26 +119,15 @@ constexpr int ParallelSortMin = 1 << 11;
 // sorted first (by recursion, so the recursion stays shallow, or on a helper
 // thread) and the longer one by iteration. `threads` (at least 1) may work on
 // the range; a helper takes a share of them in proportion to its part.
-void SortRecords(SortRecord* r, int first, int last, int threads) {
+void SortKeys(SortKey* r, int first, int last, int threads) {
   std::vector<std::thread> helpers;
   // Room for every helper before any starts: a helper takes at least one of
   // the threads, and running out of memory must not meet a running helper.
   if (threads > 1 && last - first >= ParallelSortMin) helpers.reserve(static_cast<size_t>(threads) - 1);
   while (first < last) {
     const float pivot = r[(first + last) / 2].value;
-    int lt = first;  // r[first .. lt - 1] < pivot
-    int i = first;   // r[lt .. i - 1] == pivot
-    int gt = last;   // r[gt + 1 .. last] > pivot
-    while (i <= gt) {
-      const float v = r[i].value;
-      if (v < pivot) {
-        std::swap(r[lt++], r[i++]);
-      } else if (v > pivot) {
-        std::swap(r[i], r[gt--]);
-      } else {
-        ++i;
-      }
-    }
+    int lt, gt;
+    PartitionStepByStep(r, first, last, pivot, lt, gt);
     int short_first = first, short_last = lt - 1;
     int long_first = gt + 1, long_last = last;
     if (short_last - short_first > long_last - long_first) {
@@ -124,14 +144,14 @@ void SortRecords(SortRecord* r, int first, int last, int threads) {
     bool handed_over = false;
     if (helper_threads > 0) {
       try {
-        helpers.emplace_back(SortRecords, r, short_first, short_last, helper_threads);
+        helpers.emplace_back(SortKeys, r, short_first, short_last, helper_threads);
         threads -= helper_threads;
         handed_over = true;
       } catch (const std::system_error&) {
         // No thread to be had: sorted here.
       }
     }
-    if (!handed_over) SortRecords(r, short_first, short_last, 1);
+    if (!handed_over) SortKeys(r, short_first, short_last, 1);
     first = long_first;
     last = long_last;
   }
@@ -141,15 +161,63 @@ void SortRecords(SortRecord* r, int first, int last, int threads) {
 // Makes the scratch tables big enough for positions up to `last`.
 void GrowScratch(ConstructionTables& tables, int last) {
   const size_t needed = static_cast<size_t>(last) + 1;
-  if (tables.sort_records.size() < needed) {
-    tables.sort_records.resize(needed);
+  if (tables.sort_keys.size() < needed) {
+    tables.sort_keys.resize(needed);
+    tables.sort_info.resize(needed);
     tables.sort_cases.resize(needed);
   }
 }
 
-// Puts cases first .. last in the order of their records.
+// Takes the order, weights and classes of cases first .. last as they stand:
+// the keys' positions then index sort_cases and sort_info.
+void TakeSnapshot(JobState& job, int first, int last) {
+  ConstructionTables& tables = job.tables;
+  const std::vector<Case>& cases = job.problem.cases;
+  for (int i = first; i <= last; ++i) {
+    const Case c = cases[i];
+    tables.sort_cases[i] = c;
+    tables.sort_info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
+    tables.sort_keys[i].position = i;
+  }
+  tables.chain_serial = tables.node_scoring ? tables.node_serial : -1;
+  tables.chain_first = first;
+  tables.chain_last = last;
+  tables.column_atts.clear();
+}
+
+// The values of `att` at the snapshot's positions (column[position - first]).
+// Attributes are copied a few at a time, those to be scored next at this
+// node with it, in one pass over the case records.
+const AttValue* ValueColumn(JobState& job, int att) {
+  ConstructionTables& tables = job.tables;
+  const Problem& problem = job.problem;
+  const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
+  for (size_t j = 0; j < tables.column_atts.size(); ++j) {
+    if (tables.column_atts[j] == att) return tables.sort_columns.data() + j * length;
+  }
+
+  // Room for about a sixth of the case records' size.
+  const int room = std::max(1, (problem.AttributeCount + 2) / 6);
+  tables.column_atts.assign(1, att);
+  if (tables.node_scoring) {
+    for (int a = att + 1; a <= problem.AttributeCount && static_cast<int>(tables.column_atts.size()) < room; ++a) {
+      if (IsUsable(problem, a) && IsContinuousAttribute(problem.attributes[a])) tables.column_atts.push_back(a);
+    }
+  }
+  const size_t columns = tables.column_atts.size();
+  if (tables.sort_columns.size() < columns * length) tables.sort_columns.resize(columns * length);
+  AttValue* out = tables.sort_columns.data();
+  const Case* saved = tables.sort_cases.data() + tables.chain_first;
+  for (size_t i = 0; i < length; ++i) {
+    const Case c = saved[i];
+    for (size_t j = 0; j < columns; ++j) out[j * length + i] = c[tables.column_atts[j]];
+  }
+  return out;
+}
+
+// Puts cases first .. last in the order of their keys.
 void WriteBack(ConstructionTables& tables, std::vector<Case>& cases, int first, int last) {
-  const SortRecord* r = tables.sort_records.data();
+  const SortKey* r = tables.sort_keys.data();
   const Case* saved = tables.sort_cases.data();
   for (int i = first; i <= last; ++i) cases[i] = saved[r[i].position];
 }
@@ -167,9 +235,18 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
 
   ClearTally(job, 3);
   GrowScratch(tables, last);
-  SortRecord* r = tables.sort_records.data();
+  // The order the previous scoring at this node left is the order of its
+  // keys; otherwise start from the cases as they stand.
+  if (!(tables.node_scoring && tables.chain_serial == tables.node_serial && tables.chain_first == first &&
+        tables.chain_last == last)) {
+    TakeSnapshot(job, first, last);
+  }
+  const AttValue* column = ValueColumn(job, att);
+  SortKey* key = tables.sort_keys.data();
+  const SortInfo* info = tables.sort_info.data();
+  const Sorted r{key, info};
 
-  // Copy the cases into records, tallying their classes, and move unknown
+  // Copy the cases into keys, tallying their classes, and move unknown
   // and N/A cases to the front of the range. W, known, usable, low and the
   // information sums are doubles; the tallies stay float.
   const bool check_values = attribute.has_unknown || attribute.has_not_applicable;
@@ -177,20 +254,21 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   int split = first;
   if (!check_values) tally[3][0] = 0;  // as a fresh class tally of row 3
   for (int i = first; i <= last; ++i) {
-    const Case c = cases[i];
-    tables.sort_cases[i] = c;
-    r[i] = SortRecord{c[att].continuous, CaseWeight(c), CaseClass(c), i};
-    weight_sum += r[i].weight;
+    const int position = key[i].position;
+    const SortInfo case_info = info[position];
+    const AttValue value = column[position - first];
+    key[i] = SortKey{value.continuous, position};
+    weight_sum += case_info.weight;
     int row = 3;
     if (check_values) {
-      if (IsUnknown(c[att])) {
+      if (IsUnknown(value)) {
         row = 0;
-      } else if (IsNotApplicable(c[att]) && att != problem.ClassAttribute) {
+      } else if (IsNotApplicable(value) && att != problem.ClassAttribute) {
         row = 1;
       }
     }
-    tally[row][r[i].case_class] += r[i].weight;
-    if (row != 3) std::swap(r[i], r[split++]);
+    tally[row][case_info.case_class] += case_info.weight;
+    if (row != 3) std::swap(key[i], key[split++]);
   }
   const double W = tables.all_weights_one ? last - first + 1 : weight_sum;
 
@@ -212,7 +290,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     return;
   }
 
-  SortRecords(r, split, last, job.options.Threads);
+  SortKeys(key, split, last, job.options.Threads);
   WriteBack(tables, cases, first, last);
 
   // Class information of all known cases, "N/A" included; node_class_weight
@@ -232,17 +310,17 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
 
   // No cut after last_cut: the cases above it weigh at least m.
   int last_cut = last;
-  for (double s = 0; s < m && last_cut >= split; --last_cut) s += r[last_cut].weight;
+  for (double s = 0; s < m && last_cut >= split; --last_cut) s += r.of(last_cut).weight;
 
   // The low side starts with at least m, and never ends inside a group of
   // equal values.
   double low = 0;
   int p = split;
   while (p <= last_cut) {
-    const float w = r[p].weight;
-    const bool same_as_next = p + 1 <= last && r[p + 1].value == r[p].value;
+    const float w = r.of(p).weight;
+    const bool same_as_next = p + 1 <= last && r.value(p + 1) == r.value(p);
     if (!(low + w < m - 0.00001 || same_as_next)) break;
-    MoveToLowSide(tally, r[p], low);
+    MoveToLowSide(tally, r.of(p), low);
     ++p;
   }
 
@@ -253,7 +331,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   double best_split_info = 0;
   int best = -1;
   for (; p <= last_cut; ++p) {
-    MoveToLowSide(tally, r[p], low);
+    MoveToLowSide(tally, r.of(p), low);
     if (!BoundaryAfter(r, p, last)) continue;
 
     ++tries;
@@ -287,8 +365,8 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   // of boundaries, or the value range over the chosen gap if smaller.
   double penalty = 1;
   if (gain > 0) {
-    const float range = r[last].value - r[split].value;
-    const float gap = r[best + 1].value - r[best].value;
+    const float range = r.value(last) - r.value(split);
+    const float gap = r.value(best + 1) - r.value(best);
     const double ratio = range / gap;  // float division, as in the data's own precision
     if (tries > ratio) {
       penalty = ratio > 0 ? Log2(ratio) / W : 0;
@@ -301,8 +379,8 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   if (gain > 0) {
     tables.att_gain[att] = static_cast<float>(gain);
     tables.att_split_info[att] = static_cast<float>(best_split_info);
-    const float lower = r[best].value;
-    const float upper = r[best + 1].value;
+    const float lower = r.value(best);
+    const float upper = r.value(best + 1);
     const float cut = static_cast<float>((static_cast<double>(lower) + upper) / 2);
     // Adjacent floats have no midpoint between them.
     tables.att_cut[att] = cut < upper ? cut : lower;
@@ -314,13 +392,14 @@ void SortByValue(JobState& job, int first, int last, int att) {
   ConstructionTables& tables = job.tables;
   std::vector<Case>& cases = job.problem.cases;
   GrowScratch(tables, last);
-  SortRecord* r = tables.sort_records.data();
+  SortKey* key = tables.sort_keys.data();
+  tables.chain_serial = -1;  // its keys no longer follow a node's scoring
   for (int i = first; i <= last; ++i) {
     const Case c = cases[i];
     tables.sort_cases[i] = c;
-    r[i] = SortRecord{att < 0 ? CaseWeight(c) : c[att].continuous, 0, 0, i};
+    key[i] = SortKey{att < 0 ? CaseWeight(c) : c[att].continuous, i};
   }
-  SortRecords(r, first, last, job.options.Threads);
+  SortKeys(key, first, last, job.options.Threads);
   WriteBack(tables, cases, first, last);
 }
 

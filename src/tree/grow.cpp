@@ -17,16 +17,7 @@ namespace {
 
 double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
-bool IsContinuousAttribute(const Attribute& attribute) {
-  return attribute.value_count == 0 && !(attribute.status & StatusCollect);
-}
-
 bool IsOrdered(const Attribute& attribute) { return (attribute.status & StatusOrdered) != 0; }
-
-// Attributes that take part in construction.
-bool IsUsable(const Problem& problem, int a) {
-  return !(problem.attributes[a].status & (StatusIgnore | StatusExcluded)) && a != problem.ClassAttribute;
-}
 
 // Scores attribute `a` at a node of weight W over cases first .. last and
 // returns the number of branches its test could have.
@@ -60,6 +51,14 @@ int ScoreAttribute(JobState& job, int a, int first, int last, double W) {
 int ChooseTest(JobState& job, int first, int last, double W, double b) {
   ConstructionTables& tables = job.tables;
   const Problem& problem = job.problem;
+  struct NodeScoring {
+    ConstructionTables& tables;
+    explicit NodeScoring(ConstructionTables& t) : tables(t) {
+      tables.node_scoring = true;
+      ++tables.node_serial;
+    }
+    ~NodeScoring() { tables.node_scoring = false; }
+  } node_scoring(tables);
   double total_gain = 0;
   int scored = 0;
   for (int a = 1; a <= problem.AttributeCount; ++a) {
@@ -125,6 +124,8 @@ void AllocateTreeTables(JobState& job) {
   job.classifiers.pruned.clear();
   job.classifiers.pruned.resize(static_cast<size_t>(options.Trials) + 1);
 
+  tables.node_scoring = false;
+  tables.chain_serial = -1;
   tables.tested_on_path.assign(attributes, 0);
   tables.att_gain.assign(attributes, 0.0f);
   tables.att_split_info.assign(attributes, 0.0f);

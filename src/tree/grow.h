@@ -3,11 +3,23 @@
 // case weights a tree is grown with.
 #pragma once
 
+#include "model/problem.h"
 #include "tree/tree_node.h"
 
 namespace trevik {
 
 struct JobState;
+
+// Continuous attributes are scored by a threshold; collected attributes
+// have no value list but are not continuous.
+inline bool IsContinuousAttribute(const Attribute& attribute) {
+  return attribute.value_count == 0 && !(attribute.status & StatusCollect);
+}
+
+// Attributes that take part in construction.
+inline bool IsUsable(const Problem& problem, int a) {
+  return !(problem.attributes[a].status & (StatusIgnore | StatusExcluded)) && a != problem.ClassAttribute;
+}
 
 // Sizes the per-trial tree arrays, the scoring and classification tables
 // (and, with Subsets, the subset tables), decides all_many_valued and
