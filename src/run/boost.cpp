@@ -1,5 +1,6 @@
 #include "run/boost.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,7 @@ void ReportReduction(JobState& job, int trials, const char* why) {
 
 // Re-weights the cases after trial t: wrongly classified cases gain, the
 // others lose weight. Returns false when boosting stops here.
-bool Reweight(JobState& job, int t, const std::vector<int>& case_wrong, double& boost_factor_product,
+bool Reweight(JobState& job, int t, const std::vector<uint8_t>& case_wrong, double& boost_factor_product,
               int& first_grown_case) {
   Problem& problem = job.problem;
   const int n = problem.CaseCount;
@@ -157,7 +158,9 @@ void BuildClassifiers(JobState& job) {
   Problem& problem = job.problem;
   Classifiers& classifiers = job.classifiers;
   if (job.options.Trials < 1) job.options.Trials = 1;  // always at least one classifier
-  std::vector<int> case_wrong(problem.CaseCount, 0);
+  // Whether each case was misclassified by the last trial; needed only
+  // between trials.
+  std::vector<uint8_t> case_wrong(job.options.Trials > 1 ? problem.CaseCount : 0, 0);
   ResetCaseWeights(job);
   job.tables.leaf_ratio = 0;
   double boost_factor_product = 1;
@@ -181,7 +184,8 @@ void BuildClassifiers(JobState& job) {
       Case c = problem.cases[i];
       int predicted = job.options.RuleSets ? ClassifyByRuleSet(job, c, *classifiers.rulesets[t])
                                            : ClassifyByTree(job, c, classifiers.pruned[t].get());
-      case_wrong[i] = predicted != CaseClass(c) ? predicted : 0;
+      // A case given no class (0) does not count as misclassified.
+      case_wrong[i] = predicted != CaseClass(c) && predicted != 0;
     }
     if (!Reweight(job, t, case_wrong, boost_factor_product, first_grown_case)) break;
   }

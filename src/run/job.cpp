@@ -133,6 +133,10 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     RunCrossValidation(job);
   } else {
     BuildClassifiers(job);
+    // Evaluation needs only the classifiers: the working tables of growing,
+    // pruning and rule selection (some as long as the training set) go now.
+    job.tables = ConstructionTables{};
+    job.rule_tables = RuleTables{};
     job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
     job.SetStage(StageEvaluatingTraining);
     job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);

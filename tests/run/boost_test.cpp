@@ -251,8 +251,6 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
     BuildClassifiers(*job);
     ASSERT_EQ(inputs.size(), 2u);
     EXPECT_EQ(grown_checked, 2);
-    // No unpruned tree is kept beside its pruned one.
-    for (const Tree& grown : job->classifiers.grown) EXPECT_EQ(grown, nullptr);
     const int n = job->problem.CaseCount;
 
     // The weights after trial 0, worked out here from its errors.
@@ -277,6 +275,28 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
     std::vector<double> pruning;
     for (float w : second.weights) pruning.push_back(static_cast<float>((w + 1) * 0.5));
     ExpectLeafWeights(*job->classifiers.pruned[1], second.cases, pruning);
+  }
+}
+
+TEST(Boosting, EvaluationHoldsOnlyThePrunedClassifiers) {
+  // Memory: no unpruned tree stays beside its pruned one, and the working
+  // tables of building, as long as the training set, are gone.
+  for (bool rules : {false, true}) {
+    SCOPED_TRACE(rules);
+    ConstructionOptions options = Boosted(3);
+    options.RuleSets = rules;
+    int evaluations = 0;
+    const JobRun run =
+        RunJobOn({kDiagonalNames, DiagonalCases(200, 7)}, options, [&](JobState& j, int stage) {
+          if (stage != StageEvaluatingTraining) return;
+          ++evaluations;
+          for (const Tree& grown : j.classifiers.grown) EXPECT_EQ(grown, nullptr);
+          EXPECT_NE(j.classifiers.pruned[0], nullptr);
+          EXPECT_EQ(j.tables.sort_cases.capacity(), 0u);
+          EXPECT_EQ(j.rule_tables.Log2FactTable.capacity(), 0u);
+        });
+    ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
+    EXPECT_EQ(evaluations, 1);
   }
 }
 
