@@ -89,6 +89,18 @@ bool Reweight(JobState& job, int t, const std::vector<uint8_t>& case_wrong, doub
   return true;
 }
 
+// Gives back the value sorts' scratch, which is as long as the training set.
+// The next sort takes it again; the snapshot of a node's cases and the value
+// columns it described are marked as gone.
+void ReleaseSortScratch(ConstructionTables& tables) {
+  tables.sort_keys = std::vector<SortKey>();
+  tables.sort_info = std::vector<SortInfo>();
+  tables.sort_cases = std::vector<Case>();
+  tables.sort_columns = std::vector<AttValue>();
+  tables.column_atts.clear();
+  tables.chain_serial = -1;
+}
+
 void BuildTrial(JobState& job, int t, int first_grown_case) {
   Problem& problem = job.problem;
   Classifiers& classifiers = job.classifiers;
@@ -117,6 +129,8 @@ void BuildTrial(JobState& job, int t, int first_grown_case) {
   SimplifyTree(job, *classifiers.pruned[t], t == 0);
   SnapThresholds(job, *classifiers.pruned[t]);
   if (options.FuzzyThresholds) SetSoftBounds(job, *classifiers.pruned[t]);
+  // Writing the tree and forming and selecting rules do not sort.
+  ReleaseSortScratch(job.tables);
 
   if (!options.RuleSets) {
     WriteTree(job, *classifiers.pruned[t], "Decision tree:");

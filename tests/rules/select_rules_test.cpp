@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "rules/form_rules.h"
 #include "support/rules_support.h"
@@ -30,6 +32,28 @@ double Log2Choose(int n, int k) {
   return (std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0)) / std::log(2.0);
 }
 double Log2Fact(int n) { return std::lgamma(n + 1.0) / std::log(2.0); }
+
+TEST(EnsureLogTables, GrowingInStepsGivesTheSameTableAsOneBuild) {
+  RuleTables whole;
+  EnsureLogTables(whole, 5000);
+  ASSERT_EQ(whole.Log2FactTable.size(), 5001u);
+  EXPECT_EQ(whole.Log2FactTable[0], 0);
+  EXPECT_EQ(whole.Log2FactTable[1], 0);
+  for (int i : {2, 3, 10, 170, 5000})
+    EXPECT_NEAR(whole.Log2FactTable[i], Log2Fact(i), 1e-9 * Log2Fact(i)) << i;
+
+  const std::vector<int> steps[] = {{0, 1, 2, 5000}, {100, 50, 4999, 5000}, {1, 4096, 2, 5000}};
+  for (const std::vector<int>& limits : steps) {
+    RuleTables tables;
+    size_t longest = 0;
+    for (int limit : limits) {
+      EnsureLogTables(tables, limit);
+      longest = std::max(longest, static_cast<size_t>(limit) + 1);
+      EXPECT_EQ(tables.Log2FactTable.size(), longest) << "no room beyond the need";
+    }
+    EXPECT_EQ(tables.Log2FactTable, whole.Log2FactTable) << "every entry bit for bit";
+  }
+}
 
 TEST(CodeLength, RuleBitsPlusExceptionBitsWithErrorsClampedToTheCases) {
   RuleTables tables;
