@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "input/definition.h"
@@ -24,18 +24,61 @@ bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 class NameIndex {
  public:
   void Build(const std::vector<std::string>& names, int last) {
-    index_.clear();
+    entries_.clear();
+    slots_.assign(16, -1);
     for (int p = 1; p <= last && p < static_cast<int>(names.size()); ++p) Add(names[p], p);
   }
-  void Add(const std::string& name, int p) { index_.emplace(name, p); }
-  int Find(const std::string& name) const {
-    auto it = index_.find(name);
-    return it == index_.end() ? 0 : it->second;
+  // Positions are added in increasing order; a repeated name keeps the first.
+  void Add(const std::string& name, int p) {
+    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+    size_t slot = SlotOf(name);
+    if (slots_[slot] >= 0) return;
+    slots_[slot] = static_cast<int>(entries_.size());
+    entries_.push_back({name, p});
+  }
+  int Find(std::string_view name) const {
+    if (slots_.empty()) return 0;
+    int e = slots_[SlotOf(name)];
+    return e < 0 ? 0 : entries_[e].position;
   }
 
  private:
-  std::unordered_map<std::string, int> index_;
+  struct Entry {
+    std::string name;
+    int position;
+  };
+  static uint32_t Hash(std::string_view name) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (char ch : name) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    return h;
+  }
+  static bool Same(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  // The slot holding `name`, or the empty slot where it would go (linear
+  // probing; at most half of the slots are used).
+  size_t SlotOf(std::string_view name) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+      int e = slots_[slot];
+      if (e < 0 || Same(entries_[e].name, name)) return slot;
+    }
+  }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, -1);
+    for (size_t e = 0; e < entries_.size(); ++e) slots_[SlotOf(entries_[e].name)] = static_cast<int>(e);
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<int> slots_;  // index into entries_, -1 when empty; a power of two in size
 };
+
+// How TakeQuickValue may read an attribute's items.
+enum QuickKind : char { QuickNone, QuickNumber, QuickValue };
 
 struct CaseReader {
   CaseReader(JobState& job, TextSource& file, bool training)
@@ -51,11 +94,15 @@ struct CaseReader {
       if (att.IsDiscrete() && !att.IsImplicit()) value_index[a].Build(att.value_names, att.value_count);
     }
     class_index.Build(problem.ClassNames(), problem.ClassCount);
-    plain_continuous.resize(problem.AttributeCount + 1);
+    quick_kind.resize(problem.AttributeCount + 1, QuickNone);
     for (int a = 1; a <= problem.AttributeCount; ++a) {
       const Attribute& att = problem.attributes[a];
-      plain_continuous[a] = att.IsContinuous() && !att.IsImplicit() &&
-                            !(att.status & (StatusDate | StatusTime | StatusTimestamp));
+      if (att.IsImplicit() || (att.status & StatusIgnore)) continue;
+      if (att.IsDiscrete()) {
+        quick_kind[a] = QuickValue;
+      } else if (!(att.status & (StatusDate | StatusTime | StatusTimestamp))) {
+        quick_kind[a] = QuickNumber;
+      }
     }
   }
 
@@ -68,8 +115,8 @@ struct CaseReader {
   std::string item;                    // reused for every item
   std::vector<NameIndex> value_index;  // [a] for discrete attributes read from the data
   NameIndex class_index;
-  std::vector<char> plain_continuous;  // [a]: continuous, read as a plain number
-  size_t texts_mark = 0;               // problem.texts before the record read last
+  std::vector<char> quick_kind;  // [a]: QuickNumber, QuickValue or QuickNone (see TakeQuickValue)
+  size_t texts_mark = 0;         // problem.texts before the record read last
 };
 
 // Gives back the record read last, with the texts it took.
@@ -109,24 +156,63 @@ AttValue DiscreteValue(CaseReader& r, int a) {
   return DiscreteAttValue(v);
 }
 
+// The digits at p, up to `end`, appended to `mantissa` (which wraps when
+// there are more than 19); their number. Eight characters are looked at
+// together while they can be read, which is up to `readable_end`.
+[[gnu::always_inline]] inline int TakeDigits(const char*& p, const char* end, const char* readable_end,
+                                             uint64_t& mantissa) {
+  const char* const first = p;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  uint64_t m = mantissa;
+  while (readable_end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    x ^= 0x3030303030303030u;  // digits become 0 .. 9, every other byte 10 or more
+    // The top bit of each byte from the first non-digit on (carries only go
+    // to the later characters, which do not count).
+    uint64_t high = ((x + 0x7676767676767676u) | x) & 0x8080808080808080u;
+    ptrdiff_t n = std::min<ptrdiff_t>(high == 0 ? 8 : __builtin_ctzll(high) >> 3, end - p);
+    if (n > 0) {
+      // The n digits, moved up so that the bytes below are leading zeros,
+      // as one eight-digit number (the first character is the lowest byte).
+      x <<= 8 * (8 - n);
+      x = x * 10 + (x >> 8);
+      x = (((x & 0x000000FF000000FFu) * 0x000F424000000064u) +
+           (((x >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+          32;
+      m = m * kPowers[n] + static_cast<uint32_t>(x);
+      p += n;
+    }
+    if (n < 8) {
+      mantissa = m;
+      return static_cast<int>(p - first);
+    }
+  }
+  mantissa = m;
+#else
+  (void)readable_end;
+#endif
+  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  return static_cast<int>(p - first);
+}
+
 // Digits with an optional point and exponent whose digits, as an integer,
 // are at most 2^24 and whose power of ten is within 10^-10 .. 10^10; false for
-// anything else. Both the integer and the power of ten are then floats,
-// so one IEEE multiplication or division rounds the decimal value correctly,
-// as from_chars does.
-bool QuickDecimal(std::string_view text, float& value) {
+// anything else. Both the integer and the power of ten are then floats, so
+// one IEEE multiplication or division rounds the decimal value correctly, as
+// from_chars does. Characters up to `readable_end` (at least the end of
+// `text`) may be read.
+bool QuickDecimal(std::string_view text, float& value, const char* readable_end) {
   static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const char* p = text.data();
   const char* const end = p + text.size();
   uint64_t mantissa = 0;
-  const char* first = p;
-  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-  int digits = static_cast<int>(p - first);
+  int digits = TakeDigits(p, end, readable_end, mantissa);
   int exponent = 0;
   if (p < end && *p == '.') {
-    first = ++p;
-    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    exponent = -static_cast<int>(p - first);
+    ++p;
+    exponent = -TakeDigits(p, end, readable_end, mantissa);
     digits -= exponent;
   }
   // 18 digits cannot overflow the 64-bit mantissa.
@@ -135,7 +221,7 @@ bool QuickDecimal(std::string_view text, float& value) {
     ++p;
     bool negative = p < end && *p == '-';
     if (p < end && (*p == '-' || *p == '+')) ++p;
-    first = p;
+    const char* first = p;
     int power = 0;
     while (p < end && IsDigit(*p) && p - first < 3) power = power * 10 + (*p++ - '0');
     if (p == first) return false;
@@ -148,10 +234,10 @@ bool QuickDecimal(std::string_view text, float& value) {
 }
 
 // A sign and QuickDecimal: when true, ParseContinuous gives the same value.
-bool QuickSignedDecimal(std::string_view text, float& value) {
+bool QuickSignedDecimal(std::string_view text, float& value, const char* readable_end) {
   bool negative = !text.empty() && text[0] == '-';
   if (negative || (!text.empty() && text[0] == '+')) text.remove_prefix(1);
-  if (!QuickDecimal(text, value)) return false;
+  if (!QuickDecimal(text, value, readable_end)) return false;
   if (negative) value = -value;
   return true;
 }
@@ -169,7 +255,7 @@ bool ParseContinuous(std::string_view item, float& value) {
   if (p < n && (item[p] == '+' || item[p] == '-')) negative = item[p++] == '-';
   const size_t number = p;
   // The common short numbers, exactly; the rest below.
-  if (QuickDecimal(item.substr(number), value)) {
+  if (QuickDecimal(item.substr(number), value, item.data() + n)) {
     if (negative) value = -value;
     return true;
   }
@@ -268,6 +354,27 @@ bool NextItem(CaseReader& r) {
   return false;
 }
 
+// Most items of most files are short numbers or listed values between
+// commas: converted in place, with the same result as ItemValue; false, with
+// nothing consumed, for anything else, which then goes the general way.
+bool TakeQuickValue(CaseReader& r, int a, AttValue& slot) {
+  std::string_view text;
+  if (!r.items.PeekSimpleItem('\0', text)) return false;
+  if (r.quick_kind[a] == QuickNumber) {
+    float x;
+    if (!QuickSignedDecimal(text, x, r.items.source().BufferEnd())) return false;
+    slot = ContinuousAttValue(x);
+  } else {
+    // "?" and "N/A" come before the value list.
+    if (text == "?" || (text == "N/A" && a != r.problem.ClassAttribute)) return false;
+    int v = r.value_index[a].Find(text);
+    if (v == 0) return false;
+    slot = DiscreteAttValue(v);
+  }
+  r.items.TakePeekedItem();
+  return true;
+}
+
 void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   Problem& problem = r.problem;
   bool have_item = true;  // the record's first item is already read
@@ -279,17 +386,7 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
       if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
       continue;
     }
-    if (!have_item && r.plain_continuous[a]) {
-      // Most items of most files: a short number between commas, converted
-      // in place; anything else goes the general way from the same point.
-      std::string_view text;
-      float x;
-      if (r.items.PeekSimpleItem('\0', text) && QuickSignedDecimal(text, x)) {
-        r.items.TakePeekedItem();
-        c[a] = ContinuousAttValue(x);
-        continue;
-      }
-    }
+    if (!have_item && r.quick_kind[a] != QuickNone && TakeQuickValue(r, a, c[a])) continue;
     if (!have_item && !NextItem(r)) {
       cut_off = true;
       return;
@@ -301,12 +398,19 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   if (problem.ClassAttribute != 0) {
     CaseClass(c) = ValueNumber(c[problem.ClassAttribute]);
   } else {
-    if (!have_item && !NextItem(r)) {
-      cut_off = true;
-      return;
+    std::string_view text;
+    int cls = 0;
+    if (!have_item && r.items.PeekSimpleItem('\0', text)) cls = r.class_index.Find(text);
+    if (cls != 0) {
+      r.items.TakePeekedItem();  // a listed class, taken in place
+    } else {
+      if (!have_item && !NextItem(r)) {
+        cut_off = true;
+        return;
+      }
+      cls = r.class_index.Find(r.item);
+      if (cls == 0 && r.item != "?" && !r.job.rereading) r.errors.ReportError(5, "", r.item);
     }
-    int cls = r.class_index.Find(r.item);
-    if (cls == 0 && r.item != "?" && !r.job.rereading) r.errors.ReportError(5, "", r.item);
     CaseClass(c) = cls;
   }
   if (problem.LabelAttribute != 0) {

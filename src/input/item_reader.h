@@ -61,6 +61,8 @@ class TextSource {
   // delimiter is, and the delimiter is returned. Consumes nothing.
   int PeekSimpleItem(char stop, size_t limit, std::string_view& item, size_t& next);
   void SkipTo(size_t next) { pos_ = next; }
+  // The end of the characters buffered (they may be read up to there).
+  const char* BufferEnd() const { return data_.data() + end_; }
   // Puts back the character returned by the last Get (at most one).
   void Unget() {
     if (pos_ > 0) --pos_;

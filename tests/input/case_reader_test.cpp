@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -562,6 +562,59 @@ TEST(ReadCases, SharedDataSets) {
 
 namespace trevik {
 namespace {
+
+// Numbers of every form read from a file larger than the read buffer (so
+// that items also straddle its refills) and from text: each value has the
+// bits from_chars gives its text, whichever way the reader took the item.
+TEST(ReadCases, NumbersKeepTheirExactValue) {
+  uint32_t state = 777;
+  auto next = [&state](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  std::string data;
+  std::vector<std::pair<std::string, std::string>> numbers;  // the two items of each record
+  auto number = [&] {
+    std::string digits = std::to_string(next(1000000000)).substr(0, 1 + next(12));
+    if (next(3) == 0) digits.insert(0, std::string(next(4), '0'));
+    int point = static_cast<int>(next(static_cast<uint32_t>(digits.size()) + 2)) - 1;
+    if (point >= 0) digits.insert(digits.size() - point, ".");
+    if (next(4) == 0)
+      digits += (next(2) ? "e" : "E") + std::string(next(2) ? "-" : "") + std::to_string(next(16));
+    const char* signs[] = {"", "", "-", "+"};
+    return signs[next(4)] + digits;
+  };
+  while (data.size() < 600000) {
+    numbers.emplace_back(number(), number());
+    data += numbers.back().first + "," + numbers.back().second + (next(5) == 0 ? ",yes\r\n" : ",no\n");
+  }
+  auto exact = [](const std::string& text) {
+    size_t start = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    float x = 0;
+    std::from_chars(text.data() + start, text.data() + text.size(), x);
+    return text[0] == '-' ? -x : x;
+  };
+  const std::string folder = testing::MakeTempFolder("numbers");
+  testing::WriteFile(folder, "t.data", data);
+  for (bool from_file : {true, false}) {
+    SCOPED_TRACE(from_file ? "file" : "text");
+    std::unique_ptr<JobState> job = JobWithNames("yes, no.\nx: continuous.\ny: continuous.\n");
+    if (from_file) {
+      TextSource file;
+      ASSERT_TRUE(file.OpenFile(folder + "/t.data"));
+      ASSERT_NO_THROW(ReadCases(*job, file, true, false));
+    } else {
+      ASSERT_TRUE(ReadCasesText(*job, data));
+    }
+    EXPECT_EQ(job->report.memory(), "");
+    ASSERT_EQ(job->problem.CaseCount, static_cast<int>(numbers.size()));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      Case c = job->problem.cases[i];
+      ASSERT_EQ(c[1].bits, ContinuousAttValue(exact(numbers[i].first)).bits) << numbers[i].first;
+      ASSERT_EQ(c[2].bits, ContinuousAttValue(exact(numbers[i].second)).bits) << numbers[i].second;
+    }
+  }
+}
 
 // The quick path for short decimals must round exactly as from_chars does.
 TEST(ParseContinuousItem, ShortDecimalsRoundAsFromChars) {
