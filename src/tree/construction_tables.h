@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/att_value.h"
@@ -23,6 +24,8 @@ struct SortInfo {
   float weight;
   int32_t case_class;
 };
+
+class ScanPipeline;
 
 struct ConstructionTables {
   std::vector<std::vector<float>> tally;  // [0 .. max_value_count + 1][0 .. ClassCount]
@@ -60,6 +63,8 @@ struct ConstructionTables {
   int chain_last = -1;
   std::vector<int> column_atts;     // attributes held in sort_columns
   std::vector<AttValue> sort_columns;  // [column * range length + position - chain_first]
+  // With helper threads: the thread that scans beside the sorts.
+  std::shared_ptr<ScanPipeline> scan_pipeline;
 };
 
 }  // namespace trevik

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -158,6 +162,113 @@ void SortKeys(SortKey* r, int first, int last, int threads) {
   for (std::thread& helper : helpers) helper.join();
 }
 
+// What the scan for the best cut of one attribute reads and writes.
+struct CutScan {
+  int att = 0;
+  int split = 0;
+  int last = 0;
+  int class_count = 0;
+  float min_cases = 0;
+  double W = 0;
+  double known = 0;
+  double usable = 0;
+  double na_info = 0;
+  float unknown_share = 0;
+  Sorted sorted{nullptr, nullptr};
+  std::vector<std::vector<float>>* tally = nullptr;  // rows 0 .. 3
+  std::vector<float>* outcome_weight = nullptr;     // [0 .. 3]
+  std::vector<float>* known_classes = nullptr;      // scratch [0 .. ClassCount]
+  float* att_gain = nullptr;
+  float* att_split_info = nullptr;
+  float* att_cut = nullptr;
+};
+
+void ScanForCut(const CutScan& s);
+
+// Nodes with at least this many cases have their scans run beside the sorts.
+constexpr int PipelineMin = 1 << 12;
+
+}  // namespace
+
+// A thread that runs one attribute's scan for the best cut while the next
+// attribute is gathered and sorted. The scan writes only its own
+// attribute's results and its own copies of the tallies, so the results are
+// those of scanning in turn.
+class ScanPipeline {
+ public:
+  ScanPipeline() : thread_([this] { Run(); }) {}
+  ~ScanPipeline() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Starts a scan; the one before must be finished (Wait).
+  void Submit(const CutScan& scan) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      task_ = scan;
+      pending_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // Waits for the scan in hand; passes on what it threw.
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+    if (error_) {
+      std::exception_ptr error = std::exchange(error_, nullptr);
+      std::rethrow_exception(error);
+    }
+  }
+
+  // Waits without passing anything on: for a job being unwound.
+  void WaitQuietly() noexcept {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+    error_ = nullptr;
+  }
+
+  std::vector<SortKey> spare_keys;
+  std::vector<std::vector<float>> tally;
+  std::vector<float> outcome_weight;
+  std::vector<float> known_classes;
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return pending_ || quit_; });
+      if (quit_) return;
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        ScanForCut(task_);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      error_ = error;
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool pending_ = false;
+  bool quit_ = false;
+  CutScan task_;
+  std::exception_ptr error_;
+  std::thread thread_;  // last: starts once the rest is set up
+};
+
+namespace {
+
 // Makes the scratch tables big enough for positions up to `last`.
 void GrowScratch(ConstructionTables& tables, int last) {
   const size_t needed = static_cast<size_t>(last) + 1;
@@ -222,95 +333,37 @@ void WriteBack(ConstructionTables& tables, std::vector<Case>& cases, int first, 
   for (int i = first; i <= last; ++i) cases[i] = saved[r[i].position];
 }
 
-}  // namespace
+// Finds the best cut of a sorted range: cases split .. last are known and
+// in value order, the tally rows hold their classes (row 3) and those of
+// the N/A cases (row 1).
+void ScanForCut(const CutScan& s) {
+  std::vector<std::vector<float>>& tally = *s.tally;
+  std::vector<float>& outcome_weight = *s.outcome_weight;
+  const Sorted& r = s.sorted;
+  const int class_count = s.class_count;
+  const int split = s.split;
+  const int last = s.last;
+  const double W = s.W;
+  const double known = s.known;
+  const double usable = s.usable;
 
-void EvaluateContinuous(JobState& job, int att, int first, int last) {
-  ConstructionTables& tables = job.tables;
-  Problem& problem = job.problem;
-  std::vector<Case>& cases = problem.cases;
-  const Attribute& attribute = problem.attributes[att];
-  const int class_count = problem.ClassCount;
-  const float min_cases = job.options.MinCases;
-  std::vector<std::vector<float>>& tally = tables.tally;
-
-  ClearTally(job, 3);
-  GrowScratch(tables, last);
-  // The order the previous scoring at this node left is the order of its
-  // keys; otherwise start from the cases as they stand.
-  if (!(tables.node_scoring && tables.chain_serial == tables.node_serial && tables.chain_first == first &&
-        tables.chain_last == last)) {
-    TakeSnapshot(job, first, last);
-  }
-  const AttValue* column = ValueColumn(job, att);
-  SortKey* key = tables.sort_keys.data();
-  const SortInfo* info = tables.sort_info.data();
-  const Sorted r{key, info};
-
-  // Copy the cases into keys, tallying their classes, and move unknown
-  // and N/A cases to the front of the range. W, known, usable, low and the
-  // information sums are doubles; the tallies stay float.
-  const bool check_values = attribute.has_unknown || attribute.has_not_applicable;
-  double weight_sum = 0;
-  int split = first;
-  if (!check_values) tally[3][0] = 0;  // as a fresh class tally of row 3
-  for (int i = first; i <= last; ++i) {
-    const int position = key[i].position;
-    const SortInfo case_info = info[position];
-    const AttValue value = column[position - first];
-    key[i] = SortKey{value.continuous, position};
-    weight_sum += case_info.weight;
-    int row = 3;
-    if (check_values) {
-      if (IsUnknown(value)) {
-        row = 0;
-      } else if (IsNotApplicable(value) && att != problem.ClassAttribute) {
-        row = 1;
-      }
-    }
-    tally[row][case_info.case_class] += case_info.weight;
-    if (row != 3) std::swap(key[i], key[split++]);
-  }
-  const double W = tables.all_weights_one ? last - first + 1 : weight_sum;
-
-  double na_info = 0;
-  if (check_values) {
-    for (int row = 0; row <= 1; ++row) {
-      double sum = 0;
-      for (int k = 1; k <= class_count; ++k) sum += tally[row][k];
-      tables.outcome_weight[row] = static_cast<float>(sum);
-    }
-    na_info = WeightedEntropy(tally[1], 1, class_count);
-  }
-
-  const double known = W - tables.outcome_weight[0];
-  const double usable = known - tables.outcome_weight[1];
-  tables.att_unknown_share[att] = static_cast<float>(1 - known / W);
-  if (usable < 2 * min_cases) {
-    WriteBack(tables, cases, first, last);
-    return;
-  }
-
-  SortKeys(key, split, last, job.options.Threads);
-  WriteBack(tables, cases, first, last);
-
-  // Class information of all known cases, "N/A" included; node_class_weight
-  // serves as scratch.
-  std::vector<float>& known_classes = tables.node_class_weight;
+  // Class information of all known cases, "N/A" included.
+  std::vector<float>& known_classes = *s.known_classes;
   for (int k = 1; k <= class_count; ++k) known_classes[k] = tally[3][k] + tally[1][k];
   const double base = WeightedEntropy(known_classes, 1, class_count) / known;
 
   // Smallest weight a branch may have: grows with the node, within
   // MinCases .. 25.
   double m = 0.1 * known / class_count;
-  if (m <= min_cases) {
-    m = min_cases;
+  if (m <= s.min_cases) {
+    m = s.min_cases;
   } else if (m > 25) {
     m = 25;
   }
 
   // No cut after last_cut: the cases above it weigh at least m.
   int last_cut = last;
-  for (double s = 0; s < m && last_cut >= split; --last_cut) s += r.of(last_cut).weight;
+  for (double sum = 0; sum < m && last_cut >= split; --last_cut) sum += r.of(last_cut).weight;
 
   // The low side starts with at least m, and never ends inside a group of
   // equal values.
@@ -351,15 +404,15 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
       if (info < best_info) {  // the lower boundary wins ties
         best_info = info;
         best = p;
-        tables.outcome_weight[2] = static_cast<float>(low);
-        tables.outcome_weight[3] = static_cast<float>(usable - low);
-        best_split_info = WeightedEntropy(tables.outcome_weight, 0, 3) / W;
+        outcome_weight[2] = static_cast<float>(low);
+        outcome_weight[3] = static_cast<float>(usable - low);
+        best_split_info = WeightedEntropy(outcome_weight, 0, 3) / W;
       }
     }
     low_group_class = high_group_class;
   }
 
-  double gain = (base - (best_info + na_info) / known) * (1 - tables.att_unknown_share[att]);
+  double gain = (base - (best_info + s.na_info) / known) * (1 - s.unknown_share);
 
   // Penalty for the number of cuts that could have been chosen: the number
   // of boundaries, or the value range over the chosen gap if smaller.
@@ -377,14 +430,144 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   gain -= penalty;
 
   if (gain > 0) {
-    tables.att_gain[att] = static_cast<float>(gain);
-    tables.att_split_info[att] = static_cast<float>(best_split_info);
+    *s.att_gain = static_cast<float>(gain);
+    *s.att_split_info = static_cast<float>(best_split_info);
     const float lower = r.value(best);
     const float upper = r.value(best + 1);
     const float cut = static_cast<float>((static_cast<double>(lower) + upper) / 2);
     // Adjacent floats have no midpoint between them.
-    tables.att_cut[att] = cut < upper ? cut : lower;
+    *s.att_cut = cut < upper ? cut : lower;
   }
+}
+
+}  // namespace
+
+void EvaluateContinuous(JobState& job, int att, int first, int last) {
+  ConstructionTables& tables = job.tables;
+  Problem& problem = job.problem;
+  std::vector<Case>& cases = problem.cases;
+  const Attribute& attribute = problem.attributes[att];
+  const int class_count = problem.ClassCount;
+  const float min_cases = job.options.MinCases;
+  std::vector<std::vector<float>>& tally = tables.tally;
+
+  // With helper threads, a large node's scan for the best cut runs beside
+  // the next attribute's sort: the keys then alternate between two buffers.
+  ScanPipeline* pipeline = nullptr;
+  if (job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= PipelineMin) {
+    if (!tables.scan_pipeline) tables.scan_pipeline = std::make_shared<ScanPipeline>();
+    pipeline = tables.scan_pipeline.get();
+  }
+
+  ClearTally(job, 3);
+  if (tables.sort_keys.size() < static_cast<size_t>(last) + 1 && tables.scan_pipeline) {
+    tables.scan_pipeline->Wait();  // the scan in hand reads the keys being regrown
+  }
+  GrowScratch(tables, last);
+  // The order the previous scoring at this node left is the order of its
+  // keys; otherwise start from the cases as they stand.
+  if (!(tables.node_scoring && tables.chain_serial == tables.node_serial && tables.chain_first == first &&
+        tables.chain_last == last)) {
+    TakeSnapshot(job, first, last);
+  }
+  const AttValue* column = ValueColumn(job, att);
+  SortKey* key = tables.sort_keys.data();
+  const SortKey* key_in = key;
+  if (pipeline) {
+    if (pipeline->spare_keys.size() < tables.sort_keys.size()) pipeline->spare_keys.resize(tables.sort_keys.size());
+    key = pipeline->spare_keys.data();
+  }
+  const SortInfo* info = tables.sort_info.data();
+
+  // Copy the cases into keys, tallying their classes, and move unknown
+  // and N/A cases to the front of the range. W, known, usable, low and the
+  // information sums are doubles; the tallies stay float.
+  const bool check_values = attribute.has_unknown || attribute.has_not_applicable;
+  double weight_sum = 0;
+  int split = first;
+  if (!check_values) tally[3][0] = 0;  // as a fresh class tally of row 3
+  for (int i = first; i <= last; ++i) {
+    const int position = key_in[i].position;
+    const SortInfo case_info = info[position];
+    const AttValue value = column[position - first];
+    key[i] = SortKey{value.continuous, position};
+    weight_sum += case_info.weight;
+    int row = 3;
+    if (check_values) {
+      if (IsUnknown(value)) {
+        row = 0;
+      } else if (IsNotApplicable(value) && att != problem.ClassAttribute) {
+        row = 1;
+      }
+    }
+    tally[row][case_info.case_class] += case_info.weight;
+    if (row != 3) std::swap(key[i], key[split++]);
+  }
+  if (pipeline) tables.sort_keys.swap(pipeline->spare_keys);
+  const double W = tables.all_weights_one ? last - first + 1 : weight_sum;
+
+  double na_info = 0;
+  if (check_values) {
+    for (int row = 0; row <= 1; ++row) {
+      double sum = 0;
+      for (int k = 1; k <= class_count; ++k) sum += tally[row][k];
+      tables.outcome_weight[row] = static_cast<float>(sum);
+    }
+    na_info = WeightedEntropy(tally[1], 1, class_count);
+  }
+
+  const double known = W - tables.outcome_weight[0];
+  const double usable = known - tables.outcome_weight[1];
+  tables.att_unknown_share[att] = static_cast<float>(1 - known / W);
+  if (usable < 2 * min_cases) {
+    if (pipeline) pipeline->Wait();  // its scan reads the keys the next attribute is gathered into
+    WriteBack(tables, cases, first, last);
+    return;
+  }
+
+  SortKeys(tables.sort_keys.data(), split, last, job.options.Threads);
+  WriteBack(tables, cases, first, last);
+
+  CutScan scan;
+  scan.att = att;
+  scan.split = split;
+  scan.last = last;
+  scan.class_count = class_count;
+  scan.min_cases = min_cases;
+  scan.W = W;
+  scan.known = known;
+  scan.usable = usable;
+  scan.na_info = na_info;
+  scan.unknown_share = tables.att_unknown_share[att];
+  scan.sorted = Sorted{tables.sort_keys.data(), info};
+  scan.att_gain = &tables.att_gain[att];
+  scan.att_split_info = &tables.att_split_info[att];
+  scan.att_cut = &tables.att_cut[att];
+  if (pipeline) {
+    pipeline->Wait();
+    pipeline->tally.resize(4);
+    for (int row = 0; row <= 3; ++row) pipeline->tally[row] = tally[row];
+    pipeline->outcome_weight.assign(tables.outcome_weight.begin(), tables.outcome_weight.begin() + 4);
+    pipeline->known_classes.resize(tables.node_class_weight.size());
+    scan.tally = &pipeline->tally;
+    scan.outcome_weight = &pipeline->outcome_weight;
+    scan.known_classes = &pipeline->known_classes;
+    pipeline->Submit(scan);
+  } else {
+    // node_class_weight serves as scratch.
+    scan.tally = &tally;
+    scan.outcome_weight = &tables.outcome_weight;
+    scan.known_classes = &tables.node_class_weight;
+    ScanForCut(scan);
+  }
+}
+
+void FinishContinuousScoring(JobState& job) {
+  if (job.tables.scan_pipeline) job.tables.scan_pipeline->Wait();
+}
+
+void AbandonContinuousScoring(JobState& job) noexcept {
+  if (job.tables.scan_pipeline) job.tables.scan_pipeline->WaitQuietly();
 }
 
 void SortByValue(JobState& job, int first, int last, int att) {

@@ -15,6 +15,12 @@ struct JobState;
 // offers no test.
 void EvaluateContinuous(JobState& job, int att, int first, int last);
 
+// Waits until every EvaluateContinuous of the node being scored has written
+// its results (with helper threads a scan may still be running).
+void FinishContinuousScoring(JobState& job);
+// The same, dropping any failure: for a node being left early.
+void AbandonContinuousScoring(JobState& job) noexcept;
+
 // Sorts cases first .. last into ascending order of their value of `att`;
 // att = -1 sorts by case weight.
 void SortByValue(JobState& job, int first, int last, int att);

@@ -52,20 +52,28 @@ int ChooseTest(JobState& job, int first, int last, double W, double b) {
   ConstructionTables& tables = job.tables;
   const Problem& problem = job.problem;
   struct NodeScoring {
-    ConstructionTables& tables;
-    explicit NodeScoring(ConstructionTables& t) : tables(t) {
-      tables.node_scoring = true;
-      ++tables.node_serial;
+    JobState& job;
+    explicit NodeScoring(JobState& j) : job(j) {
+      job.tables.node_scoring = true;
+      ++job.tables.node_serial;
     }
-    ~NodeScoring() { tables.node_scoring = false; }
-  } node_scoring(tables);
+    ~NodeScoring() {
+      AbandonContinuousScoring(job);  // no scan may outlive the node, even when unwinding
+      job.tables.node_scoring = false;
+    }
+  } node_scoring(job);
+  std::vector<int> possible(static_cast<size_t>(problem.AttributeCount) + 1, 0);
+  for (int a = 1; a <= problem.AttributeCount; ++a) {
+    tables.att_gain[a] = -1;
+    if (IsUsable(problem, a)) possible[a] = ScoreAttribute(job, a, first, last, W);
+  }
+  FinishContinuousScoring(job);
+
   double total_gain = 0;
   int scored = 0;
   for (int a = 1; a <= problem.AttributeCount; ++a) {
-    tables.att_gain[a] = -1;
     if (!IsUsable(problem, a)) continue;
-    const int possible = ScoreAttribute(job, a, first, last, W);
-    if (possible > b + 1) tables.att_gain[a] = -1;
+    if (possible[a] > b + 1) tables.att_gain[a] = -1;
     // Attributes with very many values do not set the average when others
     // are available.
     if (tables.att_gain[a] >= 0 &&

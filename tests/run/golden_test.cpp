@@ -28,10 +28,11 @@ struct GoldenRun {
   const char* tag;  // names the saved files: STEM.TAG.out, STEM.TAG.tree / .rules
   void (*set)(ConstructionOptions&);
   const char* costs;  // FileStem.costs to add to the data set, or nullptr
+  int threads = 1;    // helper threads may never change a byte
 };
 
 std::ostream& operator<<(std::ostream& out, const GoldenRun& run) {
-  return out << run.stem << "." << run.tag;
+  return out << run.stem << "." << run.tag << " threads " << run.threads;
 }
 
 void Default(ConstructionOptions&) {}
@@ -102,6 +103,8 @@ std::vector<GoldenRun> Runs() {
   runs.push_back({"breastcancer", "costs-rules", Rules, "benign, malignant: 4\n"});
   // Many cases with many tied values: the sorts do most of the work.
   runs.push_back({"letter", "default", Default, nullptr});
+  // Nodes this large have their scans run beside the sorts with threads.
+  runs.push_back({"letter", "default", Default, nullptr, 4});
   return runs;
 }
 
@@ -126,8 +129,8 @@ std::string GoldenFolder() { return std::string(TREVIK_SOURCE_DIR) + "/tests/dat
 
 class GoldenTest : public ::testing::TestWithParam<GoldenRun> {};
 
-TEST_P(GoldenTest, SameReportAndClassifier) {
-  const GoldenRun& run = GetParam();
+// Builds in a fresh copy of the data set; returns the folder.
+std::string BuildInCopy(const GoldenRun& run) {
   const std::string folder = testing::MakeTempFolder("golden");
   for (const char* ext : {".names", ".data", ".test"}) {
     fs::copy_file(testing::DatasetFolder(run.stem) + "/" + run.stem + ext, folder + "/" + run.stem + ext);
@@ -136,13 +139,21 @@ TEST_P(GoldenTest, SameReportAndClassifier) {
 
   ConstructionOptions options;
   run.set(options);
+  options.Threads = run.threads;
   JobState job;
   SilentProgress progress;
   JobOutcome outcome = JobOutcome::Failed;
   RunWithLargeStack([&] { outcome = RunConstructionJob(job, progress, options, folder, run.stem); });
-  ASSERT_EQ(outcome, JobOutcome::Completed);
+  EXPECT_EQ(outcome, JobOutcome::Completed);
+  return folder;
+}
 
-  const bool update = std::getenv("TREVIK_UPDATE_GOLDEN") != nullptr;
+TEST_P(GoldenTest, SameReportAndClassifier) {
+  const GoldenRun& run = GetParam();
+  const std::string folder = BuildInCopy(run);
+  if (::testing::Test::HasFailure()) return;
+
+  const bool update = std::getenv("TREVIK_UPDATE_GOLDEN") != nullptr && run.threads == 1;
   const std::string saved = GoldenFolder() + "/" + run.stem + "." + run.tag;
   for (const char* ext : {".out", ".tree", ".rules"}) {
     SCOPED_TRACE(ext);
@@ -161,8 +172,26 @@ TEST_P(GoldenTest, SameReportAndClassifier) {
   fs::remove_all(folder);
 }
 
+// Boosting re-weights the cases, so every sum of weights depends on the
+// case order the sorts leave; with helper threads it must be the same.
+TEST(GoldenThreads, BoostingIsTheSameWithHelperThreads) {
+  void (*boost3)(ConstructionOptions&) = [](ConstructionOptions& o) {
+    o.Boost = true;
+    o.Trials = 3;
+  };
+  const std::string one = BuildInCopy({"letter", "boost3", boost3, nullptr, 1});
+  const std::string four = BuildInCopy({"letter", "boost3", boost3, nullptr, 4});
+  for (const char* file : {"/letter.out", "/letter.tree"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(WithoutDates(testing::ReadFile(four + file)), WithoutDates(testing::ReadFile(one + file)));
+  }
+  fs::remove_all(one);
+  fs::remove_all(four);
+}
+
 INSTANTIATE_TEST_SUITE_P(Datasets, GoldenTest, ::testing::ValuesIn(Runs()), [](const auto& info) {
   std::string name = std::string(info.param.stem) + "_" + info.param.tag;
+  if (info.param.threads > 1) name += "_threads" + std::to_string(info.param.threads);
   for (char& c : name) {
     if (c == '-') c = '_';
   }
