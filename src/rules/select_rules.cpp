@@ -16,9 +16,9 @@ namespace {
 
 constexpr double Log2E = 1.4426950408889634;
 
-// log2(i), with log2(0) taken as -1e38. Worked out when needed: a table of it
-// over all case counts would take 8 bytes per training case.
-double Log2Of(int i) { return i == 0 ? -1e38 : std::log(static_cast<double>(i)) * Log2E; }
+// The log2 table's entry i: log2(i), with entry 0 = -1e38. Worked out when
+// needed, as a stored table would take 8 bytes per training case.
+double Log2Table(int i) { return i == 0 ? -1e38 : std::log(static_cast<double>(i)) * Log2E; }
 
 bool Usable(const Problem& problem, int a) {
   return (problem.attributes[a].status & (StatusIgnore | StatusExcluded)) == 0 && a != problem.ClassAttribute;
@@ -48,7 +48,7 @@ void EnsureLogTables(RuleTables& tables, int limit) {
   // from the last entry, which gives the same values as summing afresh.
   fact.reserve(size);
   if (fact.empty()) fact.push_back(0);
-  for (size_t i = fact.size(); i < size; ++i) fact.push_back(fact[i - 1] + Log2Of(static_cast<int>(i)));
+  for (size_t i = fact.size(); i < size; ++i) fact.push_back(fact[i - 1] + Log2Table(static_cast<int>(i)));
 }
 
 void BuildAttributeBits(RuleTables& tables, const Problem& problem) {
@@ -62,7 +62,7 @@ void BuildAttributeBits(RuleTables& tables, const Problem& problem) {
     ++usable;
     const Attribute& att = problem.attributes[a];
     if (att.status & StatusOrdered) {
-      tables.AttributeTestBits[a] = static_cast<float>(1 + 0.5 * Log2Of(att.value_count - 1));
+      tables.AttributeTestBits[a] = static_cast<float>(1 + 0.5 * Log2Table(att.value_count - 1));
     } else if (att.value_count > 0) {
       count.assign(static_cast<size_t>(att.value_count) + 1, 0);
       for (int i = 0; i < n; ++i) {
@@ -75,13 +75,13 @@ void BuildAttributeBits(RuleTables& tables, const Problem& problem) {
       for (int v = 1; v <= att.value_count; ++v) {
         if (count[v] == 0) continue;
         ++present;
-        bits += (Log2Of(n) - Log2Of(count[v])) * count[v] / n;
+        bits += (Log2Table(n) - Log2Table(count[v])) * count[v] / n;
       }
       tables.AttributeTestBits[a] = static_cast<float>(bits);
       tables.ValuesPresent[a] = present;
     }
   }
-  tables.AttributeChoiceBits = Log2Of(usable);
+  tables.AttributeChoiceBits = Log2Table(usable);
   tables.attribute_bits_ready = true;
 }
 
@@ -103,7 +103,7 @@ double RuleBits(const RuleTables& tables, const Problem& problem, const Rule& ru
   double bits = 0;
   for (int k = 1; k <= rule.ConditionCount; ++k) bits += ConditionBits(tables, problem, rule.Conditions[k]);
   const int q = rule.ConditionCount;
-  return bits + Log2Of(q) - tables.Log2FactTable[q];
+  return bits + Log2Table(q) - tables.Log2FactTable[q];
 }
 
 double CodeLength(const RuleTables& tables, int case_count, int class_count, int rule_count, double rule_bits,
@@ -114,7 +114,7 @@ double CodeLength(const RuleTables& tables, int case_count, int class_count, int
   const int e = static_cast<int>(std::clamp(RoundHalfAway(errors), 0.0, static_cast<double>(n)));
   const double rule_part = std::max(0.0, rule_bits - tables.Log2FactTable[rule_count]);
   const double choice = tables.Log2FactTable[n] - tables.Log2FactTable[e] - tables.Log2FactTable[n - e];
-  return 0.25 * rule_part + choice + errors + errors * Log2Of(class_count - 1);
+  return 0.25 * rule_part + choice + errors + errors * Log2Table(class_count - 1);
 }
 
 RuleSelection::RuleSelection(JobState& job, RuleSet& rules)
