@@ -11,9 +11,6 @@
 namespace trevik {
 namespace {
 
-// Longest item inside a job; the next character is error 13.
-constexpr int MaxItemLength = 999;
-
 bool IsBlank(int ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
 }  // namespace
@@ -120,61 +117,12 @@ size_t TextSource::MarkSpecials(size_t p, bool colon) {
   return p;
 }
 
-inline size_t TextSource::NextSpecial(size_t p, bool colon) {
-  size_t block = p & ~static_cast<size_t>(63);
-  if (block == mask_block_ && colon == mask_colon_) {
-    uint64_t rest = mask_ >> (p - block);
-    if (rest != 0) return p + static_cast<size_t>(__builtin_ctzll(rest));
-  }
-  return MarkSpecials(p, colon);
-}
-
-int TextSource::ScanSimpleItem(size_t start, char stop, size_t limit, size_t& item_end, size_t& next) {
-  const char* d = data_.data();
-  size_t p = start + 1;
-  for (;;) {
-    p = NextSpecial(p, stop == ':');
-    // p - start characters are stored so far.
-    if (p >= end_ || p - start > limit) return 0;
-    if (d[p] != '.' || p + 1 >= end_) break;
-    char nx = d[p + 1];
-    if (nx == ' ' || nx == '\t' || nx == '\n' || nx == '\r' || nx == '|') break;
-    ++p;  // a period inside the item is stored
-  }
-  // The item is d[start .. p); what ends it is at p, maybe with one more
-  // character that is counted but dropped.
-  size_t stored = p - start;
-  char c = d[p];
-  if (c == ',' || c == '\n') {
-    item_end = p;
-    next = p + 1;
-    return c;
-  }
-  // A carriage return is a blank that trailing trimming drops; a period
-  // before a newline ends the item. Either is counted.
-  if ((c == '\r' || c == '.') && p + 1 < end_ && stored + 1 <= limit &&
-      (d[p + 1] == '\n' || (c == '\r' && d[p + 1] == ','))) {
-    item_end = p;
-    next = p + 2;
-    return d[p + 1];
-  }
-  return 0;
-}
-
 int TextSource::TakeSimpleItem(std::string& out, char stop, size_t limit) {
   size_t item_end, next;
   int delimiter = ScanSimpleItem(pos_ - 1, stop, limit, item_end, next);
   if (delimiter == 0) return 0;
   out.assign(data_.data() + pos_ - 1, item_end - pos_ + 1);
   pos_ = next;
-  return delimiter;
-}
-
-int TextSource::PeekSimpleItem(char stop, size_t limit, std::string_view& item, size_t& next) {
-  if (pos_ >= end_ || !PlainTable(stop)[static_cast<unsigned char>(data_[pos_])]) return 0;
-  size_t item_end;
-  int delimiter = ScanSimpleItem(pos_, stop, limit, item_end, next);
-  if (delimiter != 0) item = std::string_view(data_.data() + pos_, item_end - pos_);
   return delimiter;
 }
 
@@ -298,22 +246,6 @@ bool ItemReader::ReadItem(std::string& item, char stop) {
     errors_.ReportError(15, "", std::string(1, shown));
   }
   return true;
-}
-
-bool ItemReader::PeekSimpleItem(char stop, std::string_view& item) {
-  peeked_delimiter_ = source_.PeekSimpleItem(stop, MaxItemLength, item, peeked_next_);
-  return peeked_delimiter_ != 0;
-}
-
-void ItemReader::TakePeekedItem() {
-  // As NextChar would count them: the first character starts a new line
-  // after a newline; the delimiter is the last character read.
-  if (last_was_newline_) ++*line_number_;
-  source_.SkipTo(peeked_next_);
-  LastDelimiter = peeked_delimiter_;
-  last_was_newline_ = peeked_delimiter_ == '\n';
-  saved_was_newline_ = false;
-  last_was_eof_ = false;
 }
 
 int FindName(const std::string& text, const std::vector<std::string>& table, int first, int last) {

@@ -99,6 +99,8 @@ class TextSource {
 class ItemReader {
  public:
   static constexpr int EndOfFile = -1;
+  // Longest item inside a job; the next character is error 13.
+  static constexpr int MaxItemLength = 999;
 
   ItemReader(TextSource& source, ErrorReporter& errors);
 
@@ -139,6 +141,74 @@ class ItemReader {
   int peeked_delimiter_ = 0;        // of the item seen by PeekSimpleItem
   size_t peeked_next_ = 0;
 };
+
+// The hot steps of simple items, inline for the case reader.
+
+inline size_t TextSource::NextSpecial(size_t p, bool colon) {
+  size_t block = p & ~static_cast<size_t>(63);
+  if (block == mask_block_ && colon == mask_colon_) {
+    uint64_t rest = mask_ >> (p - block);
+    if (rest != 0) return p + static_cast<size_t>(__builtin_ctzll(rest));
+  }
+  return MarkSpecials(p, colon);
+}
+
+inline int TextSource::ScanSimpleItem(size_t start, char stop, size_t limit, size_t& item_end, size_t& next) {
+  const char* d = data_.data();
+  size_t p = start + 1;
+  for (;;) {
+    p = NextSpecial(p, stop == ':');
+    // p - start characters are stored so far.
+    if (p >= end_ || p - start > limit) return 0;
+    if (d[p] != '.' || p + 1 >= end_) break;
+    char nx = d[p + 1];
+    if (nx == ' ' || nx == '\t' || nx == '\n' || nx == '\r' || nx == '|') break;
+    ++p;  // a period inside the item is stored
+  }
+  // The item is d[start .. p); what ends it is at p, maybe with one more
+  // character that is counted but dropped.
+  size_t stored = p - start;
+  char c = d[p];
+  if (c == ',' || c == '\n') {
+    item_end = p;
+    next = p + 1;
+    return c;
+  }
+  // A carriage return is a blank that trailing trimming drops; a period
+  // before a newline ends the item. Either is counted.
+  if ((c == '\r' || c == '.') && p + 1 < end_ && stored + 1 <= limit &&
+      (d[p + 1] == '\n' || (c == '\r' && d[p + 1] == ','))) {
+    item_end = p;
+    next = p + 2;
+    return d[p + 1];
+  }
+  return 0;
+}
+
+inline int TextSource::PeekSimpleItem(char stop, size_t limit, std::string_view& item, size_t& next) {
+  // The first character must be ordinary: the first special is beyond it.
+  if (pos_ >= end_ || NextSpecial(pos_, stop == ':') == pos_) return 0;
+  size_t item_end;
+  int delimiter = ScanSimpleItem(pos_, stop, limit, item_end, next);
+  if (delimiter != 0) item = std::string_view(data_.data() + pos_, item_end - pos_);
+  return delimiter;
+}
+
+inline bool ItemReader::PeekSimpleItem(char stop, std::string_view& item) {
+  peeked_delimiter_ = source_.PeekSimpleItem(stop, MaxItemLength, item, peeked_next_);
+  return peeked_delimiter_ != 0;
+}
+
+inline void ItemReader::TakePeekedItem() {
+  // As NextChar would count them: the first character starts a new line
+  // after a newline; the delimiter is the last character read.
+  if (last_was_newline_) ++*line_number_;
+  source_.SkipTo(peeked_next_);
+  LastDelimiter = peeked_delimiter_;
+  last_was_newline_ = peeked_delimiter_ == '\n';
+  saved_was_newline_ = false;
+  last_was_eof_ = false;
+}
 
 // The smallest position p in first .. last whose entry equals text exactly;
 // first - 1 when there is none.
