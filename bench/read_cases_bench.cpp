@@ -3,6 +3,7 @@
 // e.g. a synthetic set of 1,000,000 cases made by bench/run-bench.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +24,7 @@ void BM_ReadCases(benchmark::State& state) {
     state.SkipWithError("set TREVIK_BENCH_STEM to a data set path without extension");
     return;
   }
+  int64_t records = 0;
   for (auto _ : state) {
     trevik::JobState job;
     trevik::TextSource names;
@@ -40,8 +42,10 @@ void BM_ReadCases(benchmark::State& state) {
     state.counters["cases"] = job.problem.CaseCount;
     state.counters["store_MB"] =
         4.0 * (job.problem.AttributeCount + 2) * job.problem.CaseCount / (1024.0 * 1024.0);
+    records += job.problem.CaseCount;
     benchmark::DoNotOptimize(job.problem.cases.data());
   }
+  state.SetItemsProcessed(records);  // shown as records per second
 }
 BENCHMARK(BM_ReadCases)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -85,6 +85,51 @@ TEST(ReadItem, ItemsAndDelimiters) {
   }
 }
 
+// Items wherever they lie in the buffer (long texts are scanned 64
+// characters at a time): the same items, delimiters and line numbers as in
+// a short text, also after a prefix that moves them across a block.
+TEST(ReadItem, SameItemsWhereverTheyLie) {
+  struct Row {
+    const char* text;  // short, ending with a newline
+    Items items;
+  };
+  const Row rows[] = {
+      {"1,2,3.\r\n4,5\n", {{"1", ','}, {"2", ','}, {"3", '\r'}, {"4", ','}, {"5", '\n'}}},
+      {"a.b,c..d,e.,f\n", {{"a.b", ','}, {"c..d", ','}, {"e.", ','}, {"f", '\n'}}},
+      {"x. ,y\n", {{"x", ' '}, {"", ','}, {"y", '\n'}}},
+      {"p.\nq\r,r\r\ns|c\nt.|c\nu\\,v\n",
+       {{"p", '\n'}, {"q", ','}, {"r", '\n'}, {"s", '\n'}, {"t", '\n'}, {"u,v", '\n'}}},
+      {"?,N/A, 7 ,\t8\t,-1e5\n\n12:00:00\n",
+       {{"?", ','}, {"N/A", ','}, {"7", ','}, {"8", ','}, {"-1e5", '\n'}, {"12:00:00", '\n'}}},
+  };
+  using Lines = std::vector<int>;
+  auto read = [](const std::string& text, Lines& lines) {
+    Reading reading(text, false);
+    Items items;
+    std::string item;
+    while (reading.reader.ReadItem(item, '\0')) {
+      items.emplace_back(item, reading.reader.LastDelimiter);
+      lines.push_back(reading.errors.LineNumber);
+    }
+    return items;
+  };
+  const std::string comment = "|" + std::string(100, 'z');
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(row.text)));
+    Lines short_lines;
+    EXPECT_EQ(read(row.text, short_lines), row.items);
+    for (int shift : {0, 40, 61}) {
+      SCOPED_TRACE(shift);
+      // A comment line of `shift` characters before, a comment after.
+      const std::string before = shift == 0 ? "" : "|" + std::string(shift - 2, 'w') + "\n";
+      Lines lines;
+      EXPECT_EQ(read(before + row.text + comment, lines), row.items);
+      for (int& line : lines) line -= shift == 0 ? 0 : 1;
+      EXPECT_EQ(lines, short_lines);
+    }
+  }
+}
+
 TEST(ReadItem, EndOfFileLeavesItemUntouched) {
   Reading reading("  | nothing here\n");
   std::string item = "kept";
@@ -148,6 +193,13 @@ TEST(ReadItem, OverlengthItems) {
       {std::string(999, 'x') + ". y", true},
       {std::string(500, 'x') + "\\," + std::string(498, 'x'), false},     // an escape counts once
       {std::string(500, 'x') + "  \t  " + std::string(498, 'x'), false},  // a run of blanks counts once
+      // with more text after, so that the end is found 64 characters at a time
+      {std::string(999, 'x') + ",y\n|" + std::string(100, 'z'), false},
+      {std::string(1000, 'x') + ",y\n|" + std::string(100, 'z'), true},
+      {std::string(998, 'x') + ".\n|" + std::string(100, 'z'), false},
+      {std::string(999, 'x') + ".\n|" + std::string(100, 'z'), true},
+      {std::string(998, 'x') + "\r\n|" + std::string(100, 'z'), false},  // the carriage return counts
+      {std::string(999, 'x') + "\r\n|" + std::string(100, 'z'), true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text.size());
