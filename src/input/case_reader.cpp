@@ -203,7 +203,8 @@ AttValue DiscreteValue(CaseReader& r, int a) {
 // one IEEE multiplication or division rounds the decimal value correctly, as
 // from_chars does. Characters up to `readable_end` (at least the end of
 // `text`) may be read.
-bool QuickDecimal(std::string_view text, float& value, const char* readable_end) {
+[[gnu::always_inline]] inline bool QuickDecimal(std::string_view text, float& value,
+                                                const char* readable_end) {
   static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -234,7 +235,8 @@ bool QuickDecimal(std::string_view text, float& value, const char* readable_end)
 }
 
 // A sign and QuickDecimal: when true, ParseContinuous gives the same value.
-bool QuickSignedDecimal(std::string_view text, float& value, const char* readable_end) {
+[[gnu::always_inline]] inline bool QuickSignedDecimal(std::string_view text, float& value,
+                                                      const char* readable_end) {
   bool negative = !text.empty() && text[0] == '-';
   if (negative || (!text.empty() && text[0] == '+')) text.remove_prefix(1);
   if (!QuickDecimal(text, value, readable_end)) return false;

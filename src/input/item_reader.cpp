@@ -27,7 +27,7 @@ void TextSource::OpenText(std::string text) {
   Close();
   data_ = std::move(text);
   end_ = data_.size();
-  mask_block_ = NoBlock;
+  marked_ = false;
   is_text_ = true;
 }
 
@@ -37,14 +37,14 @@ void TextSource::Close() {
   is_text_ = false;
   data_.clear();
   pos_ = end_ = 0;
-  mask_block_ = NoBlock;
+  marked_ = false;
 }
 
 void TextSource::Rewind() {
   if (file_ != nullptr) {
     std::rewind(file_);
     pos_ = end_ = 0;
-    mask_block_ = NoBlock;
+    marked_ = false;
   } else {
     pos_ = 0;
   }
@@ -54,7 +54,7 @@ int TextSource::Refill() {
   if (file_ == nullptr) return Eof;
   end_ = std::fread(data_.data(), 1, data_.size(), file_);
   pos_ = 0;
-  mask_block_ = NoBlock;
+  marked_ = false;
   if (end_ == 0) return Eof;
   return static_cast<unsigned char>(data_[pos_++]);
 }
@@ -81,40 +81,34 @@ const bool* PlainTable(char stop) {
 }
 
 #if defined(__SSE2__)
-// Bit i set when s[i] is a character that ends or changes an item (see
-// PlainTables), for 16 characters at once.
-unsigned SpecialMask16(const char* s, bool colon) {
+// Bit i set when s[i] is a character that ends or changes an item in some
+// file (see PlainTables; ':' too), for 16 characters at once.
+unsigned SpecialMask16(const char* s) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   __m128i m = _mm_or_si128(_mm_or_si128(is(','), is('\n')), _mm_or_si128(is('.'), is(' ')));
   m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(is('|'), is('\\')), _mm_or_si128(is('\t'), is('\r'))));
-  m = _mm_or_si128(m, colon ? _mm_or_si128(is('\0'), is(':')) : is('\0'));
+  m = _mm_or_si128(m, _mm_or_si128(is('\0'), is(':')));
   return static_cast<unsigned>(_mm_movemask_epi8(m));
 }
 #endif
 
 }  // namespace
 
-size_t TextSource::MarkSpecials(size_t p, bool colon) {
+void TextSource::MarkBuffer() {
+  // Every position from end_ on is marked, so a search always stops.
+  marks_.assign((end_ >> 6) + 2, 0);
+  size_t p = 0;
+  const char* d = data_.data();
 #if defined(__SSE2__)
-  // The specials of 64 buffered characters are marked at once and kept, so
-  // the items of one stretch of the buffer cost one pass over it.
-  for (;;) {
-    size_t block = p & ~static_cast<size_t>(63);
-    if (block + 64 > end_) break;
-    const char* s = data_.data() + block;
-    mask_ = 0;
-    for (int i = 0; i < 4; ++i) mask_ |= static_cast<uint64_t>(SpecialMask16(s + 16 * i, colon)) << (16 * i);
-    mask_block_ = block;
-    mask_colon_ = colon;
-    uint64_t rest = mask_ >> (p - block);
-    if (rest != 0) return p + static_cast<size_t>(__builtin_ctzll(rest));
-    p = block + 64;
-  }
+  for (; p + 16 <= end_; p += 16) marks_[p >> 6] |= static_cast<uint64_t>(SpecialMask16(d + p)) << (p & 63);
 #endif
-  const bool* plain = colon ? kPlainTables.with_colon : kPlainTables.without_colon;
-  while (p < end_ && plain[static_cast<unsigned char>(data_[p])]) ++p;
-  return p;
+  for (; p < end_; ++p) {
+    if (!kPlainTables.with_colon[static_cast<unsigned char>(d[p])]) marks_[p >> 6] |= uint64_t{1} << (p & 63);
+  }
+  marks_[end_ >> 6] |= ~uint64_t{0} << (end_ & 63);
+  marks_.back() = ~uint64_t{0};
+  marked_ = true;
 }
 
 int TextSource::TakeSimpleItem(std::string& out, char stop, size_t limit) {

@@ -71,14 +71,12 @@ class TextSource {
  private:
   static constexpr size_t BufferSize = 1 << 18;
 
-  static constexpr size_t NoBlock = ~static_cast<size_t>(0);
-
   int Refill();
-  // The position of the first character at or after p that is not ordinary
-  // (see TakeSimpleItem), or end_.
-  size_t NextSpecial(size_t p, bool colon);
-  // NextSpecial beyond the characters marked: marks the next ones.
-  size_t MarkSpecials(size_t p, bool colon);
+  // The position of the first character at or after p (at most end_) that
+  // is not ordinary in some file (':' included), or end_.
+  size_t NextSpecial(size_t p);
+  // Marks the characters NextSpecial looks for in the whole buffer.
+  void MarkBuffer();
   // The simple item that starts at `start` (see TakeSimpleItem): its end,
   // the position after its delimiter and the delimiter, or 0.
   int ScanSimpleItem(size_t start, char stop, size_t limit, size_t& item_end, size_t& next);
@@ -87,11 +85,10 @@ class TextSource {
   std::string data_;
   size_t pos_ = 0;
   size_t end_ = 0;
-  // Which of the 64 characters from mask_block_ on are not ordinary (bit i
-  // for character mask_block_ + i); NoBlock when none are marked.
-  size_t mask_block_ = NoBlock;
-  uint64_t mask_ = 0;
-  bool mask_colon_ = false;
+  // Bit p % 64 of marks_[p / 64] is set when character p is one NextSpecial
+  // looks for, and for every p from end_ on; valid when marked_.
+  std::vector<uint64_t> marks_;
+  bool marked_ = false;
 };
 
 // Reads items as the data-set files define them; keeps LastDelimiter and the
@@ -144,22 +141,29 @@ class ItemReader {
 
 // The hot steps of simple items, inline for the case reader.
 
-inline size_t TextSource::NextSpecial(size_t p, bool colon) {
-  size_t block = p & ~static_cast<size_t>(63);
-  if (block == mask_block_ && colon == mask_colon_) {
-    uint64_t rest = mask_ >> (p - block);
+inline size_t TextSource::NextSpecial(size_t p) {
+  if (!marked_) MarkBuffer();
+  for (;;) {
+    // The 64 marks from p on, from its word and the next.
+    const size_t word = p >> 6;
+    const unsigned shift = static_cast<unsigned>(p & 63);
+    uint64_t rest = (marks_[word] >> shift) | ((marks_[word + 1] << 1) << (63 - shift));
     if (rest != 0) return p + static_cast<size_t>(__builtin_ctzll(rest));
+    p += 64;
   }
-  return MarkSpecials(p, colon);
 }
 
 inline int TextSource::ScanSimpleItem(size_t start, char stop, size_t limit, size_t& item_end, size_t& next) {
   const char* d = data_.data();
   size_t p = start + 1;
   for (;;) {
-    p = NextSpecial(p, stop == ':');
+    p = NextSpecial(p);
     // p - start characters are stored so far.
     if (p >= end_ || p - start > limit) return 0;
+    if (d[p] == ':' && stop != ':') {
+      ++p;  // ordinary here
+      continue;
+    }
     if (d[p] != '.' || p + 1 >= end_) break;
     char nx = d[p + 1];
     if (nx == ' ' || nx == '\t' || nx == '\n' || nx == '\r' || nx == '|') break;
@@ -187,7 +191,7 @@ inline int TextSource::ScanSimpleItem(size_t start, char stop, size_t limit, siz
 
 inline int TextSource::PeekSimpleItem(char stop, size_t limit, std::string_view& item, size_t& next) {
   // The first character must be ordinary: the first special is beyond it.
-  if (pos_ >= end_ || NextSpecial(pos_, stop == ':') == pos_) return 0;
+  if (pos_ >= end_ || NextSpecial(pos_) == pos_) return 0;  // also a first ':', which is rare
   size_t item_end;
   int delimiter = ScanSimpleItem(pos_, stop, limit, item_end, next);
   if (delimiter != 0) item = std::string_view(data_.data() + pos_, item_end - pos_);
