@@ -455,7 +455,13 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   // the next attribute's sort: the keys then alternate between two buffers.
   ScanPipeline* pipeline = nullptr;
   if (job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= PipelineMin) {
-    if (!tables.scan_pipeline) tables.scan_pipeline = std::make_shared<ScanPipeline>();
+    if (!tables.scan_pipeline) {
+      try {
+        tables.scan_pipeline = std::make_shared<ScanPipeline>();
+      } catch (const std::system_error&) {
+        // No thread to be had: the scans run here.
+      }
+    }
     pipeline = tables.scan_pipeline.get();
   }
 
