@@ -165,7 +165,8 @@ void RuleSelection::Prepare() {
     }
   }
   // The lists of the rules covering each case, one after another, each in
-  // ascending rule order. Their positions are ints.
+  // ascending rule order. Positions are ints: more entries than an int can
+  // count would not fit in memory beside the case lists anyway.
   if (total > static_cast<size_t>(std::numeric_limits<int>::max())) throw std::bad_alloc();
   int end = 0;
   for (int i = 0; i < case_count_; ++i) {
