@@ -26,6 +26,7 @@ struct SortInfo {
 };
 
 class ScanPipeline;
+class SortPool;
 
 struct ConstructionTables {
   std::vector<std::vector<float>> tally;  // [0 .. max_value_count + 1][0 .. ClassCount]
@@ -65,6 +66,7 @@ struct ConstructionTables {
   std::vector<AttValue> sort_columns;  // [column * range length + position - chain_first]
   // With helper threads: the thread that scans beside the sorts.
   std::shared_ptr<ScanPipeline> scan_pipeline;
+  std::shared_ptr<SortPool> sort_pool;
 };
 
 }  // namespace trevik

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <new>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -110,56 +112,144 @@ void PartitionStepByStep(SortKey* r, int first, int last, float pivot, int& lt, 
   }
 }
 
-// Ranges at least this long may be sorted on a thread of their own.
+// Ranges at least this long may be sorted by another thread.
 constexpr int ParallelSortMin = 1 << 11;
 
-// Quicksort of keys first .. last by value, with the middle key as
-// pivot and a three-way partition (below, equal to, above the pivot, in one
-// pass from both ends as in Dijkstra's scheme). Which of several equal values
-// ends where depends on exactly these steps, and later float sums depend on
-// that order: any change to a partition changes results. The two parts left
-// by a partition are disjoint, so the order in which they are sorted, and
-// whether on this thread or another, changes nothing: the shorter part is
-// sorted first (by recursion, so the recursion stays shallow, or on a helper
-// thread) and the longer one by iteration. `threads` (at least 1) may work on
-// the range; a helper takes a share of them in proportion to its part.
-void SortKeys(SortKey* r, int first, int last, int threads) {
-  std::vector<std::thread> helpers;
-  // Room for every helper before any starts: a helper takes at least one of
-  // the threads, and running out of memory must not meet a running helper.
-  if (threads > 1 && last - first >= ParallelSortMin) helpers.reserve(static_cast<size_t>(threads) - 1);
+// Quicksort of keys first .. last by value, with the middle key as pivot
+// and a three-way partition (below, equal to, above the pivot, in one pass
+// from both ends as in Dijkstra's scheme). Which of several equal values ends
+// where depends on exactly these steps, and later float sums depend on that
+// order: any change to a partition changes results. The shorter part is
+// sorted by recursion, so the recursion stays shallow, the longer one by
+// iteration.
+void SortKeys(SortKey* r, int first, int last) {
   while (first < last) {
     const float pivot = r[(first + last) / 2].value;
     int lt, gt;
     PartitionStepByStep(r, first, last, pivot, lt, gt);
-    int short_first = first, short_last = lt - 1;
-    int long_first = gt + 1, long_last = last;
-    if (short_last - short_first > long_last - long_first) {
-      std::swap(short_first, long_first);
-      std::swap(short_last, long_last);
+    if (lt - first < last - gt) {
+      SortKeys(r, first, lt - 1);
+      first = gt + 1;
+    } else {
+      SortKeys(r, gt + 1, last);
+      last = lt - 1;
     }
-    const long long short_size = short_last - short_first + 1;
-    const long long both = short_size + (long_last - long_first + 1);
-    int helper_threads = 0;
-    if (threads > 1 && short_size >= ParallelSortMin) {
-      helper_threads = static_cast<int>((2 * threads * short_size + both) / (2 * both));  // rounded share
-      if (helper_threads > threads - 1) helper_threads = threads - 1;
-    }
-    bool handed_over = false;
-    if (helper_threads > 0) {
-      try {
-        helpers.emplace_back(SortKeys, r, short_first, short_last, helper_threads);
-        threads -= helper_threads;
-        handed_over = true;
-      } catch (const std::system_error&) {
-        // No thread to be had: sorted here.
-      }
-    }
-    if (!handed_over) SortKeys(r, short_first, short_last, 1);
-    first = long_first;
-    last = long_last;
   }
-  for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace
+
+// Threads that take over parts of a sort. The two parts a partition leaves
+// are disjoint, so which thread sorts a part, and when, changes nothing.
+// A thread that waits for the parts it handed out sorts waiting parts
+// meanwhile, so no wait can block the pool.
+class SortPool {
+ public:
+  explicit SortPool(int workers) {
+    try {
+      for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Fewer threads to be had: the waiting threads sort the rest.
+    }
+  }
+
+  ~SortPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  void Sort(SortKey* r, int first, int last) {
+    int open = 0;  // parts handed out and not yet sorted; guarded by mutex_
+    while (first < last) {
+      const float pivot = r[(first + last) / 2].value;
+      int lt, gt;
+      PartitionStepByStep(r, first, last, pivot, lt, gt);
+      int short_first = first, short_last = lt - 1;
+      int long_first = gt + 1, long_last = last;
+      if (short_last - short_first > long_last - long_first) {
+        std::swap(short_first, long_first);
+        std::swap(short_last, long_last);
+      }
+      if (short_last - short_first + 1 < ParallelSortMin || !HandOut(Part{r, short_first, short_last, &open})) {
+        SortKeys(r, short_first, short_last);
+      }
+      first = long_first;
+      last = long_last;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (open > 0) {
+      if (!SortOne(lock)) done_.wait(lock);
+    }
+  }
+
+ private:
+  struct Part {
+    SortKey* r;
+    int first;
+    int last;
+    int* open;  // the hander's count
+  };
+
+  // Queues a part for whichever thread is free; false when there is no room.
+  bool HandOut(const Part& part) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      try {
+        parts_.push_back(part);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      ++*part.open;
+    }
+    work_.notify_one();
+    return true;
+  }
+
+  // Sorts one waiting part, if there is one; `lock` is held on entry and exit.
+  bool SortOne(std::unique_lock<std::mutex>& lock) {
+    if (parts_.empty()) return false;
+    const Part part = parts_.front();
+    parts_.pop_front();
+    lock.unlock();
+    Sort(part.r, part.first, part.last);
+    lock.lock();
+    if (--*part.open == 0) done_.notify_all();
+    return true;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (SortOne(lock)) continue;
+      if (quit_) return;
+      work_.wait(lock);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // a part is waiting, or the pool closes
+  std::condition_variable done_;  // some thread's parts are all sorted
+  std::deque<Part> parts_;
+  bool quit_ = false;
+  std::vector<std::thread> threads_;
+};
+
+namespace {
+
+// Sorts keys first .. last, with the job's helper threads when it has them.
+void SortRange(JobState& job, SortKey* r, int first, int last) {
+  ConstructionTables& tables = job.tables;
+  const int threads = job.options.Threads;
+  if (threads > 1 && last - first + 1 >= ParallelSortMin) {
+    if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(threads - 1);
+    tables.sort_pool->Sort(r, first, last);
+  } else {
+    SortKeys(r, first, last);
+  }
 }
 
 // What the scan for the best cut of one attribute reads and writes.
@@ -531,7 +621,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     return;
   }
 
-  SortKeys(tables.sort_keys.data(), split, last, job.options.Threads);
+  SortRange(job, tables.sort_keys.data(), split, last);
   WriteBack(tables, cases, first, last);
 
   CutScan scan;
@@ -588,7 +678,7 @@ void SortByValue(JobState& job, int first, int last, int att) {
     tables.sort_cases[i] = c;
     key[i] = SortKey{att < 0 ? CaseWeight(c) : c[att].continuous, i};
   }
-  SortKeys(key, first, last, job.options.Threads);
+  SortRange(job, key, first, last);
   WriteBack(tables, cases, first, last);
 }
 
