@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <new>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
-#include <limits>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -115,28 +115,6 @@ void PartitionStepByStep(SortKey* r, int first, int last, float pivot, int& lt, 
 // Ranges at least this long may be sorted by another thread.
 constexpr int ParallelSortMin = 1 << 11;
 
-// Quicksort of keys first .. last by value, with the middle key as pivot
-// and a three-way partition (below, equal to, above the pivot, in one pass
-// from both ends as in Dijkstra's scheme). Which of several equal values ends
-// where depends on exactly these steps, and later float sums depend on that
-// order: any change to a partition changes results. The shorter part is
-// sorted by recursion, so the recursion stays shallow, the longer one by
-// iteration.
-void SortKeys(SortKey* r, int first, int last) {
-  while (first < last) {
-    const float pivot = r[(first + last) / 2].value;
-    int lt, gt;
-    PartitionStepByStep(r, first, last, pivot, lt, gt);
-    if (lt - first < last - gt) {
-      SortKeys(r, first, lt - 1);
-      first = gt + 1;
-    } else {
-      SortKeys(r, gt + 1, last);
-      last = lt - 1;
-    }
-  }
-}
-
 }  // namespace
 
 // Threads that take over parts of a sort. The two parts a partition leaves
@@ -162,24 +140,24 @@ class SortPool {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  void Sort(SortKey* r, int first, int last) {
-    int open = 0;  // parts handed out and not yet sorted; guarded by mutex_
-    while (first < last) {
-      const float pivot = r[(first + last) / 2].value;
-      int lt, gt;
-      PartitionStepByStep(r, first, last, pivot, lt, gt);
-      int short_first = first, short_last = lt - 1;
-      int long_first = gt + 1, long_last = last;
-      if (short_last - short_first > long_last - long_first) {
-        std::swap(short_first, long_first);
-        std::swap(short_last, long_last);
+  // Queues keys first .. last for whichever thread is free, counting it in
+  // `open` (guarded by the pool); false when there is no room.
+  bool HandOut(SortKey* r, int first, int last, int& open) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      try {
+        parts_.push_back(Part{r, first, last, &open});
+      } catch (const std::bad_alloc&) {
+        return false;
       }
-      if (short_last - short_first + 1 < ParallelSortMin || !HandOut(Part{r, short_first, short_last, &open})) {
-        SortKeys(r, short_first, short_last);
-      }
-      first = long_first;
-      last = long_last;
+      ++open;
     }
+    work_.notify_one();
+    return true;
+  }
+
+  // Returns once every part counted in `open` is sorted.
+  void WaitFor(const int& open) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (open > 0) {
       if (!SortOne(lock)) done_.wait(lock);
@@ -194,32 +172,7 @@ class SortPool {
     int* open;  // the hander's count
   };
 
-  // Queues a part for whichever thread is free; false when there is no room.
-  bool HandOut(const Part& part) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      try {
-        parts_.push_back(part);
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
-      ++*part.open;
-    }
-    work_.notify_one();
-    return true;
-  }
-
-  // Sorts one waiting part, if there is one; `lock` is held on entry and exit.
-  bool SortOne(std::unique_lock<std::mutex>& lock) {
-    if (parts_.empty()) return false;
-    const Part part = parts_.front();
-    parts_.pop_front();
-    lock.unlock();
-    Sort(part.r, part.first, part.last);
-    lock.lock();
-    if (--*part.open == 0) done_.notify_all();
-    return true;
-  }
+  bool SortOne(std::unique_lock<std::mutex>& lock);
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -240,21 +193,65 @@ class SortPool {
 
 namespace {
 
+// Quicksort of keys first .. last by value, with the middle key as pivot
+// and a three-way partition (below, equal to, above the pivot, in one pass
+// from both ends as in Dijkstra's scheme). Which of several equal values ends
+// where depends on exactly these steps, and later float sums depend on that
+// order: any change to a partition changes results. The shorter part is
+// sorted first, by recursion (so the recursion stays shallow) or, when it is
+// long and there is a pool, by whichever of its threads is free; the longer
+// one by iteration.
+void SortKeys(SortKey* r, int first, int last, SortPool* pool) {
+  int open = 0;  // parts handed to the pool
+  while (first < last) {
+    const float pivot = r[(first + last) / 2].value;
+    int lt, gt;
+    PartitionStepByStep(r, first, last, pivot, lt, gt);
+    int short_first = first, short_last = lt - 1;
+    int long_first = gt + 1, long_last = last;
+    if (short_last - short_first > long_last - long_first) {
+      std::swap(short_first, long_first);
+      std::swap(short_last, long_last);
+    }
+    const bool handed_out = pool != nullptr && short_last - short_first + 1 >= ParallelSortMin &&
+                            pool->HandOut(r, short_first, short_last, open);
+    if (!handed_out) SortKeys(r, short_first, short_last, pool);
+    first = long_first;
+    last = long_last;
+  }
+  if (pool != nullptr) pool->WaitFor(open);
+}
+
+}  // namespace
+
+// Sorts one waiting part, if there is one; `lock` is held on entry and exit.
+bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
+  if (parts_.empty()) return false;
+  const Part part = parts_.front();
+  parts_.pop_front();
+  lock.unlock();
+  SortKeys(part.r, part.first, part.last, this);
+  lock.lock();
+  if (--*part.open == 0) done_.notify_all();
+  return true;
+}
+
+namespace {
+
 // Sorts keys first .. last, with the job's helper threads when it has them.
 void SortRange(JobState& job, SortKey* r, int first, int last) {
   ConstructionTables& tables = job.tables;
   const int threads = job.options.Threads;
   if (threads > 1 && last - first + 1 >= ParallelSortMin) {
     if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(threads - 1);
-    tables.sort_pool->Sort(r, first, last);
+    SortKeys(r, first, last, tables.sort_pool.get());
   } else {
-    SortKeys(r, first, last);
+    SortKeys(r, first, last, nullptr);
   }
 }
 
 // What the scan for the best cut of one attribute reads and writes.
 struct CutScan {
-  int att = 0;
   int split = 0;
   int last = 0;
   int class_count = 0;
@@ -625,7 +622,6 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   WriteBack(tables, cases, first, last);
 
   CutScan scan;
-  scan.att = att;
   scan.split = split;
   scan.last = last;
   scan.class_count = class_count;
