@@ -202,7 +202,8 @@ namespace {
 // long and there is a pool, by whichever of its threads is free; the longer
 // one by iteration.
 void SortKeys(SortKey* r, int first, int last, SortPool* pool) {
-  int open = 0;  // parts handed to the pool
+  int open = 0;  // parts handed to the pool and not yet sorted; guarded by the pool
+  bool handed_any = false;
   while (first < last) {
     const float pivot = r[(first + last) / 2].value;
     int lt, gt;
@@ -215,11 +216,16 @@ void SortKeys(SortKey* r, int first, int last, SortPool* pool) {
     }
     const bool handed_out = pool != nullptr && short_last - short_first + 1 >= ParallelSortMin &&
                             pool->HandOut(r, short_first, short_last, open);
-    if (!handed_out) SortKeys(r, short_first, short_last, pool);
+    if (handed_out) {
+      handed_any = true;
+    } else {
+      // A part too short to hand out has no parts to hand out either.
+      SortKeys(r, short_first, short_last, short_last - short_first + 1 >= ParallelSortMin ? pool : nullptr);
+    }
     first = long_first;
     last = long_last;
   }
-  if (pool != nullptr) pool->WaitFor(open);
+  if (handed_any) pool->WaitFor(open);
 }
 
 }  // namespace
