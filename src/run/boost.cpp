@@ -96,6 +96,9 @@ void ReleaseSortScratch(ConstructionTables& tables) {
   tables.sort_keys = std::vector<SortKey>();
   tables.sort_info = std::vector<SortInfo>();
   tables.sort_cases = std::vector<Case>();
+  tables.guide_keys = std::vector<SortKey>();
+  tables.guide_scratch = std::vector<SortKey>();
+  tables.guide_pairs = std::vector<int32_t>();
   tables.sort_columns = std::vector<AttValue>();
   tables.column_atts.clear();
   tables.chain_serial = -1;

@@ -52,6 +52,14 @@ struct ConstructionTables {
   std::vector<SortKey> sort_keys;
   std::vector<SortInfo> sort_info;
   std::vector<Case> sort_cases;
+  // The radix-sorted copy of a range that guides the quicksort, and how
+  // many pairs of equal neighbours it holds up to each place.
+  std::vector<SortKey> guide_keys;
+  std::vector<SortKey> guide_scratch;
+  std::vector<int32_t> guide_pairs;
+  // [attribute + 1], [0] for weights: the chance that two values are equal,
+  // as the last guide found it; -1 before the first.
+  std::vector<float> equal_chance;
 
   // While one node's attributes are scored in turn, each value sort starts
   // from the order the previous one left: the weights and classes taken at

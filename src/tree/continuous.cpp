@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -117,6 +119,20 @@ constexpr int ParallelSortMin = 1 << 11;
 
 }  // namespace
 
+// The ascending order of a whole range, found by a radix sort before the
+// quicksort starts. A part the quicksort reaches that holds no two equal
+// values can end in one order only, so it is copied from here instead of
+// being partitioned further. Parts with equal values are partitioned as
+// ever: where equal values end depends on the partition steps.
+struct SortGuide {
+  const SortKey* sorted;  // [k - base], ascending; equal values in any order
+  const int32_t* pairs;   // [k - base]: equal neighbours among sorted[base .. k]
+  int base;
+
+  bool AllDistinct(int first, int last) const { return pairs[last - base] == pairs[first - base]; }
+  const SortKey* At(int k) const { return sorted + (k - base); }
+};
+
 // Threads that take over parts of a sort. The two parts a partition leaves
 // are disjoint, so which thread sorts a part, and when, changes nothing.
 // A thread that waits for the parts it handed out sorts waiting parts
@@ -142,11 +158,11 @@ class SortPool {
 
   // Queues keys first .. last for whichever thread is free, counting it in
   // `open` (guarded by the pool); false when there is no room.
-  bool HandOut(SortKey* r, int first, int last, int& open) {
+  bool HandOut(SortKey* r, int first, int last, const SortGuide* guide, int& open) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       try {
-        parts_.push_back(Part{r, first, last, &open});
+        parts_.push_back(Part{r, first, last, guide, &open});
       } catch (const std::bad_alloc&) {
         return false;
       }
@@ -169,6 +185,7 @@ class SortPool {
     SortKey* r;
     int first;
     int last;
+    const SortGuide* guide;
     int* open;  // the hander's count
   };
 
@@ -201,10 +218,14 @@ namespace {
 // sorted first, by recursion (so the recursion stays shallow) or, when it is
 // long and there is a pool, by whichever of its threads is free; the longer
 // one by iteration.
-void SortKeys(SortKey* r, int first, int last, SortPool* pool) {
+void SortKeys(SortKey* r, int first, int last, SortPool* pool, const SortGuide* guide) {
   int open = 0;  // parts handed to the pool and not yet sorted; guarded by the pool
   bool handed_any = false;
   while (first < last) {
+    if (guide && guide->AllDistinct(first, last)) {
+      std::copy(guide->At(first), guide->At(last) + 1, r + first);
+      break;
+    }
     const float pivot = r[(first + last) / 2].value;
     int lt, gt;
     PartitionStepByStep(r, first, last, pivot, lt, gt);
@@ -215,12 +236,13 @@ void SortKeys(SortKey* r, int first, int last, SortPool* pool) {
       std::swap(short_last, long_last);
     }
     const bool handed_out = pool != nullptr && short_last - short_first + 1 >= ParallelSortMin &&
-                            pool->HandOut(r, short_first, short_last, open);
+                            pool->HandOut(r, short_first, short_last, guide, open);
     if (handed_out) {
       handed_any = true;
     } else {
       // A part too short to hand out has no parts to hand out either.
-      SortKeys(r, short_first, short_last, short_last - short_first + 1 >= ParallelSortMin ? pool : nullptr);
+      SortKeys(r, short_first, short_last, short_last - short_first + 1 >= ParallelSortMin ? pool : nullptr,
+               guide);
     }
     first = long_first;
     last = long_last;
@@ -236,7 +258,7 @@ bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
   const Part part = parts_.front();
   parts_.pop_front();
   lock.unlock();
-  SortKeys(part.r, part.first, part.last, this);
+  SortKeys(part.r, part.first, part.last, this, part.guide);
   lock.lock();
   if (--*part.open == 0) done_.notify_all();
   return true;
@@ -244,15 +266,95 @@ bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
 
 namespace {
 
+// Ranges this long or longer may be guided; shorter ones are quicksorted.
+constexpr int GuideMin = 32;
+// A guide pays only while equal neighbours are rare: where they are common
+// the quicksort must partition nearly to the end anyway.
+constexpr double GuideEqualShare = 1.0 / 32;
+
+// Float bits as an unsigned number in the same order (-0 just below +0).
+uint32_t OrderedBits(float value) {
+  uint32_t u;
+  std::memcpy(&u, &value, sizeof u);
+  return u ^ (static_cast<uint32_t>(static_cast<int32_t>(u) >> 31) | 0x80000000u);
+}
+
+// Radix-sorts a copy of keys first .. last into the job's guide tables and
+// counts the equal neighbours; false, with no guide, if a value is NaN
+// (which has no place in an ascending order).
+bool MakeGuide(ConstructionTables& tables, const SortKey* r, int first, int last, SortGuide& guide) {
+  const size_t n = static_cast<size_t>(last - first + 1);
+  if (tables.guide_keys.size() < n) {
+    tables.guide_keys.resize(n);
+    tables.guide_scratch.resize(n);
+    tables.guide_pairs.resize(n);
+  }
+  uint32_t count[4][256] = {};
+  for (size_t k = 0; k < n; ++k) {
+    const float value = r[first + k].value;
+    if (value != value) return false;
+    const uint32_t bits = OrderedBits(value);
+    ++count[0][bits & 0xFF];
+    ++count[1][(bits >> 8) & 0xFF];
+    ++count[2][(bits >> 16) & 0xFF];
+    ++count[3][bits >> 24];
+  }
+  const SortKey* from = r + first;
+  SortKey* to = tables.guide_keys.data();
+  SortKey* spare = tables.guide_scratch.data();
+  const uint32_t first_bits = OrderedBits(from[0].value);
+  for (int digit = 0; digit < 4; ++digit) {
+    const int shift = 8 * digit;
+    if (count[digit][(first_bits >> shift) & 0xFF] == n) continue;  // one bucket: the order stands
+    uint32_t start[256];
+    uint32_t sum = 0;
+    for (int b = 0; b < 256; ++b) {
+      start[b] = sum;
+      sum += count[digit][b];
+    }
+    for (size_t k = 0; k < n; ++k) to[start[(OrderedBits(from[k].value) >> shift) & 0xFF]++] = from[k];
+    from = to;
+    std::swap(to, spare);
+  }
+  if (from == r + first) {  // every digit alike: all values equal
+    std::copy(r + first, r + last + 1, to);
+    from = to;
+  }
+  int32_t* pairs = tables.guide_pairs.data();
+  int32_t equal = 0;
+  pairs[0] = 0;
+  for (size_t k = 1; k < n; ++k) {
+    equal += from[k - 1].value == from[k].value;
+    pairs[k] = equal;
+  }
+  guide = SortGuide{from, pairs, first};
+  return true;
+}
+
 // Sorts keys first .. last, with the job's helper threads when it has them.
-void SortRange(JobState& job, SortKey* r, int first, int last) {
+// `slot` names what the values are (attribute + 1, or 0 for weights) for the
+// guess at how many of them are equal.
+void SortRange(JobState& job, SortKey* r, int first, int last, int slot) {
   ConstructionTables& tables = job.tables;
   const int threads = job.options.Threads;
-  if (threads > 1 && last - first + 1 >= ParallelSortMin) {
+  const int n = last - first + 1;
+
+  // Two values of one kind are equal with about the chance the last guide
+  // found, so n of them have about n (n - 1) / 2 times that equal pairs.
+  if (tables.equal_chance.size() <= static_cast<size_t>(slot)) tables.equal_chance.resize(slot + 1, -1.0f);
+  float& chance = tables.equal_chance[slot];
+  SortGuide guide_found;
+  const SortGuide* guide = nullptr;
+  if (n >= GuideMin && (chance < 0 || chance * (n - 1) / 2 <= GuideEqualShare) &&
+      MakeGuide(tables, r, first, last, guide_found)) {
+    guide = &guide_found;
+    chance = static_cast<float>(2.0 * guide_found.pairs[n - 1] / (static_cast<double>(n) * (n - 1)));
+  }
+  if (threads > 1 && n >= ParallelSortMin) {
     if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(threads - 1);
-    SortKeys(r, first, last, tables.sort_pool.get());
+    SortKeys(r, first, last, tables.sort_pool.get(), guide);
   } else {
-    SortKeys(r, first, last, nullptr);
+    SortKeys(r, first, last, nullptr, guide);
   }
 }
 
@@ -624,7 +726,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     return;
   }
 
-  SortRange(job, tables.sort_keys.data(), split, last);
+  SortRange(job, tables.sort_keys.data(), split, last, att + 1);
   WriteBack(tables, cases, first, last);
 
   CutScan scan;
@@ -680,7 +782,7 @@ void SortByValue(JobState& job, int first, int last, int att) {
     tables.sort_cases[i] = c;
     key[i] = SortKey{att < 0 ? CaseWeight(c) : c[att].continuous, i};
   }
-  SortRange(job, key, first, last);
+  SortRange(job, key, first, last, att + 1);
   WriteBack(tables, cases, first, last);
 }
 

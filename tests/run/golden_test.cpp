@@ -234,6 +234,7 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
   const Row rows[] = {
       {"nearly all different", 30000, 0, 1}, {"many ties", 60000, 7, 1}, {"some ties", 60000, 4000, 1},
       {"signed zeros", 20000, 4, 1},         {"weights", 40000, 50, -1}, {"three cases", 3, 3, 1},
+      {"a few ties", 8000, 1 << 21, 1},
   };
   for (const Row& row : rows) {
     std::vector<testing::TreeCase> cases;
