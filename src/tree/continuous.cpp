@@ -269,8 +269,11 @@ namespace {
 // Ranges this long or longer may be guided; shorter ones are quicksorted.
 constexpr int GuideMin = 32;
 // A guide pays only while equal neighbours are rare: where they are common
-// the quicksort must partition nearly to the end anyway.
+// the quicksort must partition nearly to the end anyway. Ranges longer than
+// GuideMax have them in every data set of some size, and a guide for them
+// would cost memory for nothing.
 constexpr double GuideEqualShare = 1.0 / 32;
+constexpr int GuideMax = 1 << 17;
 
 // Float bits as an unsigned number in the same order (-0 just below +0).
 uint32_t OrderedBits(float value) {
@@ -345,7 +348,7 @@ void SortRange(JobState& job, SortKey* r, int first, int last, int slot) {
   float& chance = tables.equal_chance[slot];
   SortGuide guide_found;
   const SortGuide* guide = nullptr;
-  if (n >= GuideMin && (chance < 0 || chance * (n - 1) / 2 <= GuideEqualShare) &&
+  if (n >= GuideMin && n <= GuideMax && (chance < 0 || chance * (n - 1) / 2 <= GuideEqualShare) &&
       MakeGuide(tables, r, first, last, guide_found)) {
     guide = &guide_found;
     chance = static_cast<float>(2.0 * guide_found.pairs[n - 1] / (static_cast<double>(n) * (n - 1)));
