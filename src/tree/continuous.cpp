@@ -217,7 +217,8 @@ namespace {
 // order: any change to a partition changes results. The shorter part is
 // sorted first, by recursion (so the recursion stays shallow) or, when it is
 // long and there is a pool, by whichever of its threads is free; the longer
-// one by iteration.
+// one by iteration. With a guide, a part without equal values is copied
+// from it: it can end in one order only.
 void SortKeys(SortKey* r, int first, int last, SortPool* pool, const SortGuide* guide) {
   int open = 0;  // parts handed to the pool and not yet sorted; guarded by the pool
   bool handed_any = false;
@@ -270,8 +271,8 @@ namespace {
 constexpr int GuideMin = 32;
 // A guide pays only while equal neighbours are rare: where they are common
 // the quicksort must partition nearly to the end anyway. Ranges longer than
-// GuideMax have them in every data set of some size, and a guide for them
-// would cost memory for nothing.
+// GuideMax are never guided: values of a few significant digits repeat at
+// that size, and the guide's tables would only cost memory.
 constexpr double GuideEqualShare = 1.0 / 32;
 constexpr int GuideMax = 1 << 17;
 
