@@ -273,7 +273,7 @@ constexpr int GuideMin = 32;
 // the quicksort must partition nearly to the end anyway. Ranges longer than
 // GuideMax are never guided: values of a few significant digits repeat at
 // that size, and the guide's tables would only cost memory.
-constexpr double GuideEqualShare = 1.0 / 32;
+constexpr double GuideEqualShare = 1.0 / 8;
 constexpr int GuideMax = 1 << 17;
 
 // Float bits as an unsigned number in the same order (-0 just below +0).
