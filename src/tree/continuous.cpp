@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "run/job_state.h"
 #include "tree/grow.h"
 #include "tree/info.h"
@@ -113,6 +117,142 @@ void PartitionStepByStep(SortKey* r, int first, int last, float pivot, int& lt, 
     }
   }
 }
+
+// Counts the keys above the pivot.
+int CountAbove(const SortKey* a, int n, float pivot) {
+  int above = 0;
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128 p = _mm_set1_ps(pivot);
+  for (; k + 4 <= n; k += 4) {
+    const __m128 low = _mm_loadu_ps(reinterpret_cast<const float*>(a + k));
+    const __m128 high = _mm_loadu_ps(reinterpret_cast<const float*>(a + k + 2));
+    const __m128 values = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    // The number of set bits of each 4-bit mask, four bits per mask.
+    above += static_cast<int>((0x4332322132212110ull >> (4 * _mm_movemask_ps(_mm_cmpgt_ps(values, p)))) & 0xF);
+  }
+#endif
+  for (; k < n; ++k) above += a[k].value > pivot;
+  return above;
+}
+
+struct EqualKey {
+  SortKey key;
+  int low;  // keys below the pivot placed before it
+};
+
+// What one thread's partitions in passes work in.
+struct PassScratch {
+  std::vector<SortKey> out;      // [0 .. n - 1] the arrangement; [n] takes writes that go nowhere
+  std::vector<int32_t> back;     // [0] n, then the positions of the back keys not above the pivot
+  std::vector<EqualKey> equal;   // keys equal to the pivot, in the order the partition reaches them
+  std::vector<SortKey> queue;   // twice as long as equal
+};
+
+thread_local PassScratch pass_scratch;
+
+// The arrangement PartitionStepByStep makes, found in passes whose branches
+// do not depend on how keys compare with the pivot (except for the rare keys
+// equal to it). With m keys not above the pivot, the step-by-step loop
+// visits positions 0 .. m - 1 from the front and m .. n - 1 from the back:
+// - each front key above the pivot changes places with the next back key
+//   that is not, and lands one place below the back key before that (the
+//   first at n - 1); the back keys above the pivot move down one place,
+//   except the key at m, which lands as the next front one would;
+// - the keys not above, in the order of the places they fill, go below
+//   the pivot in that order, or join the equal ones, a queue that each
+//   later key below the pivot rotates by one.
+void PartitionInPasses(SortKey* r, int first, int last, float pivot, int& lt, int& gt) {
+  const int n = last - first + 1;
+  SortKey* a = r + first;
+  PassScratch& s = pass_scratch;
+  if (s.out.size() < static_cast<size_t>(n) + 1) {
+    s.out.resize(static_cast<size_t>(n) + 1);
+    s.back.resize(static_cast<size_t>(n) + 2);
+  }
+  SortKey* out = s.out.data();
+  int32_t* back = s.back.data();
+  const int m = n - CountAbove(a, n, pivot);
+
+  back[0] = n;
+  int j = 1;
+  for (int b = n - 1; b > m; --b) {
+    const SortKey x = a[b];
+    out[b - 1] = x;  // overwritten by a front key if x is not above
+    back[j] = b;
+    j += !(x.value > pivot);
+  }
+  if (m < n) {
+    back[j] = m;
+    j += !(a[m].value > pivot);
+  }
+  back[j] = m;  // read ahead, never used
+
+  s.equal.clear();
+  int low = 0;
+  int k = 0;  // front keys above the pivot so far
+  for (int i = 0; i < m; ++i) {
+    const SortKey x = a[i];
+    const int above = x.value > pivot;
+    const SortKey y = a[back[k + 1]];
+    const int to = back[k] - 1;
+    uint64_t xbits, ybits;
+    std::memcpy(&xbits, &x, sizeof xbits);
+    std::memcpy(&ybits, &y, sizeof ybits);
+    const uint64_t select = 0 - static_cast<uint64_t>(above);
+    const uint64_t tbits = (ybits & select) | (xbits & ~select);
+    SortKey t;
+    std::memcpy(&t, &tbits, sizeof t);
+    const int to_mask = -above;
+    out[(to & to_mask) | (n & ~to_mask)] = x;
+    k += above;
+    out[low] = t;  // overwritten later if t is equal to the pivot
+    if (__builtin_expect(!(t.value < pivot), 0)) {
+      s.equal.push_back(EqualKey{t, low});
+    } else {
+      ++low;
+    }
+  }
+  if (m < n && a[m].value > pivot) out[back[k] - 1] = a[m];
+
+  // The equal keys: each joins the back of the queue; each key below the
+  // pivot that comes after them moves the front one to the back.
+  const size_t equal_count = s.equal.size();
+  if (equal_count > 0) {
+    // The queue is queue[head .. tail - 1]; turning moves keys from its
+    // front to its back, and it is moved to the start when that would
+    // overrun.
+    if (s.queue.size() < 2 * equal_count) s.queue.resize(2 * equal_count);
+    SortKey* queue = s.queue.data();
+    size_t head = 0;
+    size_t tail = 0;
+    for (size_t e = 0; e <= equal_count; ++e) {
+      const size_t size = tail - head;
+      if (size > 0) {
+        const int until = e < equal_count ? s.equal[e].low : low;
+        const size_t turns = static_cast<size_t>(until - s.equal[e - 1].low) % size;
+        if (tail + turns + 1 > s.queue.size()) {  // room for the turns and the next key
+          std::memmove(queue, queue + head, size * sizeof(SortKey));
+          head = 0;
+          tail = size;
+        }
+        std::memcpy(queue + tail, queue + head, turns * sizeof(SortKey));
+        head += turns;
+        tail += turns;
+      }
+      if (e < equal_count) queue[tail++] = s.equal[e].key;
+    }
+    std::memcpy(out + low, queue + head, equal_count * sizeof(SortKey));
+  }
+  std::memcpy(a, out, sizeof(SortKey) * static_cast<size_t>(n));
+  lt = first + low;
+  gt = first + m - 1;
+}
+
+// Ranges this long are partitioned in passes: shorter ones are cheaper step
+// by step, and longer ones would make each thread's scratch large.
+constexpr int PassesMin = 48;
+constexpr int PassesMax = 1 << 18;
 
 // Ranges at least this long may be sorted by another thread.
 constexpr int ParallelSortMin = 1 << 11;
@@ -229,7 +369,12 @@ void SortKeys(SortKey* r, int first, int last, SortPool* pool, const SortGuide* 
     }
     const float pivot = r[(first + last) / 2].value;
     int lt, gt;
-    PartitionStepByStep(r, first, last, pivot, lt, gt);
+    const int n = last - first + 1;
+    if (n >= PassesMin && n <= PassesMax) {
+      PartitionInPasses(r, first, last, pivot, lt, gt);
+    } else {
+      PartitionStepByStep(r, first, last, pivot, lt, gt);
+    }
     int short_first = first, short_last = lt - 1;
     int long_first = gt + 1, long_last = last;
     if (short_last - short_first > long_last - long_first) {
