@@ -250,9 +250,10 @@ void PartitionInPasses(SortKey* r, int first, int last, float pivot, int& lt, in
 }
 
 // Ranges this long are partitioned in passes: shorter ones are cheaper step
-// by step, and longer ones would make each thread's scratch large.
+// by step. Each thread's scratch grows to 12 bytes a key of the longest
+// range it partitions, so the longest ones are left step by step.
 constexpr int PassesMin = 48;
-constexpr int PassesMax = 1 << 18;
+constexpr int PassesMax = 1 << 21;
 
 // Ranges at least this long may be sorted by another thread.
 constexpr int ParallelSortMin = 1 << 11;
