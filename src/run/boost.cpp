@@ -103,6 +103,7 @@ void ReleaseSortScratch(ConstructionTables& tables) {
   tables.column_atts.clear();
   tables.chain_serial = -1;
   tables.scan_pipeline.reset();  // its second key buffer is as long as the first
+  ReleasePartitionScratch();
 }
 
 void BuildTrial(JobState& job, int t, int first_grown_case) {

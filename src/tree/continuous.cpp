@@ -936,6 +936,8 @@ void SortByValue(JobState& job, int first, int last, int att) {
   WriteBack(tables, cases, first, last);
 }
 
+void ReleasePartitionScratch() { pass_scratch = PassScratch(); }
+
 void SnapThresholds(JobState& job, TreeNode& tree) {
   Problem& problem = job.problem;
   std::vector<TreeNode*> pending;

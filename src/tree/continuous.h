@@ -25,6 +25,10 @@ void AbandonContinuousScoring(JobState& job) noexcept;
 // att = -1 sorts by case weight.
 void SortByValue(JobState& job, int first, int last, int att);
 
+// Gives back the calling thread's partition scratch (up to 12 bytes a key of
+// the longest range it partitioned); the next partition takes it again.
+void ReleasePartitionScratch();
+
 // Moves the cut (and low, high) of every threshold test onto the largest
 // training value not above it. Reorders the whole training set.
 void SnapThresholds(JobState& job, TreeNode& tree);
