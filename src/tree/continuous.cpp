@@ -118,21 +118,27 @@ void PartitionStepByStep(SortKey* r, int first, int last, float pivot, int& lt, 
   }
 }
 
-// Counts the keys above the pivot.
-int CountAbove(const SortKey* a, int n, float pivot) {
+// Counts the keys above and below the pivot (NaN is neither).
+int CountAbove(const SortKey* a, int n, float pivot, int& below) {
   int above = 0;
+  below = 0;
   int k = 0;
 #if defined(__SSE2__)
+  // The number of set bits of each 4-bit mask, four bits per mask.
+  constexpr uint64_t bit_counts = 0x4332322132212110ull;
   const __m128 p = _mm_set1_ps(pivot);
   for (; k + 4 <= n; k += 4) {
     const __m128 low = _mm_loadu_ps(reinterpret_cast<const float*>(a + k));
     const __m128 high = _mm_loadu_ps(reinterpret_cast<const float*>(a + k + 2));
     const __m128 values = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    // The number of set bits of each 4-bit mask, four bits per mask.
-    above += static_cast<int>((0x4332322132212110ull >> (4 * _mm_movemask_ps(_mm_cmpgt_ps(values, p)))) & 0xF);
+    above += static_cast<int>((bit_counts >> (4 * _mm_movemask_ps(_mm_cmpgt_ps(values, p)))) & 0xF);
+    below += static_cast<int>((bit_counts >> (4 * _mm_movemask_ps(_mm_cmplt_ps(values, p)))) & 0xF);
   }
 #endif
-  for (; k < n; ++k) above += a[k].value > pivot;
+  for (; k < n; ++k) {
+    above += a[k].value > pivot;
+    below += a[k].value < pivot;
+  }
   return above;
 }
 
@@ -165,6 +171,14 @@ thread_local PassScratch pass_scratch;
 void PartitionInPasses(SortKey* r, int first, int last, float pivot, int& lt, int& gt) {
   const int n = last - first + 1;
   SortKey* a = r + first;
+  int below;
+  const int m = n - CountAbove(a, n, pivot, below);
+  // Many keys equal to the pivot would make the queue long and its scratch
+  // large; the step-by-step loop takes them at no cost in memory.
+  if (8 * (m - below) > n) {
+    PartitionStepByStep(r, first, last, pivot, lt, gt);
+    return;
+  }
   PassScratch& s = pass_scratch;
   if (s.out.size() < static_cast<size_t>(n) + 1) {
     s.out.resize(static_cast<size_t>(n) + 1);
@@ -172,7 +186,6 @@ void PartitionInPasses(SortKey* r, int first, int last, float pivot, int& lt, in
   }
   SortKey* out = s.out.data();
   int32_t* back = s.back.data();
-  const int m = n - CountAbove(a, n, pivot);
 
   back[0] = n;
   int j = 1;
