@@ -99,6 +99,8 @@ void ReleaseSortScratch(ConstructionTables& tables) {
   tables.guide_keys = std::vector<SortKey>();
   tables.guide_scratch = std::vector<SortKey>();
   tables.guide_pairs = std::vector<int32_t>();
+  tables.pass_keys = std::vector<SortKey>();
+  tables.pass_back = std::vector<int32_t>();
   tables.sort_columns = std::vector<AttValue>();
   tables.column_atts.clear();
   tables.chain_serial = -1;

@@ -57,6 +57,11 @@ struct ConstructionTables {
   std::vector<SortKey> guide_keys;
   std::vector<SortKey> guide_scratch;
   std::vector<int32_t> guide_pairs;
+  // The partitions in passes: the arrangement and the list of back keys of
+  // the keys at the same positions. Threads partition disjoint ranges, so
+  // they share these.
+  std::vector<SortKey> pass_keys;
+  std::vector<int32_t> pass_back;
   // [attribute + 1], [0] for weights: the chance that two values are equal,
   // as the last guide found it; -1 before the first.
   std::vector<float> equal_chance;

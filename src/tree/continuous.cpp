@@ -147,11 +147,15 @@ struct EqualKey {
   int low;  // keys below the pivot placed before it
 };
 
-// What one thread's partitions in passes work in.
+// Tables as long as the keys, for the partitions in passes of any thread.
+struct PassTables {
+  SortKey* out;    // the arrangement
+  int32_t* back;   // [first] n, then the positions of the back keys not above the pivot
+};
+
+// What one thread's partitions in passes keep for themselves.
 struct PassScratch {
-  std::vector<SortKey> out;      // [0 .. n - 1] the arrangement; [n] takes writes that go nowhere
-  std::vector<int32_t> back;     // [0] n, then the positions of the back keys not above the pivot
-  std::vector<EqualKey> equal;   // keys equal to the pivot, in the order the partition reaches them
+  std::vector<EqualKey> equal;  // keys equal to the pivot, in the order the partition reaches them
   std::vector<SortKey> queue;   // twice as long as equal
 };
 
@@ -168,7 +172,7 @@ thread_local PassScratch pass_scratch;
 // - the keys not above, in the order of the places they fill, go below
 //   the pivot in that order, or join the equal ones, a queue that each
 //   later key below the pivot rotates by one.
-void PartitionInPasses(SortKey* r, int first, int last, float pivot, int& lt, int& gt) {
+void PartitionInPasses(SortKey* r, int first, int last, float pivot, const PassTables& tables, int& lt, int& gt) {
   const int n = last - first + 1;
   SortKey* a = r + first;
   int below;
@@ -180,12 +184,10 @@ void PartitionInPasses(SortKey* r, int first, int last, float pivot, int& lt, in
     return;
   }
   PassScratch& s = pass_scratch;
-  if (s.out.size() < static_cast<size_t>(n) + 1) {
-    s.out.resize(static_cast<size_t>(n) + 1);
-    s.back.resize(static_cast<size_t>(n) + 2);
-  }
-  SortKey* out = s.out.data();
-  int32_t* back = s.back.data();
+  SortKey* out = tables.out + first;
+  // At most n / 2 + 2 entries: the back keys not above the pivot are no
+  // more than the keys not above (m) nor the back keys (n - m).
+  int32_t* back = tables.back + first;
 
   back[0] = n;
   int j = 1;
@@ -217,7 +219,7 @@ void PartitionInPasses(SortKey* r, int first, int last, float pivot, int& lt, in
     SortKey t;
     std::memcpy(&t, &tbits, sizeof t);
     const int to_mask = -above;
-    out[(to & to_mask) | (n & ~to_mask)] = x;
+    out[(to & to_mask) | (low & ~to_mask)] = x;  // when not above, t is x and goes there too
     k += above;
     out[low] = t;  // overwritten later if t is equal to the pivot
     if (__builtin_expect(!(t.value < pivot), 0)) {
@@ -263,8 +265,8 @@ void PartitionInPasses(SortKey* r, int first, int last, float pivot, int& lt, in
 }
 
 // Ranges this long are partitioned in passes: shorter ones are cheaper step
-// by step. Each thread's scratch grows to 12 bytes a key of the longest
-// range it partitions, so the longest ones are left step by step.
+// by step. Longer ones than measured (a set of 1,000,000 cases) are left
+// step by step too.
 constexpr int PassesMin = 48;
 constexpr int PassesMax = 1 << 21;
 
@@ -312,11 +314,11 @@ class SortPool {
 
   // Queues keys first .. last for whichever thread is free, counting it in
   // `open` (guarded by the pool); false when there is no room.
-  bool HandOut(SortKey* r, int first, int last, const SortGuide* guide, int& open) {
+  bool HandOut(SortKey* r, int first, int last, const SortGuide* guide, const PassTables& passes, int& open) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       try {
-        parts_.push_back(Part{r, first, last, guide, &open});
+        parts_.push_back(Part{r, first, last, guide, passes, &open});
       } catch (const std::bad_alloc&) {
         return false;
       }
@@ -340,6 +342,7 @@ class SortPool {
     int first;
     int last;
     const SortGuide* guide;
+    PassTables passes;
     int* open;  // the hander's count
   };
 
@@ -373,7 +376,7 @@ namespace {
 // long and there is a pool, by whichever of its threads is free; the longer
 // one by iteration. With a guide, a part without equal values is copied
 // from it: it can end in one order only.
-void SortKeys(SortKey* r, int first, int last, SortPool* pool, const SortGuide* guide) {
+void SortKeys(SortKey* r, int first, int last, SortPool* pool, const SortGuide* guide, const PassTables& passes) {
   int open = 0;  // parts handed to the pool and not yet sorted; guarded by the pool
   bool handed_any = false;
   while (first < last) {
@@ -385,7 +388,7 @@ void SortKeys(SortKey* r, int first, int last, SortPool* pool, const SortGuide* 
     int lt, gt;
     const int n = last - first + 1;
     if (n >= PassesMin && n <= PassesMax) {
-      PartitionInPasses(r, first, last, pivot, lt, gt);
+      PartitionInPasses(r, first, last, pivot, passes, lt, gt);
     } else {
       PartitionStepByStep(r, first, last, pivot, lt, gt);
     }
@@ -396,13 +399,13 @@ void SortKeys(SortKey* r, int first, int last, SortPool* pool, const SortGuide* 
       std::swap(short_last, long_last);
     }
     const bool handed_out = pool != nullptr && short_last - short_first + 1 >= ParallelSortMin &&
-                            pool->HandOut(r, short_first, short_last, guide, open);
+                            pool->HandOut(r, short_first, short_last, guide, passes, open);
     if (handed_out) {
       handed_any = true;
     } else {
       // A part too short to hand out has no parts to hand out either.
       SortKeys(r, short_first, short_last, short_last - short_first + 1 >= ParallelSortMin ? pool : nullptr,
-               guide);
+               guide, passes);
     }
     first = long_first;
     last = long_last;
@@ -418,7 +421,7 @@ bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
   const Part part = parts_.front();
   parts_.pop_front();
   lock.unlock();
-  SortKeys(part.r, part.first, part.last, this, part.guide);
+  SortKeys(part.r, part.first, part.last, this, part.guide, part.passes);
   lock.lock();
   if (--*part.open == 0) done_.notify_all();
   return true;
@@ -513,11 +516,16 @@ void SortRange(JobState& job, SortKey* r, int first, int last, int slot) {
     guide = &guide_found;
     chance = static_cast<float>(2.0 * guide_found.pairs[n - 1] / (static_cast<double>(n) * (n - 1)));
   }
+  if (n >= PassesMin && tables.pass_keys.size() < static_cast<size_t>(last) + 1) {
+    tables.pass_keys.resize(static_cast<size_t>(last) + 1);
+    tables.pass_back.resize(static_cast<size_t>(last) + 1);
+  }
+  const PassTables passes{tables.pass_keys.data(), tables.pass_back.data()};
   if (threads > 1 && n >= ParallelSortMin) {
     if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(threads - 1);
-    SortKeys(r, first, last, tables.sort_pool.get(), guide);
+    SortKeys(r, first, last, tables.sort_pool.get(), guide, passes);
   } else {
-    SortKeys(r, first, last, nullptr, guide);
+    SortKeys(r, first, last, nullptr, guide, passes);
   }
 }
 

@@ -25,8 +25,9 @@ void AbandonContinuousScoring(JobState& job) noexcept;
 // att = -1 sorts by case weight.
 void SortByValue(JobState& job, int first, int last, int att);
 
-// Gives back the calling thread's partition scratch (up to 12 bytes a key of
-// the longest range it partitioned); the next partition takes it again.
+// Gives back the calling thread's list of keys equal to a pivot (up to 3.5
+// bytes a key of the longest range it partitioned); the next partition takes
+// it again.
 void ReleasePartitionScratch();
 
 // Moves the cut (and low, high) of every threshold test onto the largest
