@@ -201,7 +201,7 @@ void PartitionInPasses(SortKey* r, int first, int last, float pivot, const PassT
     back[j] = m;
     j += !(a[m].value > pivot);
   }
-  back[j] = m;  // read ahead, never used
+  back[j] = n - 1;  // read ahead, never used: any key of the range
 
   s.equal.clear();
   int low = 0;
