@@ -96,15 +96,17 @@ void ReleaseSortScratch(ConstructionTables& tables) {
   tables.sort_keys = std::vector<SortKey>();
   tables.sort_info = std::vector<SortInfo>();
   tables.sort_cases = std::vector<Case>();
-  tables.guide_keys = std::vector<SortKey>();
-  tables.guide_scratch = std::vector<SortKey>();
-  tables.guide_pairs = std::vector<int32_t>();
+  tables.guide = GuideTables();
+  tables.guide_ranks = std::vector<uint32_t>();
+  tables.rank_out = std::vector<uint32_t>();
+  tables.rank_back = std::vector<int32_t>();
   tables.pass_keys = std::vector<SortKey>();
   tables.pass_back = std::vector<int32_t>();
   tables.sort_columns = std::vector<AttValue>();
   tables.column_atts.clear();
   tables.chain_serial = -1;
   tables.scan_pipeline.reset();  // its second key buffer is as long as the first
+  tables.guide_maker.reset();
   ReleasePartitionScratch();
 }
 

@@ -25,6 +25,18 @@ struct SortInfo {
   int32_t case_class;
 };
 
+// The ascending order of the known values of one attribute over a range of
+// positions, found by a radix sort; it guides the value sort of those keys.
+struct GuideTables {
+  std::vector<SortKey> sorted;    // [rank]; equal values in any order
+  std::vector<SortKey> scratch;   // the radix sort's other buffer
+  std::vector<int32_t> pairs;     // [rank]: equal neighbours among sorted[0 .. rank]
+  std::vector<uint32_t> rank_at;  // [position - base]: the rank of the key at that position
+  int count = 0;                  // keys sorted
+  int base = 0;
+};
+
+class GuideMaker;
 class ScanPipeline;
 class SortPool;
 
@@ -52,11 +64,12 @@ struct ConstructionTables {
   std::vector<SortKey> sort_keys;
   std::vector<SortInfo> sort_info;
   std::vector<Case> sort_cases;
-  // The radix-sorted copy of a range that guides the quicksort, and how
-  // many pairs of equal neighbours it holds up to each place.
-  std::vector<SortKey> guide_keys;
-  std::vector<SortKey> guide_scratch;
-  std::vector<int32_t> guide_pairs;
+  // The guide of a value sort, the ranks in it that the quicksort moves
+  // instead of keys, and its partitions' tables.
+  GuideTables guide;
+  std::vector<uint32_t> guide_ranks;
+  std::vector<uint32_t> rank_out;
+  std::vector<int32_t> rank_back;
   // The partitions in passes: the arrangement and the list of back keys of
   // the keys at the same positions. Threads partition disjoint ranges, so
   // they share these.
@@ -75,10 +88,12 @@ struct ConstructionTables {
   long long chain_serial = -1;  // the node sort_info and sort_cases belong to
   int chain_first = 0;
   int chain_last = -1;
-  std::vector<int> column_atts;     // attributes held in sort_columns
+  std::vector<int> column_atts;        // attributes held in sort_columns
   std::vector<AttValue> sort_columns;  // [column * range length + position - chain_first]
-  // With helper threads: the thread that scans beside the sorts.
+  // With helper threads: the thread that scans beside the sorts, and the one
+  // that makes the next attribute's guide.
   std::shared_ptr<ScanPipeline> scan_pipeline;
+  std::shared_ptr<GuideMaker> guide_maker;
   std::shared_ptr<SortPool> sort_pool;
 };
 

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,9 +56,7 @@ int GroupClass(const Sorted& r, int from, int to, int step) {
 
 // True when a cut may go between cases p and p + 1: there is a case
 // p + 1 within the range and its value is higher.
-bool BoundaryAfter(const Sorted& r, int p, int last) {
-  return p + 1 <= last && r.value(p + 1) > r.value(p);
-}
+bool BoundaryAfter(const Sorted& r, int p, int last) { return p + 1 <= last && r.value(p + 1) > r.value(p); }
 
 // Moves case p from the high side (tally row 3) to the low side (row 2).
 void MoveToLowSide(std::vector<std::vector<float>>& tally, const SortInfo& info, double& low) {
@@ -97,20 +97,37 @@ class RowEntropy {
   std::vector<double> term_;
 };
 
-// The three-way partition of keys first .. last around `pivot` in one pass
+// How the keys of a sort compare with the pivot of a partition. A value sort
+// compares values; a guided sort moves ranks into its guide, where the keys
+// of one value hold consecutive ranks, so a rank compares with the pivot's
+// value by the first and last rank of that value.
+struct ValueOrder {
+  float pivot;
+  bool Above(const SortKey& k) const { return k.value > pivot; }
+  bool Below(const SortKey& k) const { return k.value < pivot; }
+};
+
+struct RankOrder {
+  uint32_t low;   // the first rank of the pivot's value
+  uint32_t high;  // its last
+  bool Above(uint32_t k) const { return k > high; }
+  bool Below(uint32_t k) const { return k < low; }
+};
+
+// The three-way partition of keys first .. last around the pivot in one pass
 // from both ends: a key below the pivot is swapped to the front of the
 // equal ones, a key above it is swapped with the last unvisited key, which is
 // visited next. Sets lt and gt so that first .. lt - 1 are below the pivot
 // and gt + 1 .. last above it.
-void PartitionStepByStep(SortKey* r, int first, int last, float pivot, int& lt, int& gt) {
-  lt = first;      // r[first .. lt - 1] < pivot
-  int i = first;   // r[lt .. i - 1] == pivot
-  gt = last;       // r[gt + 1 .. last] > pivot
+template <class Key, class Order>
+void PartitionStepByStep(Key* r, int first, int last, const Order& order, int& lt, int& gt) {
+  lt = first;     // r[first .. lt - 1] below
+  int i = first;  // r[lt .. i - 1] equal
+  gt = last;      // r[gt + 1 .. last] above
   while (i <= gt) {
-    const float v = r[i].value;
-    if (v < pivot) {
+    if (order.Below(r[i])) {
       std::swap(r[lt++], r[i++]);
-    } else if (v > pivot) {
+    } else if (order.Above(r[i])) {
       std::swap(r[i], r[gt--]);
     } else {
       ++i;
@@ -118,48 +135,89 @@ void PartitionStepByStep(SortKey* r, int first, int last, float pivot, int& lt, 
   }
 }
 
+#if defined(__SSE2__)
+// The number of set bits of a 4-bit mask.
+int BitsOf(int mask) {
+  constexpr uint64_t bit_counts = 0x4332322132212110ull;
+  return static_cast<int>((bit_counts >> (4 * mask)) & 0xF);
+}
+#endif
+
 // Counts the keys above and below the pivot (NaN is neither).
-int CountAbove(const SortKey* a, int n, float pivot, int& below) {
+int CountAbove(const SortKey* a, int n, const ValueOrder& order, int& below) {
   int above = 0;
   below = 0;
   int k = 0;
 #if defined(__SSE2__)
-  // The number of set bits of each 4-bit mask, four bits per mask.
-  constexpr uint64_t bit_counts = 0x4332322132212110ull;
-  const __m128 p = _mm_set1_ps(pivot);
+  const __m128 p = _mm_set1_ps(order.pivot);
   for (; k + 4 <= n; k += 4) {
     const __m128 low = _mm_loadu_ps(reinterpret_cast<const float*>(a + k));
     const __m128 high = _mm_loadu_ps(reinterpret_cast<const float*>(a + k + 2));
     const __m128 values = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    above += static_cast<int>((bit_counts >> (4 * _mm_movemask_ps(_mm_cmpgt_ps(values, p)))) & 0xF);
-    below += static_cast<int>((bit_counts >> (4 * _mm_movemask_ps(_mm_cmplt_ps(values, p)))) & 0xF);
+    above += BitsOf(_mm_movemask_ps(_mm_cmpgt_ps(values, p)));
+    below += BitsOf(_mm_movemask_ps(_mm_cmplt_ps(values, p)));
   }
 #endif
   for (; k < n; ++k) {
-    above += a[k].value > pivot;
-    below += a[k].value < pivot;
+    above += order.Above(a[k]);
+    below += order.Below(a[k]);
   }
   return above;
 }
 
+// The keys not above the pivot, and those below it, of keys first .. last.
+int CountNotAbove(const SortKey* r, int first, int last, const ValueOrder& order, int& below) {
+  const int n = last - first + 1;
+  return n - CountAbove(r + first, n, order, below);
+}
+
+// A part of a guided sort holds the ranks first .. last, so its keys below
+// the pivot are the ranks first .. low - 1, and those not above it end at
+// high.
+int CountNotAbove(const uint32_t*, int first, int, const RankOrder& order, int& below) {
+  below = static_cast<int>(order.low) - first;
+  return static_cast<int>(order.high) + 1 - first;
+}
+
+// y when `take` is 1, x when it is 0, without a branch.
+SortKey Pick(int take, const SortKey& y, const SortKey& x) {
+  uint64_t xbits, ybits;
+  std::memcpy(&xbits, &x, sizeof xbits);
+  std::memcpy(&ybits, &y, sizeof ybits);
+  const uint64_t select = 0 - static_cast<uint64_t>(take);
+  const uint64_t bits = (ybits & select) | (xbits & ~select);
+  SortKey t;
+  std::memcpy(&t, &bits, sizeof t);
+  return t;
+}
+
+uint32_t Pick(int take, uint32_t y, uint32_t x) {
+  const uint32_t select = 0 - static_cast<uint32_t>(take);
+  return (y & select) | (x & ~select);
+}
+
+template <class Key>
 struct EqualKey {
-  SortKey key;
+  Key key;
   int low;  // keys below the pivot placed before it
 };
 
 // Tables as long as the keys, for the partitions in passes of any thread.
-struct PassTables {
-  SortKey* out;    // the arrangement
-  int32_t* back;   // [first] n, then the positions of the back keys not above the pivot
+template <class Key>
+struct PassTable {
+  Key* out;       // the arrangement
+  int32_t* back;  // [first] n, then the positions of the back keys not above the pivot
 };
 
 // What one thread's partitions in passes keep for themselves.
+template <class Key>
 struct PassScratch {
-  std::vector<EqualKey> equal;  // keys equal to the pivot, in the order the partition reaches them
-  std::vector<SortKey> queue;   // twice as long as equal
+  std::vector<EqualKey<Key>> equal;  // keys equal to the pivot, in the order the partition reaches them
+  std::vector<Key> queue;            // twice as long as equal
 };
 
-thread_local PassScratch pass_scratch;
+template <class Key>
+thread_local PassScratch<Key> pass_scratch;
 
 // The arrangement PartitionStepByStep makes, found in passes whose branches
 // do not depend on how keys compare with the pivot (except for the rare keys
@@ -172,73 +230,155 @@ thread_local PassScratch pass_scratch;
 // - the keys not above, in the order of the places they fill, go below
 //   the pivot in that order, or join the equal ones, a queue that each
 //   later key below the pivot rotates by one.
-void PartitionInPasses(SortKey* r, int first, int last, float pivot, const PassTables& tables, int& lt, int& gt) {
+}  // namespace
+
+// The ascending order of a whole range, found by a radix sort before the
+// quicksort starts. The quicksort then moves each key's rank in this order
+// instead of the key: ranks are half as long and compare as integers. A
+// part it reaches that holds no two equal values can end in one order only,
+// the ranks in turn, so it is finished at once. Parts with equal values are
+// partitioned as ever: where equal values end depends on the partition
+// steps.
+struct SortGuide {
+  const SortKey* sorted;  // [rank], ascending; equal values in any order
+  const int32_t* pairs;   // [rank]: equal neighbours among sorted[0 .. rank]
+  int count;
+
+  bool AllDistinct(int first, int last) const { return pairs[last] == pairs[first]; }
+
+  // How ranks compare with the value of rank `pivot`.
+  RankOrder OrderAround(uint32_t pivot) const {
+    const float value = sorted[pivot].value;
+    uint32_t low = pivot;
+    while (low > 0 && sorted[low - 1].value == value) --low;
+    uint32_t high = pivot;
+    while (static_cast<int>(high) + 1 < count && sorted[high + 1].value == value) ++high;
+    return RankOrder{low, high};
+  }
+};
+
+namespace {
+
+// Which keys of a partition must be arranged. A side of a guided sort that
+// holds no two equal values ends with every rank at its own place whatever
+// the partition does, and so does a pivot with no equal keys: those places
+// are filled with their ranks instead. `fill` stands for the keys below the
+// pivot and those equal to it, which the partition places in one pass.
+struct Sides {
+  bool fill = true;
+  bool above = true;
+};
+
+Sides SidesToArrange(const SortKey*, int, int, const ValueOrder&, const SortGuide*) { return Sides{}; }
+
+Sides SidesToArrange(const uint32_t*, int first, int last, const RankOrder& order, const SortGuide* guide) {
+  const int lt = static_cast<int>(order.low);
+  const int gt = static_cast<int>(order.high);
+  const bool below = lt - 1 > first && !guide->AllDistinct(first, lt - 1);
+  const bool above = last > gt + 1 && !guide->AllDistinct(gt + 1, last);
+  return Sides{below || gt > lt, above};
+}
+
+// Places a[from .. to - 1] of a part starting at `first` at their own ranks.
+void PlaceOwnRanks(SortKey*, int, int, int) {}
+void PlaceOwnRanks(uint32_t* a, int first, int from, int to) {
+  for (int i = from; i < to; ++i) a[i] = static_cast<uint32_t>(first + i);
+}
+
+// The arrangement PartitionStepByStep makes, found in passes whose branches
+// do not depend on how keys compare with the pivot (except for the rare keys
+// equal to it). With m keys not above the pivot, the step-by-step loop
+// visits positions 0 .. m - 1 from the front and m .. n - 1 from the back:
+// - each front key above the pivot changes places with the next back key
+//   that is not, and lands one place below the back key before that (the
+//   first at n - 1); the back keys above the pivot move down one place,
+//   except the key at m, which lands as the next front one would;
+// - the keys not above, in the order of the places they fill, go below
+//   the pivot in that order, or join the equal ones, a queue that each
+//   later key below the pivot rotates by one.
+template <class Key, class Order>
+void PartitionInPasses(Key* r, int first, int last, const Order& order, const Sides& sides,
+                       const PassTable<Key>& tables, int& lt, int& gt) {
   const int n = last - first + 1;
-  SortKey* a = r + first;
+  Key* a = r + first;
   int below;
-  const int m = n - CountAbove(a, n, pivot, below);
+  const int m = CountNotAbove(r, first, last, order, below);
   // Many keys equal to the pivot would make the queue long and its scratch
   // large; the step-by-step loop takes them at no cost in memory.
   if (8 * (m - below) > n) {
-    PartitionStepByStep(r, first, last, pivot, lt, gt);
+    PartitionStepByStep(r, first, last, order, lt, gt);
     return;
   }
-  PassScratch& s = pass_scratch;
-  SortKey* out = tables.out + first;
+  PassScratch<Key>& s = pass_scratch<Key>;
+  Key* out = tables.out + first;
   // At most n / 2 + 2 entries: the back keys not above the pivot are no
   // more than the keys not above (m) nor the back keys (n - m).
   int32_t* back = tables.back + first;
 
   back[0] = n;
   int j = 1;
-  for (int b = n - 1; b > m; --b) {
-    const SortKey x = a[b];
-    out[b - 1] = x;  // overwritten by a front key if x is not above
-    back[j] = b;
-    j += !(x.value > pivot);
+  if (sides.above) {
+    for (int b = n - 1; b > m; --b) {
+      const Key x = a[b];
+      out[b - 1] = x;  // overwritten by a front key if x is not above
+      back[j] = b;
+      j += !order.Above(x);
+    }
+  } else {
+    for (int b = n - 1; b > m; --b) {
+      back[j] = b;
+      j += !order.Above(a[b]);
+    }
   }
   if (m < n) {
     back[j] = m;
-    j += !(a[m].value > pivot);
+    j += !order.Above(a[m]);
   }
   back[j] = n - 1;  // read ahead, never used: any key of the range
 
-  s.equal.clear();
-  int low = 0;
+  int low = below;
   int k = 0;  // front keys above the pivot so far
-  for (int i = 0; i < m; ++i) {
-    const SortKey x = a[i];
-    const int above = x.value > pivot;
-    const SortKey y = a[back[k + 1]];
-    const int to = back[k] - 1;
-    uint64_t xbits, ybits;
-    std::memcpy(&xbits, &x, sizeof xbits);
-    std::memcpy(&ybits, &y, sizeof ybits);
-    const uint64_t select = 0 - static_cast<uint64_t>(above);
-    const uint64_t tbits = (ybits & select) | (xbits & ~select);
-    SortKey t;
-    std::memcpy(&t, &tbits, sizeof t);
-    const int to_mask = -above;
-    out[(to & to_mask) | (low & ~to_mask)] = x;  // when not above, t is x and goes there too
-    k += above;
-    out[low] = t;  // overwritten later if t is equal to the pivot
-    if (__builtin_expect(!(t.value < pivot), 0)) {
-      s.equal.push_back(EqualKey{t, low});
-    } else {
-      ++low;
+  if (!sides.fill) {
+    // Only the keys above: the rest stay at their own ranks. A key not
+    // above is written to place 0, which is refilled below.
+    for (int i = 0; i < m; ++i) {
+      const Key x = a[i];
+      const int above = order.Above(x);
+      out[(back[k] - 1) & -above] = x;
+      k += above;
+    }
+  } else {
+    s.equal.clear();
+    low = 0;
+    for (int i = 0; i < m; ++i) {
+      const Key x = a[i];
+      const int above = order.Above(x);
+      const Key t = Pick(above, a[back[k + 1]], x);
+      if (sides.above) {
+        const int to = back[k] - 1;
+        const int to_mask = -above;
+        out[(to & to_mask) | (low & ~to_mask)] = x;  // when not above, t is x and goes there too
+      }
+      k += above;
+      out[low] = t;  // overwritten later if t is equal to the pivot
+      if (__builtin_expect(!order.Below(t), 0)) {
+        s.equal.push_back(EqualKey<Key>{t, low});
+      } else {
+        ++low;
+      }
     }
   }
-  if (m < n && a[m].value > pivot) out[back[k] - 1] = a[m];
+  if (sides.above && m < n && order.Above(a[m])) out[back[k] - 1] = a[m];
 
   // The equal keys: each joins the back of the queue; each key below the
   // pivot that comes after them moves the front one to the back.
-  const size_t equal_count = s.equal.size();
+  const size_t equal_count = sides.fill ? s.equal.size() : 0;
   if (equal_count > 0) {
     // The queue is queue[head .. tail - 1]; turning moves keys from its
     // front to its back, and it is moved to the start when that would
     // overrun.
     if (s.queue.size() < 2 * equal_count) s.queue.resize(2 * equal_count);
-    SortKey* queue = s.queue.data();
+    Key* queue = s.queue.data();
     size_t head = 0;
     size_t tail = 0;
     for (size_t e = 0; e <= equal_count; ++e) {
@@ -247,19 +387,28 @@ void PartitionInPasses(SortKey* r, int first, int last, float pivot, const PassT
         const int until = e < equal_count ? s.equal[e].low : low;
         const size_t turns = static_cast<size_t>(until - s.equal[e - 1].low) % size;
         if (tail + turns + 1 > s.queue.size()) {  // room for the turns and the next key
-          std::memmove(queue, queue + head, size * sizeof(SortKey));
+          std::memmove(queue, queue + head, size * sizeof(Key));
           head = 0;
           tail = size;
         }
-        std::memcpy(queue + tail, queue + head, turns * sizeof(SortKey));
+        std::memcpy(queue + tail, queue + head, turns * sizeof(Key));
         head += turns;
         tail += turns;
       }
       if (e < equal_count) queue[tail++] = s.equal[e].key;
     }
-    std::memcpy(out + low, queue + head, equal_count * sizeof(SortKey));
+    std::memcpy(out + low, queue + head, equal_count * sizeof(Key));
   }
-  std::memcpy(a, out, sizeof(SortKey) * static_cast<size_t>(n));
+  if (sides.fill) {
+    std::memcpy(a, out, sizeof(Key) * static_cast<size_t>(m));
+  } else {
+    PlaceOwnRanks(a, first, 0, m);
+  }
+  if (sides.above) {
+    std::memcpy(a + m, out + m, sizeof(Key) * static_cast<size_t>(n - m));
+  } else {
+    PlaceOwnRanks(a, first, m, n);
+  }
   lt = first + low;
   gt = first + m - 1;
 }
@@ -270,24 +419,38 @@ void PartitionInPasses(SortKey* r, int first, int last, float pivot, const PassT
 constexpr int PassesMin = 48;
 constexpr int PassesMax = 1 << 21;
 
+template <class Key, class Order>
+void Partition(Key* r, int first, int last, const Order& order, const SortGuide* guide,
+               const PassTable<Key>& passes, int& lt, int& gt) {
+  const int n = last - first + 1;
+  if (n >= PassesMin && n <= PassesMax) {
+    PartitionInPasses(r, first, last, order, SidesToArrange(r, first, last, order, guide), passes, lt, gt);
+  } else {
+    PartitionStepByStep(r, first, last, order, lt, gt);
+  }
+}
+
 // Ranges at least this long may be sorted by another thread.
 constexpr int ParallelSortMin = 1 << 11;
 
 }  // namespace
 
-// The ascending order of a whole range, found by a radix sort before the
-// quicksort starts. A part the quicksort reaches that holds no two equal
-// values can end in one order only, so it is copied from here instead of
-// being partitioned further. Parts with equal values are partitioned as
-// ever: where equal values end depends on the partition steps.
-struct SortGuide {
-  const SortKey* sorted;  // [k - base], ascending; equal values in any order
-  const int32_t* pairs;   // [k - base]: equal neighbours among sorted[base .. k]
-  int base;
+namespace {
 
-  bool AllDistinct(int first, int last) const { return pairs[last - base] == pairs[first - base]; }
-  const SortKey* At(int k) const { return sorted + (k - base); }
-};
+ValueOrder PivotOrder(const SortKey* r, int middle, const SortGuide*) { return ValueOrder{r[middle].value}; }
+RankOrder PivotOrder(const uint32_t* r, int middle, const SortGuide* guide) {
+  return guide->OrderAround(r[middle]);
+}
+
+// Finishes a part of ranks with no two equal values.
+bool FinishedAtOnce(SortKey*, int, int, const SortGuide*) { return false; }
+bool FinishedAtOnce(uint32_t* r, int first, int last, const SortGuide* guide) {
+  if (!guide->AllDistinct(first, last)) return false;
+  for (int k = first; k <= last; ++k) r[k] = static_cast<uint32_t>(k);
+  return true;
+}
+
+}  // namespace
 
 // Threads that take over parts of a sort. The two parts a partition leaves
 // are disjoint, so which thread sorts a part, and when, changes nothing.
@@ -314,11 +477,18 @@ class SortPool {
 
   // Queues keys first .. last for whichever thread is free, counting it in
   // `open` (guarded by the pool); false when there is no room.
-  bool HandOut(SortKey* r, int first, int last, const SortGuide* guide, const PassTables& passes, int& open) {
+  template <class Key>
+  bool HandOut(Key* r, int first, int last, const SortGuide* guide, const PassTable<Key>& passes, int& open) {
+    Part part{first, last, guide, &open, {}, {}};
+    if constexpr (std::is_same_v<Key, uint32_t>) {
+      part.ranks = {r, passes};
+    } else {
+      part.keys = {r, passes};
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       try {
-        parts_.push_back(Part{r, first, last, guide, passes, &open});
+        parts_.push_back(part);
       } catch (const std::bad_alloc&) {
         return false;
       }
@@ -337,13 +507,18 @@ class SortPool {
   }
 
  private:
+  template <class Key>
+  struct Keys {
+    Key* r = nullptr;
+    PassTable<Key> passes{};
+  };
   struct Part {
-    SortKey* r;
     int first;
     int last;
     const SortGuide* guide;
-    PassTables passes;
-    int* open;  // the hander's count
+    int* open;             // the hander's count
+    Keys<SortKey> keys;    // a value sort's part,
+    Keys<uint32_t> ranks;  // or a guided one's
   };
 
   bool SortOne(std::unique_lock<std::mutex>& lock);
@@ -367,31 +542,23 @@ class SortPool {
 
 namespace {
 
-// Quicksort of keys first .. last by value, with the middle key as pivot
-// and a three-way partition (below, equal to, above the pivot, in one pass
-// from both ends as in Dijkstra's scheme). Which of several equal values ends
+// Quicksort of keys first .. last, with the middle key as pivot and a
+// three-way partition (below, equal to, above the pivot, in one pass from
+// both ends as in Dijkstra's scheme). Which of several equal values ends
 // where depends on exactly these steps, and later float sums depend on that
 // order: any change to a partition changes results. The shorter part is
 // sorted first, by recursion (so the recursion stays shallow) or, when it is
 // long and there is a pool, by whichever of its threads is free; the longer
-// one by iteration. With a guide, a part without equal values is copied
-// from it: it can end in one order only.
-void SortKeys(SortKey* r, int first, int last, SortPool* pool, const SortGuide* guide, const PassTables& passes) {
+// one by iteration. Keys are values, or ranks into `guide`.
+template <class Key>
+void SortKeys(Key* r, int first, int last, SortPool* pool, const SortGuide* guide,
+              const PassTable<Key>& passes) {
   int open = 0;  // parts handed to the pool and not yet sorted; guarded by the pool
   bool handed_any = false;
   while (first < last) {
-    if (guide && guide->AllDistinct(first, last)) {
-      std::copy(guide->At(first), guide->At(last) + 1, r + first);
-      break;
-    }
-    const float pivot = r[(first + last) / 2].value;
+    if (FinishedAtOnce(r, first, last, guide)) break;
     int lt, gt;
-    const int n = last - first + 1;
-    if (n >= PassesMin && n <= PassesMax) {
-      PartitionInPasses(r, first, last, pivot, passes, lt, gt);
-    } else {
-      PartitionStepByStep(r, first, last, pivot, lt, gt);
-    }
+    Partition(r, first, last, PivotOrder(r, (first + last) / 2, guide), guide, passes, lt, gt);
     int short_first = first, short_last = lt - 1;
     int long_first = gt + 1, long_last = last;
     if (short_last - short_first > long_last - long_first) {
@@ -421,7 +588,11 @@ bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
   const Part part = parts_.front();
   parts_.pop_front();
   lock.unlock();
-  SortKeys(part.r, part.first, part.last, this, part.guide, part.passes);
+  if (part.ranks.r) {
+    SortKeys(part.ranks.r, part.first, part.last, this, part.guide, part.ranks.passes);
+  } else {
+    SortKeys(part.keys.r, part.first, part.last, this, part.guide, part.keys.passes);
+  }
   lock.lock();
   if (--*part.open == 0) done_.notify_all();
   return true;
@@ -445,88 +616,163 @@ uint32_t OrderedBits(float value) {
   return u ^ (static_cast<uint32_t>(static_cast<int32_t>(u) >> 31) | 0x80000000u);
 }
 
-// Radix-sorts a copy of keys first .. last into the job's guide tables and
-// counts the equal neighbours; false, with no guide, if a value is NaN
-// (which has no place in an ascending order).
-bool MakeGuide(ConstructionTables& tables, const SortKey* r, int first, int last, SortGuide& guide) {
-  const size_t n = static_cast<size_t>(last - first + 1);
-  if (tables.guide_keys.size() < n) {
-    tables.guide_keys.resize(n);
-    tables.guide_scratch.resize(n);
-    tables.guide_pairs.resize(n);
-  }
+// Keys per digit of their ordered bits, for the radix sort.
+struct DigitCounts {
   uint32_t count[4][256] = {};
-  for (size_t k = 0; k < n; ++k) {
-    const float value = r[first + k].value;
-    if (value != value) return false;
-    const uint32_t bits = OrderedBits(value);
+
+  void Add(uint32_t bits) {
     ++count[0][bits & 0xFF];
     ++count[1][(bits >> 8) & 0xFF];
     ++count[2][(bits >> 16) & 0xFF];
     ++count[3][bits >> 24];
   }
-  const SortKey* from = r + first;
-  SortKey* to = tables.guide_keys.data();
-  SortKey* spare = tables.guide_scratch.data();
+};
+
+// Makes room for `count` keys at positions base .. base + span - 1.
+void ReserveGuide(GuideTables& g, size_t count, size_t span) {
+  if (g.sorted.size() < count) {
+    g.sorted.resize(count);
+    g.scratch.resize(count);
+    g.pairs.resize(count);
+  }
+  if (g.rank_at.size() < span) g.rank_at.resize(span);
+}
+
+// Radix-sorts the g.count keys in g.sorted (counted in `counts`), ranks
+// them and counts the equal neighbours.
+void FinishGuide(GuideTables& g, const DigitCounts& counts) {
+  const size_t n = static_cast<size_t>(g.count);
+  SortKey* from = g.sorted.data();
+  SortKey* to = g.scratch.data();
   const uint32_t first_bits = OrderedBits(from[0].value);
   for (int digit = 0; digit < 4; ++digit) {
     const int shift = 8 * digit;
-    if (count[digit][(first_bits >> shift) & 0xFF] == n) continue;  // one bucket: the order stands
+    if (counts.count[digit][(first_bits >> shift) & 0xFF] == n) continue;  // one bucket: the order stands
     uint32_t start[256];
     uint32_t sum = 0;
     for (int b = 0; b < 256; ++b) {
       start[b] = sum;
-      sum += count[digit][b];
+      sum += counts.count[digit][b];
     }
     for (size_t k = 0; k < n; ++k) to[start[(OrderedBits(from[k].value) >> shift) & 0xFF]++] = from[k];
-    from = to;
-    std::swap(to, spare);
+    std::swap(from, to);
   }
-  if (from == r + first) {  // every digit alike: all values equal
-    std::copy(r + first, r + last + 1, to);
-    from = to;
-  }
-  int32_t* pairs = tables.guide_pairs.data();
+  if (from != g.sorted.data()) g.sorted.swap(g.scratch);
+  const SortKey* sorted = g.sorted.data();
+  uint32_t* rank_at = g.rank_at.data();
+  for (size_t s = 0; s < n; ++s) rank_at[sorted[s].position - g.base] = static_cast<uint32_t>(s);
+  int32_t* pairs = g.pairs.data();
   int32_t equal = 0;
   pairs[0] = 0;
   for (size_t k = 1; k < n; ++k) {
-    equal += from[k - 1].value == from[k].value;
+    equal += sorted[k - 1].value == sorted[k].value;
     pairs[k] = equal;
   }
-  guide = SortGuide{from, pairs, first};
+}
+
+// The guide of `count` keys whose positions lie in base .. base + span - 1;
+// false, with no guide, if a value is NaN (which has no place in an
+// ascending order).
+bool GuideFromKeys(const SortKey* keys, int count, int base, int span, GuideTables& g) {
+  ReserveGuide(g, static_cast<size_t>(count), static_cast<size_t>(span));
+  DigitCounts counts;
+  SortKey* out = g.sorted.data();
+  for (int k = 0; k < count; ++k) {
+    const float value = keys[k].value;
+    if (value != value) return false;
+    counts.Add(OrderedBits(value));
+    out[k] = keys[k];
+  }
+  g.count = count;
+  g.base = base;
+  FinishGuide(g, counts);
   return true;
 }
 
+// Which values of an attribute's column are sorted: all, or the known ones.
+struct KnownValues {
+  bool check = false;           // the attribute has unknown or N/A values
+  bool not_applicable = false;  // N/A counts as unknown (not for the class attribute)
+
+  bool Known(AttValue value) const {
+    return !check || !(IsUnknown(value) || (not_applicable && IsNotApplicable(value)));
+  }
+};
+
+// The guide of the known values of column[0 .. span - 1], the values at
+// positions base .. base + span - 1; false, with no guide, if a value is NaN
+// or there are too few or too many to guide.
+bool GuideFromColumn(const AttValue* column, int span, int base, KnownValues known, GuideTables& g) {
+  ReserveGuide(g, static_cast<size_t>(span), static_cast<size_t>(span));
+  DigitCounts counts;
+  SortKey* out = g.sorted.data();
+  int count = 0;
+  for (int i = 0; i < span; ++i) {
+    const AttValue value = column[i];
+    if (!known.Known(value)) continue;
+    if (value.continuous != value.continuous) return false;
+    counts.Add(OrderedBits(value.continuous));
+    out[count++] = SortKey{value.continuous, base + i};
+  }
+  if (count < GuideMin || count > GuideMax) return false;
+  g.count = count;
+  g.base = base;
+  FinishGuide(g, counts);
+  return true;
+}
+
+// Whether n values of one kind are worth a guide: two of them are equal with
+// about the chance the last guide found, so they have about n (n - 1) / 2
+// times that equal pairs.
+bool WorthGuiding(float chance, int n) {
+  return n >= GuideMin && n <= GuideMax && (chance < 0 || chance * (n - 1) / 2 <= GuideEqualShare);
+}
+
+float& EqualChance(ConstructionTables& tables, int slot) {
+  if (tables.equal_chance.size() <= static_cast<size_t>(slot)) tables.equal_chance.resize(slot + 1, -1.0f);
+  return tables.equal_chance[slot];
+}
+
 // Sorts keys first .. last, with the job's helper threads when it has them.
-// `slot` names what the values are (attribute + 1, or 0 for weights) for the
-// guess at how many of them are equal.
-void SortRange(JobState& job, SortKey* r, int first, int last, int slot) {
+// The keys' positions lie in base .. last. `slot` names what the values are
+// (attribute + 1, or 0 for weights) for the guess at how many of them are
+// equal; `ready` is a guide made ahead for these keys, or null.
+void SortRange(JobState& job, SortKey* r, int first, int last, int base, int slot, GuideTables* ready) {
   ConstructionTables& tables = job.tables;
   const int threads = job.options.Threads;
   const int n = last - first + 1;
+  SortPool* pool = nullptr;
+  if (threads > 1 && n >= ParallelSortMin) {
+    if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(threads - 1);
+    pool = tables.sort_pool.get();
+  }
 
-  // Two values of one kind are equal with about the chance the last guide
-  // found, so n of them have about n (n - 1) / 2 times that equal pairs.
-  if (tables.equal_chance.size() <= static_cast<size_t>(slot)) tables.equal_chance.resize(slot + 1, -1.0f);
-  float& chance = tables.equal_chance[slot];
-  SortGuide guide_found;
-  const SortGuide* guide = nullptr;
-  if (n >= GuideMin && n <= GuideMax && (chance < 0 || chance * (n - 1) / 2 <= GuideEqualShare) &&
-      MakeGuide(tables, r, first, last, guide_found)) {
-    guide = &guide_found;
-    chance = static_cast<float>(2.0 * guide_found.pairs[n - 1] / (static_cast<double>(n) * (n - 1)));
+  float& chance = EqualChance(tables, slot);
+  GuideTables* g = ready != nullptr && ready->count == n ? ready : nullptr;
+  if (!g && WorthGuiding(chance, n) && GuideFromKeys(r + first, n, base, last - base + 1, tables.guide)) {
+    g = &tables.guide;
+  }
+  if (g) {
+    chance = static_cast<float>(2.0 * g->pairs[n - 1] / (static_cast<double>(n) * (n - 1)));
+    if (tables.guide_ranks.size() < static_cast<size_t>(n)) {
+      tables.guide_ranks.resize(n);
+      tables.rank_out.resize(n);
+      tables.rank_back.resize(n);
+    }
+    uint32_t* ranks = tables.guide_ranks.data();
+    for (int k = 0; k < n; ++k) ranks[k] = g->rank_at[r[first + k].position - base];
+    const SortGuide guide{g->sorted.data(), g->pairs.data(), n};
+    SortKeys(ranks, 0, n - 1, pool, &guide,
+             PassTable<uint32_t>{tables.rank_out.data(), tables.rank_back.data()});
+    for (int k = 0; k < n; ++k) r[first + k] = guide.sorted[ranks[k]];
+    return;
   }
   if (n >= PassesMin && tables.pass_keys.size() < static_cast<size_t>(last) + 1) {
     tables.pass_keys.resize(static_cast<size_t>(last) + 1);
     tables.pass_back.resize(static_cast<size_t>(last) + 1);
   }
-  const PassTables passes{tables.pass_keys.data(), tables.pass_back.data()};
-  if (threads > 1 && n >= ParallelSortMin) {
-    if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(threads - 1);
-    SortKeys(r, first, last, tables.sort_pool.get(), guide, passes);
-  } else {
-    SortKeys(r, first, last, nullptr, guide, passes);
-  }
+  SortKeys(r, first, last, pool, nullptr,
+           PassTable<SortKey>{tables.pass_keys.data(), tables.pass_back.data()});
 }
 
 // What the scan for the best cut of one attribute reads and writes.
@@ -542,8 +788,8 @@ struct CutScan {
   float unknown_share = 0;
   Sorted sorted{nullptr, nullptr};
   std::vector<std::vector<float>>* tally = nullptr;  // rows 0 .. 3
-  std::vector<float>* outcome_weight = nullptr;     // [0 .. 3]
-  std::vector<float>* known_classes = nullptr;      // scratch [0 .. ClassCount]
+  std::vector<float>* outcome_weight = nullptr;      // [0 .. 3]
+  std::vector<float>* known_classes = nullptr;       // scratch [0 .. ClassCount]
   float* att_gain = nullptr;
   float* att_split_info = nullptr;
   float* att_cut = nullptr;
@@ -556,14 +802,13 @@ constexpr int PipelineMin = 1 << 12;
 
 }  // namespace
 
-// A thread that runs one attribute's scan for the best cut while the next
-// attribute is gathered and sorted. The scan writes only its own
-// attribute's results and its own copies of the tallies, so the results are
-// those of scanning in turn.
-class ScanPipeline {
+// A thread that runs one task at a time beside the job's own thread.
+class HelperThread {
  public:
-  ScanPipeline() : thread_([this] { Run(); }) {}
-  ~ScanPipeline() {
+  HelperThread() : thread_([this] { Run(); }) {}
+  HelperThread(const HelperThread&) = delete;
+  HelperThread& operator=(const HelperThread&) = delete;
+  ~HelperThread() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       quit_ = true;
@@ -572,17 +817,17 @@ class ScanPipeline {
     thread_.join();
   }
 
-  // Starts a scan; the one before must be finished (Wait).
-  void Submit(const CutScan& scan) {
+  // Starts a task; the one before must be finished (Wait).
+  void Submit(std::function<void()> task) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      task_ = scan;
+      task_ = std::move(task);
       pending_ = true;
     }
     changed_.notify_all();
   }
 
-  // Waits for the scan in hand; passes on what it threw.
+  // Waits for the task in hand; passes on what it threw.
   void Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !pending_; });
@@ -599,21 +844,17 @@ class ScanPipeline {
     error_ = nullptr;
   }
 
-  std::vector<SortKey> spare_keys;
-  std::vector<std::vector<float>> tally;
-  std::vector<float> outcome_weight;
-  std::vector<float> known_classes;
-
  private:
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] { return pending_ || quit_; });
       if (quit_) return;
+      std::function<void()> task = std::move(task_);
       lock.unlock();
       std::exception_ptr error;
       try {
-        ScanForCut(task_);
+        task();
       } catch (...) {
         error = std::current_exception();
       }
@@ -628,9 +869,57 @@ class ScanPipeline {
   std::condition_variable changed_;
   bool pending_ = false;
   bool quit_ = false;
-  CutScan task_;
+  std::function<void()> task_;
   std::exception_ptr error_;
   std::thread thread_;  // last: starts once the rest is set up
+};
+
+// Runs one attribute's scan for the best cut while the next attribute is
+// gathered and sorted. The scan writes only its own attribute's results and
+// its own copies of the tallies, so the results are those of scanning in
+// turn.
+class ScanPipeline : public HelperThread {
+ public:
+  void Submit(const CutScan& scan) {
+    HelperThread::Submit([scan] { ScanForCut(scan); });
+  }
+
+  std::vector<SortKey> spare_keys;
+  std::vector<std::vector<float>> tally;
+  std::vector<float> outcome_weight;
+  std::vector<float> known_classes;
+};
+
+// Makes the guide of the next attribute to be scored at a node while the
+// current one is sorted. A guide depends only on which values are sorted,
+// not on their order, so it can be made from the node's value column before
+// the sort before it has put the keys in the order its own sort starts from.
+class GuideMaker : public HelperThread {
+ public:
+  // Starts the guide of attribute `att` at node `node` from its column.
+  void Request(long long node, int att, const AttValue* column, int span, int base, KnownValues known) {
+    node_ = node;
+    att_ = att;
+    HelperThread::Submit(
+        [this, column, span, base, known] { made_ = GuideFromColumn(column, span, base, known, tables_); });
+  }
+
+  // Whether a guide of `att` at `node` was asked for; if so, waits for it and
+  // swaps it into `into` when it was made.
+  bool Take(long long node, int att, GuideTables& into, bool& made) {
+    Wait();
+    if (node_ != node || att_ != att) return false;
+    node_ = -1;
+    made = made_;
+    if (made) std::swap(into, tables_);
+    return true;
+  }
+
+ private:
+  long long node_ = -1;
+  int att_ = 0;
+  bool made_ = false;
+  GuideTables tables_;
 };
 
 namespace {
@@ -677,8 +966,10 @@ const AttValue* ValueColumn(JobState& job, int att) {
   const int room = std::max(1, (problem.AttributeCount + 2) / 6);
   tables.column_atts.assign(1, att);
   if (tables.node_scoring) {
-    for (int a = att + 1; a <= problem.AttributeCount && static_cast<int>(tables.column_atts.size()) < room; ++a) {
-      if (IsUsable(problem, a) && IsContinuousAttribute(problem.attributes[a])) tables.column_atts.push_back(a);
+    for (int a = att + 1; a <= problem.AttributeCount && static_cast<int>(tables.column_atts.size()) < room;
+         ++a) {
+      if (IsUsable(problem, a) && IsContinuousAttribute(problem.attributes[a]))
+        tables.column_atts.push_back(a);
     }
   }
   const size_t columns = tables.column_atts.size();
@@ -697,6 +988,31 @@ void WriteBack(ConstructionTables& tables, std::vector<Case>& cases, int first, 
   const SortKey* r = tables.sort_keys.data();
   const Case* saved = tables.sort_cases.data();
   for (int i = first; i <= last; ++i) cases[i] = saved[r[i].position];
+}
+
+// Nodes with at least this many cases have the next attribute's guide made
+// beside the current attribute's sort.
+constexpr int GuideAheadMin = 1 << 10;
+
+// Asks `maker` for the guide of the attribute scored after `att` at the node
+// of cases first .. last, if it is worth one. Its value column stays as it
+// is until that attribute is scored, which waits for the guide first.
+void RequestNextGuide(JobState& job, GuideMaker& maker, int att, int first, int last) {
+  const Problem& problem = job.problem;
+  int next = att + 1;
+  while (next <= problem.AttributeCount &&
+         !(IsUsable(problem, next) && IsContinuousAttribute(problem.attributes[next]))) {
+    ++next;
+  }
+  if (next > problem.AttributeCount) return;
+  // The known values are at most as many as the cases; the maker counts them.
+  const int span = last - first + 1;
+  const float chance = EqualChance(job.tables, next + 1);
+  if (!(chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare)) return;
+  const Attribute& attribute = problem.attributes[next];
+  const KnownValues known{attribute.has_unknown || attribute.has_not_applicable,
+                          next != problem.ClassAttribute};
+  maker.Request(job.tables.node_serial, next, ValueColumn(job, next), span, first, known);
 }
 
 // Finds the best cut of a sorted range: cases split .. last are known and
@@ -838,15 +1154,24 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   GrowScratch(tables, last);
   // The order the previous scoring at this node left is the order of its
   // keys; otherwise start from the cases as they stand.
-  if (!(tables.node_scoring && tables.chain_serial == tables.node_serial && tables.chain_first == first &&
-        tables.chain_last == last)) {
-    TakeSnapshot(job, first, last);
+  const bool chained = tables.node_scoring && tables.chain_serial == tables.node_serial &&
+                       tables.chain_first == first && tables.chain_last == last;
+  if (!chained) TakeSnapshot(job, first, last);
+  // A guide made while the attribute before was sorted (it names the
+  // snapshot's positions, so it is only good for the same snapshot).
+  GuideTables* ready = nullptr;
+  if (tables.guide_maker) {
+    bool made = false;
+    if (tables.guide_maker->Take(tables.node_serial, att, tables.guide, made) && made && chained) {
+      ready = &tables.guide;
+    }
   }
   const AttValue* column = ValueColumn(job, att);
   SortKey* key = tables.sort_keys.data();
   const SortKey* key_in = key;
   if (pipeline) {
-    if (pipeline->spare_keys.size() < tables.sort_keys.size()) pipeline->spare_keys.resize(tables.sort_keys.size());
+    if (pipeline->spare_keys.size() < tables.sort_keys.size())
+      pipeline->spare_keys.resize(tables.sort_keys.size());
     key = pipeline->spare_keys.data();
   }
   const SortInfo* info = tables.sort_info.data();
@@ -876,6 +1201,16 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     if (row != 3) std::swap(key[i], key[split++]);
   }
   if (pipeline) tables.sort_keys.swap(pipeline->spare_keys);
+  if (job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= GuideAheadMin) {
+    if (!tables.guide_maker) {
+      try {
+        tables.guide_maker = std::make_shared<GuideMaker>();
+      } catch (const std::system_error&) {
+        // No thread to be had: each guide is made when its sort starts.
+      }
+    }
+    if (tables.guide_maker) RequestNextGuide(job, *tables.guide_maker, att, first, last);
+  }
   const double W = tables.all_weights_one ? last - first + 1 : weight_sum;
 
   double na_info = 0;
@@ -897,7 +1232,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     return;
   }
 
-  SortRange(job, tables.sort_keys.data(), split, last, att + 1);
+  SortRange(job, tables.sort_keys.data(), split, last, first, att + 1, ready);
   WriteBack(tables, cases, first, last);
 
   CutScan scan;
@@ -935,10 +1270,12 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
 
 void FinishContinuousScoring(JobState& job) {
   if (job.tables.scan_pipeline) job.tables.scan_pipeline->Wait();
+  if (job.tables.guide_maker) job.tables.guide_maker->Wait();
 }
 
 void AbandonContinuousScoring(JobState& job) noexcept {
   if (job.tables.scan_pipeline) job.tables.scan_pipeline->WaitQuietly();
+  if (job.tables.guide_maker) job.tables.guide_maker->WaitQuietly();
 }
 
 void SortByValue(JobState& job, int first, int last, int att) {
@@ -953,11 +1290,14 @@ void SortByValue(JobState& job, int first, int last, int att) {
     tables.sort_cases[i] = c;
     key[i] = SortKey{att < 0 ? CaseWeight(c) : c[att].continuous, i};
   }
-  SortRange(job, key, first, last, att + 1);
+  SortRange(job, key, first, last, first, att + 1, nullptr);
   WriteBack(tables, cases, first, last);
 }
 
-void ReleasePartitionScratch() { pass_scratch = PassScratch(); }
+void ReleasePartitionScratch() {
+  pass_scratch<SortKey> = PassScratch<SortKey>();
+  pass_scratch<uint32_t> = PassScratch<uint32_t>();
+}
 
 void SnapThresholds(JobState& job, TreeNode& tree) {
   Problem& problem = job.problem;
