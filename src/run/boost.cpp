@@ -105,6 +105,7 @@ void ReleaseSortScratch(ConstructionTables& tables) {
   tables.sort_columns = std::vector<AttValue>();
   tables.column_atts.clear();
   tables.chain_serial = -1;
+  tables.order_pending = false;
   tables.scan_pipeline.reset();  // its second key buffer is as long as the first
   tables.guide_maker.reset();
   ReleasePartitionScratch();

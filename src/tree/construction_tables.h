@@ -88,6 +88,7 @@ struct ConstructionTables {
   long long chain_serial = -1;  // the node sort_info and sort_cases belong to
   int chain_first = 0;
   int chain_last = -1;
+  bool order_pending = false;  // cases chain_first .. chain_last still to take the keys' order
   std::vector<int> column_atts;        // attributes held in sort_columns
   std::vector<AttValue> sort_columns;  // [column * range length + position - chain_first]
   // With helper threads: the thread that scans beside the sorts, and the one

@@ -896,12 +896,12 @@ class ScanPipeline : public HelperThread {
 // the sort before it has put the keys in the order its own sort starts from.
 class GuideMaker : public HelperThread {
  public:
-  // Starts the guide of attribute `att` at node `node` from its column.
-  void Request(long long node, int att, const AttValue* column, int span, int base, KnownValues known) {
+  // Starts work for attribute `att` at node `node`: `make` fills in its
+  // guide, if it makes one.
+  void Request(long long node, int att, std::function<bool(GuideTables&)> make) {
     node_ = node;
     att_ = att;
-    HelperThread::Submit(
-        [this, column, span, base, known] { made_ = GuideFromColumn(column, span, base, known, tables_); });
+    HelperThread::Submit([this, make = std::move(make)] { made_ = make(tables_); });
   }
 
   // Whether a guide of `att` at `node` was asked for; if so, waits for it and
@@ -937,6 +937,7 @@ void GrowScratch(ConstructionTables& tables, int last) {
 // Takes the order, weights and classes of cases first .. last as they stand:
 // the keys' positions then index sort_cases and sort_info.
 void TakeSnapshot(JobState& job, int first, int last) {
+  PutCasesInOrder(job);
   ConstructionTables& tables = job.tables;
   const std::vector<Case>& cases = job.problem.cases;
   for (int i = first; i <= last; ++i) {
@@ -1008,11 +1009,28 @@ void RequestNextGuide(JobState& job, GuideMaker& maker, int att, int first, int 
   // The known values are at most as many as the cases; the maker counts them.
   const int span = last - first + 1;
   const float chance = EqualChance(job.tables, next + 1);
-  if (!(chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare)) return;
+  const bool worth = chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare;
   const Attribute& attribute = problem.attributes[next];
   const KnownValues known{attribute.has_unknown || attribute.has_not_applicable,
                           next != problem.ClassAttribute};
-  maker.Request(job.tables.node_serial, next, ValueColumn(job, next), span, first, known);
+  // The maker also copies the attribute's values into columns, if they are
+  // not there yet; nothing else reads or writes the columns meanwhile.
+  maker.Request(job.tables.node_serial, next, [&job, next, span, first, known, worth](GuideTables& g) {
+    const AttValue* column = ValueColumn(job, next);
+    return worth && GuideFromColumn(column, span, first, known, g);
+  });
+}
+
+// Gives cases first .. last the order of their keys. While a node's
+// attributes are scored, the next value sort starts from the keys, so only
+// the last order needs writing back: it is written when something else reads
+// the cases (PutCasesInOrder).
+void TakeKeyOrder(JobState& job, int first, int last) {
+  if (job.tables.node_scoring) {
+    job.tables.order_pending = true;
+  } else {
+    WriteBack(job.tables, job.problem.cases, first, last);
+  }
 }
 
 // Finds the best cut of a sorted range: cases split .. last are known and
@@ -1127,7 +1145,6 @@ void ScanForCut(const CutScan& s) {
 void EvaluateContinuous(JobState& job, int att, int first, int last) {
   ConstructionTables& tables = job.tables;
   Problem& problem = job.problem;
-  std::vector<Case>& cases = problem.cases;
   const Attribute& attribute = problem.attributes[att];
   const int class_count = problem.ClassCount;
   const float min_cases = job.options.MinCases;
@@ -1228,12 +1245,12 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   tables.att_unknown_share[att] = static_cast<float>(1 - known / W);
   if (usable < 2 * min_cases) {
     if (pipeline) pipeline->Wait();  // its scan reads the keys the next attribute is gathered into
-    WriteBack(tables, cases, first, last);
+    TakeKeyOrder(job, first, last);
     return;
   }
 
   SortRange(job, tables.sort_keys.data(), split, last, first, att + 1, ready);
-  WriteBack(tables, cases, first, last);
+  TakeKeyOrder(job, first, last);
 
   CutScan scan;
   scan.split = split;
@@ -1268,12 +1285,21 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   }
 }
 
+void PutCasesInOrder(JobState& job) {
+  ConstructionTables& tables = job.tables;
+  if (!tables.order_pending) return;
+  tables.order_pending = false;
+  WriteBack(tables, job.problem.cases, tables.chain_first, tables.chain_last);
+}
+
 void FinishContinuousScoring(JobState& job) {
+  PutCasesInOrder(job);
   if (job.tables.scan_pipeline) job.tables.scan_pipeline->Wait();
   if (job.tables.guide_maker) job.tables.guide_maker->Wait();
 }
 
 void AbandonContinuousScoring(JobState& job) noexcept {
+  PutCasesInOrder(job);
   if (job.tables.scan_pipeline) job.tables.scan_pipeline->WaitQuietly();
   if (job.tables.guide_maker) job.tables.guide_maker->WaitQuietly();
 }

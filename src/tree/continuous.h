@@ -15,8 +15,14 @@ struct JobState;
 // offers no test.
 void EvaluateContinuous(JobState& job, int att, int first, int last);
 
+// While a node is scored, EvaluateContinuous leaves the new order of its
+// cases in the sort's keys: this writes it to the cases, as a scorer that
+// reads them needs.
+void PutCasesInOrder(JobState& job);
+
 // Waits until every EvaluateContinuous of the node being scored has written
-// its results (with helper threads a scan may still be running).
+// its results (with helper threads a scan may still be running), and puts
+// the cases in order.
 void FinishContinuousScoring(JobState& job);
 // The same, dropping any failure: for a node being left early.
 void AbandonContinuousScoring(JobState& job) noexcept;

@@ -28,6 +28,7 @@ int ScoreAttribute(JobState& job, int a, int first, int last, double W) {
     EvaluateContinuous(job, a, first, last);
     return tables.outcome_weight[1] > 0.5 ? 3 : 2;
   }
+  PutCasesInOrder(job);  // the scorers below read the cases in order
   if (IsOrdered(attribute)) {
     EvaluateOrdered(job, a, first, last, static_cast<float>(W));
     return tables.outcome_weight[1] > 0.5 ? 3 : 2;
@@ -134,6 +135,7 @@ void AllocateTreeTables(JobState& job) {
 
   tables.node_scoring = false;
   tables.chain_serial = -1;
+  tables.order_pending = false;
   tables.tested_on_path.assign(attributes, 0);
   tables.att_gain.assign(attributes, 0.0f);
   tables.att_split_info.assign(attributes, 0.0f);
