@@ -616,16 +616,19 @@ uint32_t OrderedBits(float value) {
   return u ^ (static_cast<uint32_t>(static_cast<int32_t>(u) >> 31) | 0x80000000u);
 }
 
-// Keys per digit of their ordered bits, for the radix sort.
+// Keys per digit of their ordered bits, for the radix sort. Keys alternate
+// between two sets of counts, so that runs of one digit (common in the
+// high bits) do not wait on their own increments.
 struct DigitCounts {
-  uint32_t count[4][256] = {};
+  uint32_t count[2][4][256] = {};
 
-  void Add(uint32_t bits) {
-    ++count[0][bits & 0xFF];
-    ++count[1][(bits >> 8) & 0xFF];
-    ++count[2][(bits >> 16) & 0xFF];
-    ++count[3][bits >> 24];
+  void Add(uint32_t bits, int set) {
+    ++count[set][0][bits & 0xFF];
+    ++count[set][1][(bits >> 8) & 0xFF];
+    ++count[set][2][(bits >> 16) & 0xFF];
+    ++count[set][3][bits >> 24];
   }
+  uint32_t Of(int digit, int bucket) const { return count[0][digit][bucket] + count[1][digit][bucket]; }
 };
 
 // Makes room for `count` keys at positions base .. base + span - 1.
@@ -644,23 +647,38 @@ void FinishGuide(GuideTables& g, const DigitCounts& counts) {
   const size_t n = static_cast<size_t>(g.count);
   SortKey* from = g.sorted.data();
   SortKey* to = g.scratch.data();
+  uint32_t* rank_at = g.rank_at.data();
   const uint32_t first_bits = OrderedBits(from[0].value);
+  int last_digit = -1;  // the last digit with more than one bucket
   for (int digit = 0; digit < 4; ++digit) {
+    if (counts.Of(digit, (first_bits >> (8 * digit)) & 0xFF) != n) last_digit = digit;
+  }
+  for (int digit = 0; digit <= last_digit; ++digit) {
     const int shift = 8 * digit;
-    if (counts.count[digit][(first_bits >> shift) & 0xFF] == n) continue;  // one bucket: the order stands
+    if (counts.Of(digit, (first_bits >> shift) & 0xFF) == n) continue;  // one bucket: the order stands
     uint32_t start[256];
     uint32_t sum = 0;
     for (int b = 0; b < 256; ++b) {
       start[b] = sum;
-      sum += counts.count[digit][b];
+      sum += counts.Of(digit, b);
     }
-    for (size_t k = 0; k < n; ++k) to[start[(OrderedBits(from[k].value) >> shift) & 0xFF]++] = from[k];
+    if (digit < last_digit) {
+      for (size_t k = 0; k < n; ++k) to[start[(OrderedBits(from[k].value) >> shift) & 0xFF]++] = from[k];
+    } else {
+      // The last pass puts each key at its rank.
+      for (size_t k = 0; k < n; ++k) {
+        const uint32_t s = start[(OrderedBits(from[k].value) >> shift) & 0xFF]++;
+        to[s] = from[k];
+        rank_at[from[k].position - g.base] = s;
+      }
+    }
     std::swap(from, to);
   }
   if (from != g.sorted.data()) g.sorted.swap(g.scratch);
   const SortKey* sorted = g.sorted.data();
-  uint32_t* rank_at = g.rank_at.data();
-  for (size_t s = 0; s < n; ++s) rank_at[sorted[s].position - g.base] = static_cast<uint32_t>(s);
+  if (last_digit < 0) {  // all values alike
+    for (size_t s = 0; s < n; ++s) rank_at[sorted[s].position - g.base] = static_cast<uint32_t>(s);
+  }
   int32_t* pairs = g.pairs.data();
   int32_t equal = 0;
   pairs[0] = 0;
@@ -680,7 +698,7 @@ bool GuideFromKeys(const SortKey* keys, int count, int base, int span, GuideTabl
   for (int k = 0; k < count; ++k) {
     const float value = keys[k].value;
     if (value != value) return false;
-    counts.Add(OrderedBits(value));
+    counts.Add(OrderedBits(value), k & 1);
     out[k] = keys[k];
   }
   g.count = count;
@@ -711,7 +729,7 @@ bool GuideFromColumn(const AttValue* column, int span, int base, KnownValues kno
     const AttValue value = column[i];
     if (!known.Known(value)) continue;
     if (value.continuous != value.continuous) return false;
-    counts.Add(OrderedBits(value.continuous));
+    counts.Add(OrderedBits(value.continuous), count & 1);
     out[count++] = SortKey{value.continuous, base + i};
   }
   if (count < GuideMin || count > GuideMax) return false;
@@ -995,28 +1013,48 @@ void WriteBack(ConstructionTables& tables, std::vector<Case>& cases, int first, 
 // beside the current attribute's sort.
 constexpr int GuideAheadMin = 1 << 10;
 
-// Asks `maker` for the guide of the attribute scored after `att` at the node
-// of cases first .. last, if it is worth one. Its value column stays as it
-// is until that attribute is scored, which waits for the guide first.
-void RequestNextGuide(JobState& job, GuideMaker& maker, int att, int first, int last) {
-  const Problem& problem = job.problem;
-  int next = att + 1;
-  while (next <= problem.AttributeCount &&
-         !(IsUsable(problem, next) && IsContinuousAttribute(problem.attributes[next]))) {
-    ++next;
+// The continuous attribute scored after `att` at a node, or 0.
+int NextContinuous(const Problem& problem, int att) {
+  for (int next = att + 1; next <= problem.AttributeCount; ++next) {
+    if (IsUsable(problem, next) && IsContinuousAttribute(problem.attributes[next])) return next;
   }
-  if (next > problem.AttributeCount) return;
+  return 0;
+}
+
+bool ColumnHeld(const ConstructionTables& tables, int att) {
+  return std::find(tables.column_atts.begin(), tables.column_atts.end(), att) != tables.column_atts.end();
+}
+
+// The thread that makes guides ahead, for a node of cases first .. last
+// being scored; null when guides are made as their sorts start.
+GuideMaker* GuideMakerFor(JobState& job, int first, int last) {
+  ConstructionTables& tables = job.tables;
+  if (!(job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= GuideAheadMin)) return nullptr;
+  if (!tables.guide_maker) {
+    try {
+      tables.guide_maker = std::make_shared<GuideMaker>();
+    } catch (const std::system_error&) {
+      // No thread to be had: each guide is made when its sort starts.
+    }
+  }
+  return tables.guide_maker.get();
+}
+
+// Asks `maker` for the guide of `att` at the node of cases first .. last,
+// if it is worth one, and to copy its values into columns if they are not
+// there yet. The columns stay as they are until `att` is scored, which
+// waits for the maker first.
+void RequestGuide(JobState& job, GuideMaker& maker, int att, int first, int last) {
+  const Problem& problem = job.problem;
   // The known values are at most as many as the cases; the maker counts them.
   const int span = last - first + 1;
-  const float chance = EqualChance(job.tables, next + 1);
+  const float chance = EqualChance(job.tables, att + 1);
   const bool worth = chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare;
-  const Attribute& attribute = problem.attributes[next];
+  const Attribute& attribute = problem.attributes[att];
   const KnownValues known{attribute.has_unknown || attribute.has_not_applicable,
-                          next != problem.ClassAttribute};
-  // The maker also copies the attribute's values into columns, if they are
-  // not there yet; nothing else reads or writes the columns meanwhile.
-  maker.Request(job.tables.node_serial, next, [&job, next, span, first, known, worth](GuideTables& g) {
-    const AttValue* column = ValueColumn(job, next);
+                          att != problem.ClassAttribute};
+  maker.Request(job.tables.node_serial, att, [&job, att, span, first, known, worth](GuideTables& g) {
+    const AttValue* column = ValueColumn(job, att);
     return worth && GuideFromColumn(column, span, first, known, g);
   });
 }
@@ -1184,6 +1222,12 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     }
   }
   const AttValue* column = ValueColumn(job, att);
+  // The next attribute's guide is made meanwhile: at once when its values
+  // are in the columns, else once this attribute's column has been read.
+  GuideMaker* maker = GuideMakerFor(job, first, last);
+  const int next = maker ? NextContinuous(problem, att) : 0;
+  const bool next_at_once = next > 0 && ColumnHeld(tables, next);
+  if (next_at_once) RequestGuide(job, *maker, next, first, last);
   SortKey* key = tables.sort_keys.data();
   const SortKey* key_in = key;
   if (pipeline) {
@@ -1218,16 +1262,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     if (row != 3) std::swap(key[i], key[split++]);
   }
   if (pipeline) tables.sort_keys.swap(pipeline->spare_keys);
-  if (job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= GuideAheadMin) {
-    if (!tables.guide_maker) {
-      try {
-        tables.guide_maker = std::make_shared<GuideMaker>();
-      } catch (const std::system_error&) {
-        // No thread to be had: each guide is made when its sort starts.
-      }
-    }
-    if (tables.guide_maker) RequestNextGuide(job, *tables.guide_maker, att, first, last);
-  }
+  if (next > 0 && !next_at_once) RequestGuide(job, *maker, next, first, last);
   const double W = tables.all_weights_one ? last - first + 1 : weight_sum;
 
   double na_info = 0;
