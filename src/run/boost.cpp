@@ -104,10 +104,12 @@ void ReleaseSortScratch(ConstructionTables& tables) {
   tables.pass_back = std::vector<int32_t>();
   tables.sort_columns = std::vector<AttValue>();
   tables.column_atts.clear();
+  tables.spare_columns = std::vector<AttValue>();
+  tables.spare_column_atts.clear();
   tables.chain_serial = -1;
   tables.order_pending = false;
   tables.scan_pipeline.reset();  // its second key buffer is as long as the first
-  tables.guide_maker.reset();
+  tables.guide_makers.reset();
   ReleasePartitionScratch();
 }
 

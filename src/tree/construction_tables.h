@@ -36,7 +36,7 @@ struct GuideTables {
   int base = 0;
 };
 
-class GuideMaker;
+class GuideMakers;
 class ScanPipeline;
 class SortPool;
 
@@ -88,13 +88,17 @@ struct ConstructionTables {
   long long chain_serial = -1;  // the node sort_info and sort_cases belong to
   int chain_first = 0;
   int chain_last = -1;
-  bool order_pending = false;  // cases chain_first .. chain_last still to take the keys' order
+  bool order_pending = false;          // cases chain_first .. chain_last still to take the keys' order
   std::vector<int> column_atts;        // attributes held in sort_columns
   std::vector<AttValue> sort_columns;  // [column * range length + position - chain_first]
-  // With helper threads: the thread that scans beside the sorts, and the one
-  // that makes the next attribute's guide.
+  // Columns copied ahead by a guide thread, for the attributes after those
+  // in hand.
+  std::vector<int> spare_column_atts;
+  std::vector<AttValue> spare_columns;
+  // With helper threads: the thread that scans beside the sorts, and those
+  // that make the next attributes' guides.
   std::shared_ptr<ScanPipeline> scan_pipeline;
-  std::shared_ptr<GuideMaker> guide_maker;
+  std::shared_ptr<GuideMakers> guide_makers;
   std::shared_ptr<SortPool> sort_pool;
 };
 

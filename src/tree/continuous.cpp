@@ -922,15 +922,26 @@ class GuideMaker : public HelperThread {
     HelperThread::Submit([this, make = std::move(make)] { made_ = make(tables_); });
   }
 
-  // Whether a guide of `att` at `node` was asked for; if so, waits for it and
-  // swaps it into `into` when it was made.
-  bool Take(long long node, int att, GuideTables& into, bool& made) {
+  bool Free() const { return node_ < 0; }
+  bool Holds(long long node, int att) const { return node_ == node && att_ == att; }
+
+  // Waits for the work asked for, and swaps its guide into `into` if it
+  // made one; false when it made none.
+  bool Take(GuideTables& into) {
     Wait();
-    if (node_ != node || att_ != att) return false;
     node_ = -1;
-    made = made_;
-    if (made) std::swap(into, tables_);
-    return true;
+    if (made_) std::swap(into, tables_);
+    return made_;
+  }
+
+  // Waits for the work in hand and forgets what was asked.
+  void Drop() {
+    node_ = -1;
+    Wait();
+  }
+  void DropQuietly() noexcept {
+    node_ = -1;
+    WaitQuietly();
   }
 
  private:
@@ -940,6 +951,48 @@ class GuideMaker : public HelperThread {
   GuideTables tables_;
 };
 
+// Two makers, so that a guide can be asked for two attributes ahead and a
+// slow one does not hold up the sort after it.
+class GuideMakers {
+ public:
+  GuideMakers() {
+    for (int m = 0; m < 2; ++m) {
+      try {
+        makers_.push_back(std::make_unique<GuideMaker>());
+      } catch (const std::system_error&) {
+        break;  // fewer threads to be had
+      }
+    }
+  }
+
+  bool empty() const { return makers_.empty(); }
+
+  GuideMaker* Holding(long long node, int att) {
+    for (auto& maker : makers_) {
+      if (maker->Holds(node, att)) return maker.get();
+    }
+    return nullptr;
+  }
+  bool AllFree() const {
+    return std::all_of(makers_.begin(), makers_.end(), [](const auto& maker) { return maker->Free(); });
+  }
+  GuideMaker* AnyFree() {
+    for (auto& maker : makers_) {
+      if (maker->Free()) return maker.get();
+    }
+    return nullptr;
+  }
+
+  void DropAll() {
+    for (auto& maker : makers_) maker->Drop();
+  }
+  void DropAllQuietly() noexcept {
+    for (auto& maker : makers_) maker->DropQuietly();
+  }
+
+ private:
+  std::vector<std::unique_ptr<GuideMaker>> makers_;
+};
 namespace {
 
 // Makes the scratch tables big enough for positions up to `last`.
@@ -968,38 +1021,59 @@ void TakeSnapshot(JobState& job, int first, int last) {
   tables.chain_first = first;
   tables.chain_last = last;
   tables.column_atts.clear();
+  tables.spare_column_atts.clear();
 }
 
-// The values of `att` at the snapshot's positions (column[position - first]).
-// Attributes are copied a few at a time, those to be scored next at this
-// node with it, in one pass over the case records.
-const AttValue* ValueColumn(JobState& job, int att) {
-  ConstructionTables& tables = job.tables;
+// The attributes whose values are copied into columns with `att`: those to
+// be scored next at this node with it, about a sixth of the case records'
+// size, so that one pass over the records serves them all.
+std::vector<int> ColumnGroup(const JobState& job, int att) {
   const Problem& problem = job.problem;
-  const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
-  for (size_t j = 0; j < tables.column_atts.size(); ++j) {
-    if (tables.column_atts[j] == att) return tables.sort_columns.data() + j * length;
-  }
-
-  // Room for about a sixth of the case records' size.
   const int room = std::max(1, (problem.AttributeCount + 2) / 6);
-  tables.column_atts.assign(1, att);
-  if (tables.node_scoring) {
-    for (int a = att + 1; a <= problem.AttributeCount && static_cast<int>(tables.column_atts.size()) < room;
-         ++a) {
-      if (IsUsable(problem, a) && IsContinuousAttribute(problem.attributes[a]))
-        tables.column_atts.push_back(a);
+  std::vector<int> atts(1, att);
+  if (job.tables.node_scoring) {
+    for (int a = att + 1; a <= problem.AttributeCount && static_cast<int>(atts.size()) < room; ++a) {
+      if (IsUsable(problem, a) && IsContinuousAttribute(problem.attributes[a])) atts.push_back(a);
     }
   }
-  const size_t columns = tables.column_atts.size();
-  if (tables.sort_columns.size() < columns * length) tables.sort_columns.resize(columns * length);
-  AttValue* out = tables.sort_columns.data();
+  return atts;
+}
+
+// Copies the values of `atts` at the snapshot's positions into `out`, one
+// column after another.
+void CopyColumns(const JobState& job, const std::vector<int>& atts, std::vector<AttValue>& out) {
+  const ConstructionTables& tables = job.tables;
+  const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
+  const size_t columns = atts.size();
+  if (out.size() < columns * length) out.resize(columns * length);
+  AttValue* to = out.data();
   const Case* saved = tables.sort_cases.data() + tables.chain_first;
   for (size_t i = 0; i < length; ++i) {
     const Case c = saved[i];
-    for (size_t j = 0; j < columns; ++j) out[j * length + i] = c[tables.column_atts[j]];
+    for (size_t j = 0; j < columns; ++j) to[j * length + i] = c[atts[j]];
   }
-  return out;
+}
+
+// The values of `att` at the snapshot's positions (column[position - first]),
+// from the columns in hand, the spare ones copied ahead, or a new copy.
+const AttValue* ValueColumn(JobState& job, int att) {
+  ConstructionTables& tables = job.tables;
+  const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t j = 0; j < tables.column_atts.size(); ++j) {
+      if (tables.column_atts[j] == att) return tables.sort_columns.data() + j * length;
+    }
+    if (std::find(tables.spare_column_atts.begin(), tables.spare_column_atts.end(), att) ==
+        tables.spare_column_atts.end()) {
+      break;
+    }
+    tables.column_atts.swap(tables.spare_column_atts);
+    tables.sort_columns.swap(tables.spare_columns);
+    tables.spare_column_atts.clear();  // those attributes have been scored
+  }
+  tables.column_atts = ColumnGroup(job, att);
+  CopyColumns(job, tables.column_atts, tables.sort_columns);
+  return tables.sort_columns.data();
 }
 
 // Puts cases first .. last in the order of their keys.
@@ -1025,19 +1099,15 @@ bool ColumnHeld(const ConstructionTables& tables, int att) {
   return std::find(tables.column_atts.begin(), tables.column_atts.end(), att) != tables.column_atts.end();
 }
 
-// The thread that makes guides ahead, for a node of cases first .. last
+// The threads that make guides ahead, for a node of cases first .. last
 // being scored; null when guides are made as their sorts start.
-GuideMaker* GuideMakerFor(JobState& job, int first, int last) {
+GuideMakers* GuideMakersFor(JobState& job, int first, int last) {
   ConstructionTables& tables = job.tables;
   if (!(job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= GuideAheadMin)) return nullptr;
-  if (!tables.guide_maker) {
-    try {
-      tables.guide_maker = std::make_shared<GuideMaker>();
-    } catch (const std::system_error&) {
-      // No thread to be had: each guide is made when its sort starts.
-    }
+  if (!tables.guide_makers) {
+    tables.guide_makers = std::make_shared<GuideMakers>();
   }
-  return tables.guide_maker.get();
+  return tables.guide_makers->empty() ? nullptr : tables.guide_makers.get();
 }
 
 // Asks `maker` for the guide of `att` at the node of cases first .. last,
@@ -1056,6 +1126,24 @@ void RequestGuide(JobState& job, GuideMaker& maker, int att, int first, int last
   maker.Request(job.tables.node_serial, att, [&job, att, span, first, known, worth](GuideTables& g) {
     const AttValue* column = ValueColumn(job, att);
     return worth && GuideFromColumn(column, span, first, known, g);
+  });
+}
+
+// Asks `maker` to copy the columns of `att` and those scored after it into
+// the spare columns, while the columns in hand are still being read, and to
+// make the guide of `att` from them.
+void RequestColumnsAhead(JobState& job, GuideMaker& maker, int att, int first, int last) {
+  ConstructionTables& tables = job.tables;
+  tables.spare_column_atts = ColumnGroup(job, att);  // read by the maker; left alone until it is done
+  const int span = last - first + 1;
+  const float chance = EqualChance(tables, att + 1);
+  const bool worth = chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare;
+  const Attribute& attribute = job.problem.attributes[att];
+  const KnownValues known{attribute.has_unknown || attribute.has_not_applicable,
+                          att != job.problem.ClassAttribute};
+  maker.Request(tables.node_serial, att, [&job, span, first, known, worth](GuideTables& g) {
+    CopyColumns(job, job.tables.spare_column_atts, job.tables.spare_columns);
+    return worth && GuideFromColumn(job.tables.spare_columns.data(), span, first, known, g);
   });
 }
 
@@ -1215,19 +1303,37 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   // A guide made while the attribute before was sorted (it names the
   // snapshot's positions, so it is only good for the same snapshot).
   GuideTables* ready = nullptr;
-  if (tables.guide_maker) {
-    bool made = false;
-    if (tables.guide_maker->Take(tables.node_serial, att, tables.guide, made) && made && chained) {
-      ready = &tables.guide;
+  if (tables.guide_makers) {
+    GuideMaker* maker = tables.guide_makers->Holding(tables.node_serial, att);
+    if (maker && maker->Take(tables.guide) && chained) ready = &tables.guide;
+  }
+  // A maker may be reading the columns; a new set must wait for it.
+  if (tables.guide_makers && !ColumnHeld(tables, att)) tables.guide_makers->DropAll();
+  const AttValue* column = ValueColumn(job, att);
+  // The next attributes' guides are made meanwhile: at once when their
+  // values are in the columns, else once this attribute's column has been
+  // read (a new set of columns replaces this one, which no maker reads then).
+  GuideMakers* makers = GuideMakersFor(job, first, last);
+  int next = 0;
+  bool next_later = false;
+  if (makers) {
+    next = NextContinuous(problem, att);
+    const int after = next > 0 ? NextContinuous(problem, next) : 0;
+    for (const int a : {next, after}) {
+      if (a == 0 || makers->Holding(tables.node_serial, a)) continue;
+      if (!ColumnHeld(tables, a)) {
+        // The next attribute's values come in a new set of columns: copied
+        // ahead into the spare ones when it is the one after next, else
+        // once this attribute's column has been read.
+        const bool ahead = a == after && tables.spare_column_atts.empty();
+        GuideMaker* maker = ahead ? makers->AnyFree() : nullptr;
+        if (maker) RequestColumnsAhead(job, *maker, a, first, last);
+        next_later = a == next;
+        break;
+      }
+      if (GuideMaker* maker = makers->AnyFree()) RequestGuide(job, *maker, a, first, last);
     }
   }
-  const AttValue* column = ValueColumn(job, att);
-  // The next attribute's guide is made meanwhile: at once when its values
-  // are in the columns, else once this attribute's column has been read.
-  GuideMaker* maker = GuideMakerFor(job, first, last);
-  const int next = maker ? NextContinuous(problem, att) : 0;
-  const bool next_at_once = next > 0 && ColumnHeld(tables, next);
-  if (next_at_once) RequestGuide(job, *maker, next, first, last);
   SortKey* key = tables.sort_keys.data();
   const SortKey* key_in = key;
   if (pipeline) {
@@ -1262,7 +1368,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     if (row != 3) std::swap(key[i], key[split++]);
   }
   if (pipeline) tables.sort_keys.swap(pipeline->spare_keys);
-  if (next > 0 && !next_at_once) RequestGuide(job, *maker, next, first, last);
+  if (next_later && makers->AllFree()) RequestGuide(job, *makers->AnyFree(), next, first, last);
   const double W = tables.all_weights_one ? last - first + 1 : weight_sum;
 
   double na_info = 0;
@@ -1330,13 +1436,13 @@ void PutCasesInOrder(JobState& job) {
 void FinishContinuousScoring(JobState& job) {
   PutCasesInOrder(job);
   if (job.tables.scan_pipeline) job.tables.scan_pipeline->Wait();
-  if (job.tables.guide_maker) job.tables.guide_maker->Wait();
+  if (job.tables.guide_makers) job.tables.guide_makers->DropAll();
 }
 
 void AbandonContinuousScoring(JobState& job) noexcept {
   PutCasesInOrder(job);
   if (job.tables.scan_pipeline) job.tables.scan_pipeline->WaitQuietly();
-  if (job.tables.guide_maker) job.tables.guide_maker->WaitQuietly();
+  if (job.tables.guide_makers) job.tables.guide_makers->DropAllQuietly();
 }
 
 void SortByValue(JobState& job, int first, int last, int att) {
