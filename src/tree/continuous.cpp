@@ -1110,23 +1110,36 @@ GuideMakers* GuideMakersFor(JobState& job, int first, int last) {
   return tables.guide_makers->empty() ? nullptr : tables.guide_makers.get();
 }
 
+// What a guide thread needs to make the guide of `att` from its column at
+// the node of cases first .. last.
+struct GuideWork {
+  int span;           // the cases; the known values are at most as many, and the maker counts them
+  int base;           // the first case's position
+  bool worth;         // whether the guide is worth making, or only the columns
+  KnownValues known;  // which values are sorted
+
+  GuideWork(JobState& job, int att, int first, int last)
+      : span(last - first + 1), base(first), worth(false), known{} {
+    const float chance = EqualChance(job.tables, att + 1);
+    worth = chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare;
+    const Attribute& attribute = job.problem.attributes[att];
+    known =
+        KnownValues{attribute.has_unknown || attribute.has_not_applicable, att != job.problem.ClassAttribute};
+  }
+
+  bool Make(const AttValue* column, GuideTables& g) const {
+    return worth && GuideFromColumn(column, span, base, known, g);
+  }
+};
+
 // Asks `maker` for the guide of `att` at the node of cases first .. last,
 // if it is worth one, and to copy its values into columns if they are not
 // there yet. The columns stay as they are until `att` is scored, which
 // waits for the maker first.
 void RequestGuide(JobState& job, GuideMaker& maker, int att, int first, int last) {
-  const Problem& problem = job.problem;
-  // The known values are at most as many as the cases; the maker counts them.
-  const int span = last - first + 1;
-  const float chance = EqualChance(job.tables, att + 1);
-  const bool worth = chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare;
-  const Attribute& attribute = problem.attributes[att];
-  const KnownValues known{attribute.has_unknown || attribute.has_not_applicable,
-                          att != problem.ClassAttribute};
-  maker.Request(job.tables.node_serial, att, [&job, att, span, first, known, worth](GuideTables& g) {
-    const AttValue* column = ValueColumn(job, att);
-    return worth && GuideFromColumn(column, span, first, known, g);
-  });
+  const GuideWork work(job, att, first, last);
+  maker.Request(job.tables.node_serial, att,
+                [&job, att, work](GuideTables& g) { return work.Make(ValueColumn(job, att), g); });
 }
 
 // Asks `maker` to copy the columns of `att` and those scored after it into
@@ -1135,15 +1148,10 @@ void RequestGuide(JobState& job, GuideMaker& maker, int att, int first, int last
 void RequestColumnsAhead(JobState& job, GuideMaker& maker, int att, int first, int last) {
   ConstructionTables& tables = job.tables;
   tables.spare_column_atts = ColumnGroup(job, att);  // read by the maker; left alone until it is done
-  const int span = last - first + 1;
-  const float chance = EqualChance(tables, att + 1);
-  const bool worth = chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare;
-  const Attribute& attribute = job.problem.attributes[att];
-  const KnownValues known{attribute.has_unknown || attribute.has_not_applicable,
-                          att != job.problem.ClassAttribute};
-  maker.Request(tables.node_serial, att, [&job, span, first, known, worth](GuideTables& g) {
+  const GuideWork work(job, att, first, last);
+  maker.Request(tables.node_serial, att, [&job, work](GuideTables& g) {
     CopyColumns(job, job.tables.spare_column_atts, job.tables.spare_columns);
-    return worth && GuideFromColumn(job.tables.spare_columns.data(), span, first, known, g);
+    return work.Make(job.tables.spare_columns.data(), g);  // `att` leads its columns
   });
 }
 
