@@ -1103,7 +1103,11 @@ bool ColumnHeld(const ConstructionTables& tables, int att) {
 // being scored; null when guides are made as their sorts start.
 GuideMakers* GuideMakersFor(JobState& job, int first, int last) {
   ConstructionTables& tables = job.tables;
-  if (!(job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= GuideAheadMin)) return nullptr;
+  // Larger nodes than guides are made for would only have their columns
+  // copied ahead, at the cost of a spare set as long as the node.
+  const int n = last - first + 1;
+  if (!(job.options.Threads > 1 && tables.node_scoring && n >= GuideAheadMin && n <= GuideMax))
+    return nullptr;
   if (!tables.guide_makers) {
     tables.guide_makers = std::make_shared<GuideMakers>();
   }
