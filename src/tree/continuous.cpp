@@ -216,8 +216,17 @@ struct PassScratch {
   std::vector<Key> queue;            // twice as long as equal
 };
 
-template <class Key>
-thread_local PassScratch<Key> pass_scratch;
+// One plain thread_local for both kinds of key: GCC does not destroy the
+// thread_local instances of a variable template when a thread ends.
+struct PassScratches {
+  PassScratch<SortKey> keys;
+  PassScratch<uint32_t> ranks;
+};
+
+thread_local PassScratches pass_scratches;
+
+PassScratch<SortKey>& ScratchFor(const SortKey*) { return pass_scratches.keys; }
+PassScratch<uint32_t>& ScratchFor(const uint32_t*) { return pass_scratches.ranks; }
 
 // The arrangement PartitionStepByStep makes, found in passes whose branches
 // do not depend on how keys compare with the pivot (except for the rare keys
@@ -309,7 +318,7 @@ void PartitionInPasses(Key* r, int first, int last, const Order& order, const Si
     PartitionStepByStep(r, first, last, order, lt, gt);
     return;
   }
-  PassScratch<Key>& s = pass_scratch<Key>;
+  PassScratch<Key>& s = ScratchFor(r);
   Key* out = tables.out + first;
   // At most n / 2 + 2 entries: the back keys not above the pivot are no
   // more than the keys not above (m) nor the back keys (n - m).
@@ -1473,10 +1482,7 @@ void SortByValue(JobState& job, int first, int last, int att) {
   WriteBack(tables, cases, first, last);
 }
 
-void ReleasePartitionScratch() {
-  pass_scratch<SortKey> = PassScratch<SortKey>();
-  pass_scratch<uint32_t> = PassScratch<uint32_t>();
-}
+void ReleasePartitionScratch() { pass_scratches = PassScratches(); }
 
 void SnapThresholds(JobState& job, TreeNode& tree) {
   Problem& problem = job.problem;
