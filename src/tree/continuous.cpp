@@ -455,7 +455,7 @@ RankOrder PivotOrder(const uint32_t* r, int middle, const SortGuide* guide) {
 bool FinishedAtOnce(SortKey*, int, int, const SortGuide*) { return false; }
 bool FinishedAtOnce(uint32_t* r, int first, int last, const SortGuide* guide) {
   if (!guide->AllDistinct(first, last)) return false;
-  for (int k = first; k <= last; ++k) r[k] = static_cast<uint32_t>(k);
+  PlaceOwnRanks(r + first, first, 0, last - first + 1);
   return true;
 }
 
