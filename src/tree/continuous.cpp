@@ -748,12 +748,12 @@ bool GuideFromColumn(const AttValue* column, int span, int base, KnownValues kno
   return true;
 }
 
-// Whether n values of one kind are worth a guide: two of them are equal with
-// about the chance the last guide found, so they have about n (n - 1) / 2
-// times that equal pairs.
-bool WorthGuiding(float chance, int n) {
-  return n >= GuideMin && n <= GuideMax && (chance < 0 || chance * (n - 1) / 2 <= GuideEqualShare);
-}
+// Whether n values of one kind are likely to have few enough equal pairs
+// for a guide to pay: two of them are equal with about the chance the last
+// guide found, so they have about n (n - 1) / 2 times that equal pairs.
+bool FewEqualPairs(float chance, int n) { return chance < 0 || chance * (n - 1) / 2 <= GuideEqualShare; }
+
+bool WorthGuiding(float chance, int n) { return n >= GuideMin && n <= GuideMax && FewEqualPairs(chance, n); }
 
 float& EqualChance(ConstructionTables& tables, int slot) {
   if (tables.equal_chance.size() <= static_cast<size_t>(slot)) tables.equal_chance.resize(slot + 1, -1.0f);
@@ -1134,7 +1134,7 @@ struct GuideWork {
   GuideWork(JobState& job, int att, int first, int last)
       : span(last - first + 1), base(first), worth(false), known{} {
     const float chance = EqualChance(job.tables, att + 1);
-    worth = chance < 0 || chance * (std::min(span, GuideMax) - 1) / 2 <= GuideEqualShare;
+    worth = FewEqualPairs(chance, std::min(span, GuideMax));
     const Attribute& attribute = job.problem.attributes[att];
     known =
         KnownValues{attribute.has_unknown || attribute.has_not_applicable, att != job.problem.ClassAttribute};
