@@ -228,17 +228,6 @@ thread_local PassScratches pass_scratches;
 PassScratch<SortKey>& ScratchFor(const SortKey*) { return pass_scratches.keys; }
 PassScratch<uint32_t>& ScratchFor(const uint32_t*) { return pass_scratches.ranks; }
 
-// The arrangement PartitionStepByStep makes, found in passes whose branches
-// do not depend on how keys compare with the pivot (except for the rare keys
-// equal to it). With m keys not above the pivot, the step-by-step loop
-// visits positions 0 .. m - 1 from the front and m .. n - 1 from the back:
-// - each front key above the pivot changes places with the next back key
-//   that is not, and lands one place below the back key before that (the
-//   first at n - 1); the back keys above the pivot move down one place,
-//   except the key at m, which lands as the next front one would;
-// - the keys not above, in the order of the places they fill, go below
-//   the pivot in that order, or join the equal ones, a queue that each
-//   later key below the pivot rotates by one.
 }  // namespace
 
 // The ascending order of a whole range, found by a radix sort before the
@@ -441,10 +430,6 @@ void Partition(Key* r, int first, int last, const Order& order, const SortGuide*
 
 // Ranges at least this long may be sorted by another thread.
 constexpr int ParallelSortMin = 1 << 11;
-
-}  // namespace
-
-namespace {
 
 ValueOrder PivotOrder(const SortKey* r, int middle, const SortGuide*) { return ValueOrder{r[middle].value}; }
 RankOrder PivotOrder(const uint32_t* r, int middle, const SortGuide* guide) {
@@ -917,10 +902,11 @@ class ScanPipeline : public HelperThread {
   std::vector<float> known_classes;
 };
 
-// Makes the guide of the next attribute to be scored at a node while the
+// Makes the guide of an attribute to be scored later at a node while the
 // current one is sorted. A guide depends only on which values are sorted,
 // not on their order, so it can be made from the node's value column before
-// the sort before it has put the keys in the order its own sort starts from.
+// the sorts before it have left the keys in the order its own sort starts
+// from.
 class GuideMaker : public HelperThread {
  public:
   // Starts work for attribute `att` at node `node`: `make` fills in its
@@ -1002,6 +988,7 @@ class GuideMakers {
  private:
   std::vector<std::unique_ptr<GuideMaker>> makers_;
 };
+
 namespace {
 
 // Makes the scratch tables big enough for positions up to `last`.
