@@ -36,6 +36,18 @@ struct GuideTables {
   int base = 0;
 };
 
+// The tally of one discrete attribute made ahead, beside the tallies of
+// the attributes scored after it, over a node's cases in the order the
+// tallies all read them.
+struct ReadyTally {
+  int att = 0;  // 0: none
+  long long node = -1;
+  int first = 0;
+  int last = -1;
+  std::vector<std::vector<float>> rows;  // [0 .. value count][0 .. ClassCount]
+  std::vector<float> outcome_weight;     // [0 .. value count]
+};
+
 class GuideMakers;
 class ScanPipeline;
 class SortPool;
@@ -49,6 +61,7 @@ struct ConstructionTables {
   std::vector<float> att_cut;
   std::vector<float> att_unknown_share;
   std::vector<uint8_t> tested_on_path;
+  std::vector<ReadyTally> ready_tallies;
 
   bool all_weights_one = true;
   float avg_gain_weight = 0;

@@ -430,6 +430,9 @@ void Partition(Key* r, int first, int last, const Order& order, const SortGuide*
 
 // Ranges at least this long may be sorted by another thread.
 constexpr int ParallelSortMin = 1 << 11;
+// Shared work (copies over a node's cases) is handed out in pieces of at
+// least this many cases.
+constexpr int SharePieceMin = 1 << 15;
 
 ValueOrder PivotOrder(const SortKey* r, int middle, const SortGuide*) { return ValueOrder{r[middle].value}; }
 RankOrder PivotOrder(const uint32_t* r, int middle, const SortGuide* guide) {
@@ -473,12 +476,69 @@ class SortPool {
   // `open` (guarded by the pool); false when there is no room.
   template <class Key>
   bool HandOut(Key* r, int first, int last, const SortGuide* guide, const PassTable<Key>& passes, int& open) {
-    Part part{first, last, guide, &open, {}, {}};
+    Part part{first, last, guide, &open, {}, {}, {}};
     if constexpr (std::is_same_v<Key, uint32_t>) {
       part.ranks = {r, passes};
     } else {
       part.keys = {r, passes};
     }
+    return HandOut(part, open);
+  }
+
+  // Runs work(from, to) over `pieces` pieces of 0 .. n - 1 that together
+  // cover it, some on the pool's threads, counting the calling thread as
+  // one of its workers. The pieces must not depend on one another.
+  int Workers() const { return static_cast<int>(threads_.size()) + 1; }
+
+  template <class Work>
+  void Share(int n, int pieces, const Work& work) {
+    if (pieces < 2) {
+      work(0, n);
+      return;
+    }
+    auto end_of = [&](int piece) { return static_cast<int>(static_cast<long long>(n) * (piece + 1) / pieces); };
+    const SharedWork shared{&work, [](const void* w, int from, int to) { (*static_cast<const Work*>(w))(from, to); }};
+    int open = 0;
+    for (int piece = 1; piece < pieces; ++piece) {
+      if (!HandOut(Part{end_of(piece - 1), end_of(piece), nullptr, &open, {}, {}, shared}, open)) {
+        work(end_of(piece - 1), end_of(piece));
+      }
+    }
+    work(0, end_of(0));
+    WaitFor(open);
+  }
+
+  // Returns once every part counted in `open` is sorted.
+  void WaitFor(const int& open) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (open > 0) {
+      if (!SortOne(lock)) done_.wait(lock);
+    }
+  }
+
+ private:
+  // Work shared out without copying it (nor allocating, so that clean-up
+  // can share too).
+  struct SharedWork {
+    const void* work = nullptr;
+    void (*run)(const void* work, int from, int to) = nullptr;
+  };
+  template <class Key>
+  struct Keys {
+    Key* r = nullptr;
+    PassTable<Key> passes{};
+  };
+  struct Part {
+    int first;
+    int last;
+    const SortGuide* guide;
+    int* open;             // the hander's count
+    Keys<SortKey> keys;    // a value sort's part,
+    Keys<uint32_t> ranks;  // or a guided one's,
+    SharedWork shared;     // or a piece of shared work, first .. last - 1
+  };
+
+  bool HandOut(const Part& part, int& open) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       try {
@@ -491,29 +551,6 @@ class SortPool {
     work_.notify_one();
     return true;
   }
-
-  // Returns once every part counted in `open` is sorted.
-  void WaitFor(const int& open) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (open > 0) {
-      if (!SortOne(lock)) done_.wait(lock);
-    }
-  }
-
- private:
-  template <class Key>
-  struct Keys {
-    Key* r = nullptr;
-    PassTable<Key> passes{};
-  };
-  struct Part {
-    int first;
-    int last;
-    const SortGuide* guide;
-    int* open;             // the hander's count
-    Keys<SortKey> keys;    // a value sort's part,
-    Keys<uint32_t> ranks;  // or a guided one's
-  };
 
   bool SortOne(std::unique_lock<std::mutex>& lock);
 
@@ -582,7 +619,9 @@ bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
   const Part part = parts_.front();
   parts_.pop_front();
   lock.unlock();
-  if (part.ranks.r) {
+  if (part.shared.run) {
+    part.shared.run(part.shared.work, part.first, part.last);
+  } else if (part.ranks.r) {
     SortKeys(part.ranks.r, part.first, part.last, this, part.guide, part.ranks.passes);
   } else {
     SortKeys(part.keys.r, part.first, part.last, this, part.guide, part.keys.passes);
@@ -745,6 +784,26 @@ float& EqualChance(ConstructionTables& tables, int slot) {
   return tables.equal_chance[slot];
 }
 
+// The job's sort threads, started when first needed.
+SortPool& PoolOf(JobState& job) {
+  ConstructionTables& tables = job.tables;
+  if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(job.options.Threads - 1);
+  return *tables.sort_pool;
+}
+
+// Runs work(from, to) over pieces of 0 .. n - 1, shared with the job's sort
+// threads when it has them and n pays for handing pieces over. For the job's
+// own thread, while no sort runs.
+template <class Work>
+void ShareOut(JobState& job, int n, const Work& work) {
+  if (job.options.Threads > 1 && n >= 2 * SharePieceMin) {
+    SortPool& pool = PoolOf(job);
+    pool.Share(n, std::min(pool.Workers(), n / SharePieceMin), work);
+  } else {
+    work(0, n);
+  }
+}
+
 // Sorts keys first .. last, with the job's helper threads when it has them.
 // The keys' positions lie in base .. last. `slot` names what the values are
 // (attribute + 1, or 0 for weights) for the guess at how many of them are
@@ -753,11 +812,7 @@ void SortRange(JobState& job, SortKey* r, int first, int last, int base, int slo
   ConstructionTables& tables = job.tables;
   const int threads = job.options.Threads;
   const int n = last - first + 1;
-  SortPool* pool = nullptr;
-  if (threads > 1 && n >= ParallelSortMin) {
-    if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(threads - 1);
-    pool = tables.sort_pool.get();
-  }
+  SortPool* pool = threads > 1 && n >= ParallelSortMin ? &PoolOf(job) : nullptr;
 
   float& chance = EqualChance(tables, slot);
   GuideTables* g = ready != nullptr && ready->count == n ? ready : nullptr;
@@ -772,11 +827,16 @@ void SortRange(JobState& job, SortKey* r, int first, int last, int base, int slo
       tables.rank_back.resize(n);
     }
     uint32_t* ranks = tables.guide_ranks.data();
-    for (int k = 0; k < n; ++k) ranks[k] = g->rank_at[r[first + k].position - base];
+    const uint32_t* rank_at = g->rank_at.data();
+    ShareOut(job, n, [=](int from, int to) {
+      for (int k = from; k < to; ++k) ranks[k] = rank_at[r[first + k].position - base];
+    });
     const SortGuide guide{g->sorted.data(), g->pairs.data(), n};
     SortKeys(ranks, 0, n - 1, pool, &guide,
              PassTable<uint32_t>{tables.rank_out.data(), tables.rank_back.data()});
-    for (int k = 0; k < n; ++k) r[first + k] = guide.sorted[ranks[k]];
+    ShareOut(job, n, [=](int from, int to) {
+      for (int k = from; k < to; ++k) r[first + k] = guide.sorted[ranks[k]];
+    });
     return;
   }
   if (n >= PassesMin && tables.pass_keys.size() < static_cast<size_t>(last) + 1) {
@@ -1006,13 +1066,18 @@ void GrowScratch(ConstructionTables& tables, int last) {
 void TakeSnapshot(JobState& job, int first, int last) {
   PutCasesInOrder(job);
   ConstructionTables& tables = job.tables;
-  const std::vector<Case>& cases = job.problem.cases;
-  for (int i = first; i <= last; ++i) {
-    const Case c = cases[i];
-    tables.sort_cases[i] = c;
-    tables.sort_info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
-    tables.sort_keys[i].position = i;
-  }
+  const Case* cases = job.problem.cases.data() + first;
+  Case* saved = tables.sort_cases.data() + first;
+  SortInfo* info = tables.sort_info.data() + first;
+  SortKey* keys = tables.sort_keys.data() + first;
+  ShareOut(job, last - first + 1, [=](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const Case c = cases[i];
+      saved[i] = c;
+      info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
+      keys[i].position = first + i;
+    }
+  });
   tables.chain_serial = tables.node_scoring ? tables.node_serial : -1;
   tables.chain_first = first;
   tables.chain_last = last;
@@ -1036,17 +1101,26 @@ std::vector<int> ColumnGroup(const JobState& job, int att) {
 }
 
 // Copies the values of `atts` at the snapshot's positions into `out`, one
-// column after another.
-void CopyColumns(const JobState& job, const std::vector<int>& atts, std::vector<AttValue>& out) {
+// column after another; `share` lets the job's own thread share the copy
+// with the sort threads.
+void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttValue>& out, bool share = false) {
   const ConstructionTables& tables = job.tables;
   const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
   const size_t columns = atts.size();
   if (out.size() < columns * length) out.resize(columns * length);
-  AttValue* to = out.data();
+  AttValue* column = out.data();
   const Case* saved = tables.sort_cases.data() + tables.chain_first;
-  for (size_t i = 0; i < length; ++i) {
-    const Case c = saved[i];
-    for (size_t j = 0; j < columns; ++j) to[j * length + i] = c[atts[j]];
+  const int* att = atts.data();
+  const auto copy = [=](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const Case c = saved[i];
+      for (size_t j = 0; j < columns; ++j) column[j * length + i] = c[att[j]];
+    }
+  };
+  if (share) {
+    ShareOut(job, static_cast<int>(length), copy);
+  } else {
+    copy(0, static_cast<int>(length));
   }
 }
 
@@ -1068,15 +1142,18 @@ const AttValue* ValueColumn(JobState& job, int att) {
     tables.spare_column_atts.clear();  // those attributes have been scored
   }
   tables.column_atts = ColumnGroup(job, att);
-  CopyColumns(job, tables.column_atts, tables.sort_columns);
+  CopyColumns(job, tables.column_atts, tables.sort_columns, true);
   return tables.sort_columns.data();
 }
 
 // Puts cases first .. last in the order of their keys.
-void WriteBack(ConstructionTables& tables, std::vector<Case>& cases, int first, int last) {
-  const SortKey* r = tables.sort_keys.data();
-  const Case* saved = tables.sort_cases.data();
-  for (int i = first; i <= last; ++i) cases[i] = saved[r[i].position];
+void WriteBack(JobState& job, int first, int last) {
+  const SortKey* r = job.tables.sort_keys.data() + first;
+  const Case* saved = job.tables.sort_cases.data();
+  Case* cases = job.problem.cases.data() + first;
+  ShareOut(job, last - first + 1, [=](int from, int to) {
+    for (int i = from; i < to; ++i) cases[i] = saved[r[i].position];
+  });
 }
 
 // Nodes with at least this many cases have the next attribute's guide made
@@ -1160,10 +1237,11 @@ void RequestColumnsAhead(JobState& job, GuideMaker& maker, int att, int first, i
 // the last order needs writing back: it is written when something else reads
 // the cases (PutCasesInOrder).
 void TakeKeyOrder(JobState& job, int first, int last) {
+  ForgetTalliesAhead(job);
   if (job.tables.node_scoring) {
     job.tables.order_pending = true;
   } else {
-    WriteBack(job.tables, job.problem.cases, first, last);
+    WriteBack(job, first, last);
   }
 }
 
@@ -1434,11 +1512,22 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   }
 }
 
+void RunSideBySide(JobState& job, int count, const std::function<void(int)>& task) {
+  const auto run = [&task](int from, int to) {
+    for (int i = from; i < to; ++i) task(i);
+  };
+  if (job.options.Threads > 1 && count > 1) {
+    PoolOf(job).Share(count, count, run);
+  } else {
+    run(0, count);
+  }
+}
+
 void PutCasesInOrder(JobState& job) {
   ConstructionTables& tables = job.tables;
   if (!tables.order_pending) return;
   tables.order_pending = false;
-  WriteBack(tables, job.problem.cases, tables.chain_first, tables.chain_last);
+  WriteBack(job, tables.chain_first, tables.chain_last);
 }
 
 void FinishContinuousScoring(JobState& job) {
@@ -1466,7 +1555,7 @@ void SortByValue(JobState& job, int first, int last, int att) {
     key[i] = SortKey{att < 0 ? CaseWeight(c) : c[att].continuous, i};
   }
   SortRange(job, key, first, last, first, att + 1, nullptr);
-  WriteBack(tables, cases, first, last);
+  WriteBack(job, first, last);
 }
 
 void ReleasePartitionScratch() { pass_scratches = PassScratches(); }

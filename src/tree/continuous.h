@@ -3,6 +3,8 @@
 // thresholds of a finished tree onto values seen in the training data.
 #pragma once
 
+#include <functional>
+
 #include "tree/tree_node.h"
 
 namespace trevik {
@@ -19,6 +21,11 @@ void EvaluateContinuous(JobState& job, int att, int first, int last);
 // cases in the sort's keys: this writes it to the cases, as a scorer that
 // reads them needs.
 void PutCasesInOrder(JobState& job);
+
+// Runs task(0) .. task(count - 1), side by side on the job's sort threads
+// when it has them; for the job's own thread, while no sort runs. The tasks
+// must not depend on one another.
+void RunSideBySide(JobState& job, int count, const std::function<void(int)>& task);
 
 // Waits until every EvaluateContinuous of the node being scored has written
 // its results (with helper threads a scan may still be running), and puts

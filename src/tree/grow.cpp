@@ -19,6 +19,32 @@ double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
 bool IsOrdered(const Attribute& attribute) { return (attribute.status & StatusOrdered) != 0; }
 
+// Whether scoring discrete attribute `a` tallies its values.
+bool TalliedWhenScored(const JobState& job, int a) {
+  const Attribute& attribute = job.problem.attributes[a];
+  return IsOrdered(attribute) || (job.options.Subsets && attribute.value_count > 3) ||
+         job.tables.tested_on_path[a] == 0;
+}
+
+// Nodes with at least this many cases have the tallies of discrete
+// attributes scored one after another made side by side.
+constexpr int TallyAheadMin = 1 << 13;
+
+// With helper threads, tallies discrete attribute `a` and those scored after
+// it up to the next continuous one side by side: they all read the cases in
+// the order they stand in now.
+void TallyDiscreteAhead(JobState& job, int a, int first, int last) {
+  const Problem& problem = job.problem;
+  if (job.options.Threads < 2 || last - first + 1 < TallyAheadMin || !TalliedWhenScored(job, a)) return;
+  std::vector<int> atts;
+  for (int b = a; b <= problem.AttributeCount; ++b) {
+    if (!IsUsable(problem, b)) continue;
+    if (IsContinuousAttribute(problem.attributes[b])) break;
+    if (TalliedWhenScored(job, b)) atts.push_back(b);
+  }
+  if (atts.size() > 1) TallyAhead(job, atts, first, last);
+}
+
 // Scores attribute `a` at a node of weight W over cases first .. last and
 // returns the number of branches its test could have.
 int ScoreAttribute(JobState& job, int a, int first, int last, double W) {
@@ -29,6 +55,7 @@ int ScoreAttribute(JobState& job, int a, int first, int last, double W) {
     return tables.outcome_weight[1] > 0.5 ? 3 : 2;
   }
   PutCasesInOrder(job);  // the scorers below read the cases in order
+  if (!TallyMadeAhead(job, a, first, last)) TallyDiscreteAhead(job, a, first, last);
   if (IsOrdered(attribute)) {
     EvaluateOrdered(job, a, first, last, static_cast<float>(W));
     return tables.outcome_weight[1] > 0.5 ? 3 : 2;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "run/job_state.h"
+#include "tree/continuous.h"
 
 namespace trevik {
 namespace {
@@ -31,26 +32,89 @@ void ClearTally(JobState& job, int last_row) {
   }
 }
 
+namespace {
+
+// The class weights per value of `att` over cases first .. last into rows
+// 0 .. n of `tally` (classes 1 .. ClassCount), which start at 0, and their
+// sums into outcome_weight 0 .. n.
+void CountValues(const Problem& problem, int att, int first, int last, std::vector<std::vector<float>>& tally,
+                 std::vector<float>& outcome_weight) {
+  const int n = problem.attributes[att].value_count;
+  for (int i = first; i <= last; ++i) {
+    const Case c = problem.cases[i];
+    int v = ValueNumber(c[att]);
+    if (v > n) v = 0;  // not a value of the attribute: counted as unknown
+    tally[v][CaseClass(c)] += CaseWeight(c);
+  }
+  // Row sums are taken in double and stored in the float table.
+  for (int v = 0; v <= n; ++v) {
+    double sum = 0;
+    for (int k = 1; k <= problem.ClassCount; ++k) sum += tally[v][k];
+    outcome_weight[v] = static_cast<float>(sum);
+  }
+}
+
+ReadyTally* ReadyTallyOf(ConstructionTables& tables, int att, int first, int last) {
+  if (!tables.node_scoring) return nullptr;
+  for (ReadyTally& ready : tables.ready_tallies) {
+    if (ready.att == att && ready.node == tables.node_serial && ready.first == first && ready.last == last)
+      return &ready;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TallyMadeAhead(JobState& job, int att, int first, int last) {
+  return ReadyTallyOf(job.tables, att, first, last) != nullptr;
+}
+
+void ForgetTalliesAhead(JobState& job) {
+  for (ReadyTally& ready : job.tables.ready_tallies) ready.att = 0;
+}
+
+void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last) {
+  ConstructionTables& tables = job.tables;
+  const Problem& problem = job.problem;
+  const int count = static_cast<int>(atts.size());
+  if (tables.ready_tallies.size() < atts.size()) tables.ready_tallies.resize(atts.size());
+  for (int i = 0; i < count; ++i) {
+    ReadyTally& ready = tables.ready_tallies[i];
+    const int n = problem.attributes[atts[i]].value_count;
+    ready.rows.resize(static_cast<size_t>(n) + 1);
+    for (std::vector<float>& row : ready.rows) row.assign(static_cast<size_t>(problem.ClassCount) + 1, 0.0f);
+    ready.outcome_weight.assign(static_cast<size_t>(n) + 1, 0.0f);
+    ready.att = 0;  // until it is counted
+  }
+  RunSideBySide(job, count, [&](int i) {
+    ReadyTally& ready = tables.ready_tallies[i];
+    CountValues(problem, atts[i], first, last, ready.rows, ready.outcome_weight);
+  });
+  for (int i = 0; i < count; ++i) {
+    ReadyTally& ready = tables.ready_tallies[i];
+    ready.att = atts[i];
+    ready.node = tables.node_serial;
+    ready.first = first;
+    ready.last = last;
+  }
+}
+
 void TallyValues(JobState& job, int att, int first, int last) {
   ConstructionTables& tables = job.tables;
   const Problem& problem = job.problem;
   const int n = problem.attributes[att].value_count;
   ClearTally(job, n);
-  for (int i = first; i <= last; ++i) {
-    const Case c = problem.cases[i];
-    int v = ValueNumber(c[att]);
-    if (v > n) v = 0;  // not a value of the attribute: counted as unknown
-    tables.tally[v][CaseClass(c)] += CaseWeight(c);
+  if (ReadyTally* ready = ReadyTallyOf(tables, att, first, last)) {
+    for (int v = 0; v <= n; ++v) {
+      std::copy(ready->rows[v].begin() + 1, ready->rows[v].end(), tables.tally[v].begin() + 1);
+      tables.outcome_weight[v] = ready->outcome_weight[v];
+    }
+    ready->att = 0;
+  } else {
+    CountValues(problem, att, first, last, tables.tally, tables.outcome_weight);
   }
-
-  // Row sums are taken in double and stored in the float table.
   double total = 0;
-  for (int v = 0; v <= n; ++v) {
-    double sum = 0;
-    for (int k = 1; k <= problem.ClassCount; ++k) sum += tables.tally[v][k];
-    tables.outcome_weight[v] = static_cast<float>(sum);
-    total += tables.outcome_weight[v];
-  }
+  for (int v = 0; v <= n; ++v) total += tables.outcome_weight[v];
   tables.att_unknown_share[att] = total > 0 ? static_cast<float>(tables.outcome_weight[0] / total) : 0.0f;
 }
 

@@ -24,6 +24,14 @@ void ClearTally(JobState& job, int last_row);
 // Tallies the class weights per value of discrete attribute `att` over cases
 // first .. last (row 0: unknown), and sets att_unknown_share[att].
 void TallyValues(JobState& job, int att, int first, int last);
+// Tallies the discrete attributes `atts` over cases first .. last side by
+// side, with the job's helper threads: while the node is scored, and the
+// cases stay in the order they stand in now, TallyValues of one of them then
+// takes its tally from here.
+void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last);
+bool TallyMadeAhead(JobState& job, int att, int first, int last);
+// Drops the tallies made ahead: the cases have taken a new order.
+void ForgetTalliesAhead(JobState& job);
 // Class information of the cases with a known outcome (rows 1 .. n); fills
 // node_class_weight. 0 when the known weight is below 0.00001.
 double KnownClassInfo(JobState& job, double known_weight, int n);
