@@ -62,6 +62,7 @@ struct ConstructionTables {
   std::vector<float> att_unknown_share;
   std::vector<uint8_t> tested_on_path;
   std::vector<ReadyTally> ready_tallies;
+  std::vector<uint8_t> case_outcome;  // [case]: OutcomesAhead's outcomes
 
   bool all_weights_one = true;
   float avg_gain_weight = 0;

@@ -496,8 +496,11 @@ class SortPool {
       work(0, n);
       return;
     }
-    auto end_of = [&](int piece) { return static_cast<int>(static_cast<long long>(n) * (piece + 1) / pieces); };
-    const SharedWork shared{&work, [](const void* w, int from, int to) { (*static_cast<const Work*>(w))(from, to); }};
+    auto end_of = [&](int piece) {
+      return static_cast<int>(static_cast<long long>(n) * (piece + 1) / pieces);
+    };
+    const SharedWork shared{
+        &work, [](const void* w, int from, int to) { (*static_cast<const Work*>(w))(from, to); }};
     int open = 0;
     for (int piece = 1; piece < pieces; ++piece) {
       if (!HandOut(Part{end_of(piece - 1), end_of(piece), nullptr, &open, {}, {}, shared}, open)) {
@@ -1103,7 +1106,8 @@ std::vector<int> ColumnGroup(const JobState& job, int att) {
 // Copies the values of `atts` at the snapshot's positions into `out`, one
 // column after another; `share` lets the job's own thread share the copy
 // with the sort threads.
-void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttValue>& out, bool share = false) {
+void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttValue>& out,
+                 bool share = false) {
   const ConstructionTables& tables = job.tables;
   const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
   const size_t columns = atts.size();
@@ -1511,6 +1515,8 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     ScanForCut(scan);
   }
 }
+
+void RunInPieces(JobState& job, int n, const std::function<void(int, int)>& work) { ShareOut(job, n, work); }
 
 void RunSideBySide(JobState& job, int count, const std::function<void(int)>& task) {
   const auto run = [&task](int from, int to) {

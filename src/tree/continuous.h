@@ -27,6 +27,11 @@ void PutCasesInOrder(JobState& job);
 // must not depend on one another.
 void RunSideBySide(JobState& job, int count, const std::function<void(int)>& task);
 
+// Runs work(from, to) over pieces of 0 .. n - 1 that together cover it,
+// shared with the job's sort threads when it has them and n is long enough;
+// the same conditions as RunSideBySide.
+void RunInPieces(JobState& job, int n, const std::function<void(int, int)>& work);
+
 // Waits until every EvaluateContinuous of the node being scored has written
 // its results (with helper threads a scan may still be running), and puts
 // the cases in order.

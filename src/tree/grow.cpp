@@ -276,7 +276,9 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
   const bool saved_all_weights_one = tables.all_weights_one;
 
   // Cases with an unknown value open the range: first .. first + missing - 1.
-  const int u = GroupByOutcome(job, 0, first, last, node);
+  // The outcomes found ahead hold until the first branch is grown.
+  uint8_t* outcome = OutcomesAhead(job, first, last, node);
+  const int u = GroupByOutcome(job, 0, first, last, node, outcome);
   int missing = u - first + 1;
   double U = tables.all_weights_one ? missing : WeightOf(job, first, u);
   double K = node.case_weight - U;
@@ -300,7 +302,7 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
   }
 
   for (int v = 1; v <= node.forks; ++v) {
-    int e = GroupByOutcome(job, v, first + missing, last, node);
+    int e = GroupByOutcome(job, v, first + missing, last, node, outcome);
     const double B = tables.all_weights_one ? e - first - missing + 1 : WeightOf(job, first + missing, e);
     double f = 0;  // share of each unknown case's weight that goes down branch v
     if (missing > 0) f = (costs ? CostFreeWeightOf(job, first + missing, e) : B) / K;
@@ -311,6 +313,7 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
     }
 
     for (int i = first; i < first + missing; ++i) CaseWeight(cases[i]) *= f;
+    outcome = nullptr;
     GrowTree(job, first, e, level + 1, node.branches[v]);
 
     // Restore the unknown cases and move them behind the branch's cases, so
@@ -328,39 +331,86 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
   tables.all_weights_one = saved_all_weights_one;
 }
 
-int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node) {
+namespace {
+
+// Nodes with at least this many cases have the outcomes of their test found
+// side by side before their cases are grouped.
+constexpr int OutcomesAheadMin = 1 << 16;
+constexpr uint8_t NoOutcome = 255;
+
+// Whether case c has outcome v of `node`'s test (0: unknown value).
+// Inlined: the groupings call it once a case.
+[[gnu::always_inline]] inline bool HasOutcome(const Problem& problem, const TreeNode& node, int v, Case c) {
+  const int a = node.att;
+  const AttValue value = c[a];
+  if (v == 0) return IsUnknown(value);
+  switch (node.type) {
+    case ValueTest:
+      return value.discrete == v;
+    case ThresholdTest:
+      if (v == 1) return IsNotApplicable(value) && a != problem.ClassAttribute;
+      if (v == 2) return value.continuous <= node.cut;
+      return value.continuous > node.cut;
+    case SubsetTest:
+      return v < static_cast<int>(node.elts.size()) && InSet(node.elts[v], value.discrete);
+    default:
+      return false;
+  }
+}
+
+// Whether GroupByOutcome passes over outcome v without looking at the cases:
+// no case can have it.
+bool NoneCanHave(const Problem& problem, const TreeNode& node, int v) {
+  const Attribute& attribute = problem.attributes[node.att];
+  if (v == 0) return !attribute.has_unknown;
+  return v == 1 && (node.type == ValueTest || node.type == ThresholdTest) && !attribute.has_not_applicable;
+}
+
+}  // namespace
+
+int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node, uint8_t* outcome) {
   const Problem& problem = job.problem;
   std::vector<Case>& cases = job.problem.cases;
-  const int a = node.att;
-  const Attribute& attribute = problem.attributes[a];
-
-  if (v == 0 && (!attribute.has_unknown || last < first)) return first - 1;
-  if (v == 1 && (node.type == ValueTest || node.type == ThresholdTest) && !attribute.has_not_applicable) {
-    return first - 1;
-  }
-
-  auto has_outcome = [&](Case c) {
-    const AttValue value = c[a];
-    if (v == 0) return IsUnknown(value);
-    switch (node.type) {
-      case ValueTest:
-        return value.discrete == v;
-      case ThresholdTest:
-        if (v == 1) return IsNotApplicable(value) && a != problem.ClassAttribute;
-        if (v == 2) return value.continuous <= node.cut;
-        return value.continuous > node.cut;
-      case SubsetTest:
-        return v < static_cast<int>(node.elts.size()) && InSet(node.elts[v], value.discrete);
-      default:
-        return false;
-    }
-  };
+  if (NoneCanHave(problem, node, v) || last < first) return first - 1;
 
   int front = first;
-  for (int i = first; i <= last; ++i) {
-    if (has_outcome(cases[i])) std::swap(cases[front++], cases[i]);
+  if (outcome) {
+    for (int i = first; i <= last; ++i) {
+      if (outcome[i] == v) {
+        std::swap(cases[front], cases[i]);
+        std::swap(outcome[front++], outcome[i]);
+      }
+    }
+  } else {
+    for (int i = first; i <= last; ++i) {
+      if (HasOutcome(problem, node, v, cases[i])) std::swap(cases[front++], cases[i]);
+    }
   }
   return front - 1;
+}
+
+uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node) {
+  const Problem& problem = job.problem;
+  if (job.options.Threads < 2 || last - first + 1 < OutcomesAheadMin || node.forks >= NoOutcome)
+    return nullptr;
+  std::vector<uint8_t>& outcome = job.tables.case_outcome;
+  if (outcome.size() < static_cast<size_t>(last) + 1) outcome.resize(static_cast<size_t>(last) + 1);
+  uint8_t* to = outcome.data();
+  const Case* cases = problem.cases.data();
+  RunInPieces(job, last - first + 1, [&, to, cases](int from, int end) {
+    for (int i = first + from; i < first + end; ++i) {
+      // The first outcome the groupings in turn would give the case.
+      uint8_t o = NoOutcome;
+      for (int v = 0; v <= node.forks; ++v) {
+        if (!NoneCanHave(problem, node, v) && HasOutcome(problem, node, v, cases[i])) {
+          o = static_cast<uint8_t>(v);
+          break;
+        }
+      }
+      to[i] = o;
+    }
+  });
+  return to;
 }
 
 double CostFreeWeightOf(const JobState& job, int first, int last) {

@@ -3,6 +3,8 @@
 // case weights a tree is grown with.
 #pragma once
 
+#include <cstdint>
+
 #include "model/problem.h"
 #include "tree/tree_node.h"
 
@@ -41,7 +43,14 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level);
 // Moves the cases of first .. last that give outcome v of the node's test to
 // the front of the range (keeping their order) and returns the position of
 // the last one moved (first - 1 if none). v = 0 is the unknown outcome.
-int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node);
+// `outcome`, when given, holds each case's outcome as OutcomesAhead found it,
+// and is kept in step with the cases.
+int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node,
+                   uint8_t* outcome = nullptr);
+// With helper threads and a large node, finds side by side the outcome
+// each case of first .. last will be grouped under (indexed like the cases);
+// null otherwise. It holds while no other grouping moves the cases.
+uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node);
 
 // Sum over cases first .. last of weight / the cost weight of the case's
 // class (0 when last < first).

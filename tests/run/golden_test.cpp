@@ -6,6 +6,7 @@
 // TREVIK_UPDATE_GOLDEN=1 ./golden_test and review the diff before committing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,65 @@ TEST(GoldenThreads, BoostingIsTheSameWithHelperThreads) {
   }
   fs::remove_all(one);
   fs::remove_all(four);
+}
+
+// A data set large enough for the helper threads' work on discrete
+// attributes and on grouping a node's cases: tied continuous values,
+// discrete and ordered attributes, unknown and N/A values.
+std::string WriteMixedSet(int cases) {
+  const std::string folder = testing::MakeTempFolder("mixed");
+  std::string names = "a, b, c.\n\nx1: continuous.\nx2: continuous.\nx3: continuous.\n";
+  names += "d1: p, q.\nd2: p, q, r, s, t.\nd3: [ordered] lo, mid, hi, top.\nd4: u, v, w, x, y, z.\n";
+  std::string data;
+  unsigned state = 12345;
+  auto next = [&state](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  const char* d2[] = {"p", "q", "r", "s", "t"};
+  const char* d3[] = {"lo", "mid", "hi", "top"};
+  const char* d4[] = {"u", "v", "w", "x", "y", "z"};
+  for (int i = 0; i < cases; ++i) {
+    const int x1 = next(40), x2 = next(1000), x3 = next(7);
+    const int v1 = next(2), v2 = next(5), v3 = next(4), v4 = next(6);
+    int k = (x1 > 20) + (v2 == 1 || v2 == 3) + (v3 >= 2 && x3 < 3);
+    if (next(20) == 0) k = next(3);
+    auto item = [&](const std::string& text) { return next(50) == 0 ? std::string("?") : text; };
+    data += item(std::to_string(x1)) + "," + item(std::to_string(x2 / 10.0)) + "," +
+            item(std::to_string(x3)) + ",";
+    data += item(v1 ? "q" : "p") + "," + item(next(60) == 0 ? "N/A" : d2[v2]) + "," + item(d3[v3]) + "," +
+            item(d4[v4]) + "," + "abc"[std::min(k, 2)] + "\n";
+  }
+  testing::WriteFile(folder, "mixed.names", names);
+  testing::WriteFile(folder, "mixed.data", data);
+  return folder;
+}
+
+// Tallies of discrete attributes made side by side, and the outcomes of a
+// large node's test found ahead of its grouping, leave every byte alone.
+TEST(GoldenThreads, DiscreteScoringAndGroupingAreTheSameWithHelperThreads) {
+  const std::string folder = WriteMixedSet(70000);
+  for (const bool subsets : {false, true}) {
+    std::string files[2];
+    for (const int threads : {1, 4}) {
+      ConstructionOptions options;
+      options.Boost = true;
+      options.Trials = 3;
+      options.Subsets = subsets;
+      options.Threads = threads;
+      JobState job;
+      SilentProgress progress;
+      JobOutcome outcome = JobOutcome::Failed;
+      RunWithLargeStack([&] { outcome = RunConstructionJob(job, progress, options, folder, "mixed"); });
+      ASSERT_EQ(outcome, JobOutcome::Completed);
+      files[threads > 1] =
+          WithoutDates(testing::ReadFile(folder + "/mixed.out")) + testing::ReadFile(folder + "/mixed.tree");
+    }
+    SCOPED_TRACE(subsets ? "subsets" : "values");
+    EXPECT_NE(files[0].find("d2"), std::string::npos);  // the discrete attributes take part
+    EXPECT_EQ(WithoutDates(files[1]), WithoutDates(files[0]));
+  }
+  fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datasets, GoldenTest, ::testing::ValuesIn(Runs()), [](const auto& info) {
