@@ -1,6 +1,7 @@
 #include "tree/grow.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "model/value_text.h"
@@ -276,7 +277,8 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
   const bool saved_all_weights_one = tables.all_weights_one;
 
   // Cases with an unknown value open the range: first .. first + missing - 1.
-  // The outcomes found ahead hold until the first branch is grown.
+  // The outcomes found here hold for the cases not yet grouped: growing a
+  // branch moves only the cases of that branch.
   uint8_t* outcome = OutcomesAhead(job, first, last, node);
   const int u = GroupByOutcome(job, 0, first, last, node, outcome);
   int missing = u - first + 1;
@@ -313,7 +315,6 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
     }
 
     for (int i = first; i < first + missing; ++i) CaseWeight(cases[i]) *= f;
-    outcome = nullptr;
     GrowTree(job, first, e, level + 1, node.branches[v]);
 
     // Restore the unknown cases and move them behind the branch's cases, so
@@ -333,30 +334,7 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
 
 namespace {
 
-// Nodes with at least this many cases have the outcomes of their test found
-// side by side before their cases are grouped.
-constexpr int OutcomesAheadMin = 1 << 16;
 constexpr uint8_t NoOutcome = 255;
-
-// Whether case c has outcome v of `node`'s test (0: unknown value).
-// Inlined: the groupings call it once a case.
-[[gnu::always_inline]] inline bool HasOutcome(const Problem& problem, const TreeNode& node, int v, Case c) {
-  const int a = node.att;
-  const AttValue value = c[a];
-  if (v == 0) return IsUnknown(value);
-  switch (node.type) {
-    case ValueTest:
-      return value.discrete == v;
-    case ThresholdTest:
-      if (v == 1) return IsNotApplicable(value) && a != problem.ClassAttribute;
-      if (v == 2) return value.continuous <= node.cut;
-      return value.continuous > node.cut;
-    case SubsetTest:
-      return v < static_cast<int>(node.elts.size()) && InSet(node.elts[v], value.discrete);
-    default:
-      return false;
-  }
-}
 
 // Whether GroupByOutcome passes over outcome v without looking at the cases:
 // no case can have it.
@@ -366,49 +344,113 @@ bool NoneCanHave(const Problem& problem, const TreeNode& node, int v) {
   return v == 1 && (node.type == ValueTest || node.type == ThresholdTest) && !attribute.has_not_applicable;
 }
 
+// Moves the cases of first .. last for which `has` holds to the front of the
+// range, in one pass, as every grouping does; with `outcome`, moves its
+// entries along.
+template <class Has>
+int GroupWhere(std::vector<Case>& cases, int first, int last, uint8_t* outcome, Has has) {
+  int front = first;
+  for (int i = first; i <= last; ++i) {
+    if (has(i)) {
+      std::swap(cases[front], cases[i]);
+      if (outcome) std::swap(outcome[front], outcome[i]);
+      ++front;
+    }
+  }
+  return front - 1;
+}
+
+// The outcome case c is grouped under when the groupings run for outcomes
+// 0, 1, .. forks in turn: the first one it has; NoOutcome when none.
+uint8_t FirstOutcome(const Problem& problem, const TreeNode& node, Case c) {
+  const int a = node.att;
+  const AttValue value = c[a];
+  if (!NoneCanHave(problem, node, 0) && IsUnknown(value)) return 0;
+  switch (node.type) {
+    case ValueTest: {
+      const int v = value.discrete;
+      return v >= 1 && v <= node.forks && !NoneCanHave(problem, node, v) ? static_cast<uint8_t>(v)
+                                                                         : NoOutcome;
+    }
+    case ThresholdTest:
+      if (!NoneCanHave(problem, node, 1) && IsNotApplicable(value) && a != problem.ClassAttribute) return 1;
+      if (node.forks >= 2 && value.continuous <= node.cut) return 2;
+      if (node.forks >= 3 && value.continuous > node.cut) return 3;
+      return NoOutcome;
+    case SubsetTest:
+      for (int v = 1; v <= node.forks && v < static_cast<int>(node.elts.size()); ++v) {
+        if (InSet(node.elts[v], value.discrete)) return static_cast<uint8_t>(v);
+      }
+      return NoOutcome;
+    default:
+      return NoOutcome;
+  }
+}
+
 }  // namespace
 
 int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node, uint8_t* outcome) {
   const Problem& problem = job.problem;
   std::vector<Case>& cases = job.problem.cases;
   if (NoneCanHave(problem, node, v) || last < first) return first - 1;
-
-  int front = first;
-  if (outcome) {
-    for (int i = first; i <= last; ++i) {
-      if (outcome[i] == v) {
-        std::swap(cases[front], cases[i]);
-        std::swap(outcome[front++], outcome[i]);
-      }
-    }
-  } else {
-    for (int i = first; i <= last; ++i) {
-      if (HasOutcome(problem, node, v, cases[i])) std::swap(cases[front++], cases[i]);
-    }
+  if (outcome && node.forks <= 3) {
+    return GroupWhere(cases, first, last, outcome, [outcome, v](int i) { return outcome[i] == v; });
   }
-  return front - 1;
+  if (outcome) {
+    // With many outcomes few cases have each: memchr finds the next one,
+    // going through many bytes at a time.
+    int front = first;
+    for (int i = first; i <= last; ++i) {
+      const void* found = std::memchr(outcome + i, v, static_cast<size_t>(last - i + 1));
+      if (!found) break;
+      i = static_cast<int>(static_cast<const uint8_t*>(found) - outcome);
+      std::swap(cases[front], cases[i]);
+      std::swap(outcome[front], outcome[i]);
+      ++front;
+    }
+    return front - 1;
+  }
+
+  const int a = node.att;
+  const Case* c = cases.data();
+  if (v == 0) return GroupWhere(cases, first, last, nullptr, [c, a](int i) { return IsUnknown(c[i][a]); });
+  switch (node.type) {
+    case ValueTest:
+      return GroupWhere(cases, first, last, nullptr, [c, a, v](int i) { return c[i][a].discrete == v; });
+    case ThresholdTest: {
+      const float cut = node.cut;
+      if (v == 1) {
+        const bool class_attribute = a == problem.ClassAttribute;
+        return GroupWhere(cases, first, last, nullptr, [c, a, class_attribute](int i) {
+          return IsNotApplicable(c[i][a]) && !class_attribute;
+        });
+      }
+      if (v == 2)
+        return GroupWhere(cases, first, last, nullptr,
+                          [c, a, cut](int i) { return c[i][a].continuous <= cut; });
+      return GroupWhere(cases, first, last, nullptr, [c, a, cut](int i) { return c[i][a].continuous > cut; });
+    }
+    case SubsetTest: {
+      if (v >= static_cast<int>(node.elts.size())) return first - 1;
+      const auto& set = node.elts[v];
+      return GroupWhere(cases, first, last, nullptr,
+                        [c, a, &set](int i) { return InSet(set, c[i][a].discrete); });
+    }
+    default:
+      return first - 1;
+  }
 }
 
 uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node) {
   const Problem& problem = job.problem;
-  if (job.options.Threads < 2 || last - first + 1 < OutcomesAheadMin || node.forks >= NoOutcome)
-    return nullptr;
+  if (node.forks >= NoOutcome) return nullptr;
   std::vector<uint8_t>& outcome = job.tables.case_outcome;
-  if (outcome.size() < static_cast<size_t>(last) + 1) outcome.resize(static_cast<size_t>(last) + 1);
+  // As long as the training set, so that no node below makes it move.
+  if (outcome.size() < problem.cases.size()) outcome.resize(problem.cases.size());
   uint8_t* to = outcome.data();
   const Case* cases = problem.cases.data();
   RunInPieces(job, last - first + 1, [&, to, cases](int from, int end) {
-    for (int i = first + from; i < first + end; ++i) {
-      // The first outcome the groupings in turn would give the case.
-      uint8_t o = NoOutcome;
-      for (int v = 0; v <= node.forks; ++v) {
-        if (!NoneCanHave(problem, node, v) && HasOutcome(problem, node, v, cases[i])) {
-          o = static_cast<uint8_t>(v);
-          break;
-        }
-      }
-      to[i] = o;
-    }
+    for (int i = first + from; i < first + end; ++i) to[i] = FirstOutcome(problem, node, cases[i]);
   });
   return to;
 }

@@ -47,9 +47,10 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level);
 // and is kept in step with the cases.
 int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node,
                    uint8_t* outcome = nullptr);
-// With helper threads and a large node, finds side by side the outcome
-// each case of first .. last will be grouped under (indexed like the cases);
-// null otherwise. It holds while no other grouping moves the cases.
+// Finds the outcome each case of first .. last will be grouped under,
+// indexed like the cases, side by side with helper threads; null for a test
+// of 255 branches or more. Growing or estimating one branch moves only that
+// branch's cases, so the outcomes of the cases not yet grouped still hold.
 uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node);
 
 // Sum over cases first .. last of weight / the cost weight of the case's

@@ -67,7 +67,10 @@ double EstimateBranches(JobState& job, TreeNode& node, int first, int last, floa
   const bool costs = job.costs.present();
   const bool all_weights_one = t.all_weights_one;
 
-  const int u = GroupByOutcome(job, 0, first, last, node);
+  // The outcomes found here hold for the cases not yet grouped: a branch's
+  // estimate moves only the cases of that branch.
+  uint8_t* outcome = OutcomesAhead(job, first, last, node);
+  const int u = GroupByOutcome(job, 0, first, last, node, outcome);
   const int missing = u - first + 1;
   double U = costs ? CostFreeWeightOf(job, first, u) : t.all_weights_one ? missing : WeightOf(job, first, u);
   double K = costs ? CostFreeWeightOf(job, u + 1, last) : W - U;
@@ -75,7 +78,7 @@ double EstimateBranches(JobState& job, TreeNode& node, int first, int last, floa
 
   double sum = 0;
   for (int v = 1; v <= node.forks; ++v) {
-    int e = GroupByOutcome(job, v, first + missing, last, node);
+    int e = GroupByOutcome(job, v, first + missing, last, node, outcome);
     const double B = RangeWeight(job, first + missing, e);
     double f = 0;
     if (missing > 0) f = (costs ? CostFreeWeightOf(job, first + missing, e) : B) / K;

@@ -223,7 +223,8 @@ std::string WriteMixedSet(int cases) {
 }
 
 // Tallies of discrete attributes made side by side, and the outcomes of a
-// large node's test found ahead of its grouping, leave every byte alone.
+// large node's test found in pieces on helper threads, leave every byte
+// alone.
 TEST(GoldenThreads, DiscreteScoringAndGroupingAreTheSameWithHelperThreads) {
   const std::string folder = WriteMixedSet(70000);
   for (const bool subsets : {false, true}) {
