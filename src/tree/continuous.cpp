@@ -787,6 +787,12 @@ float& EqualChance(ConstructionTables& tables, int slot) {
   return tables.equal_chance[slot];
 }
 
+}  // namespace
+
+bool WorthSharing(const JobState& job, int n) { return job.options.Threads > 1 && n >= 2 * SharePieceMin; }
+
+namespace {
+
 // The job's sort threads, started when first needed.
 SortPool& PoolOf(JobState& job) {
   ConstructionTables& tables = job.tables;
@@ -799,7 +805,7 @@ SortPool& PoolOf(JobState& job) {
 // own thread, while no sort runs.
 template <class Work>
 void ShareOut(JobState& job, int n, const Work& work) {
-  if (job.options.Threads > 1 && n >= 2 * SharePieceMin) {
+  if (WorthSharing(job, n)) {
     SortPool& pool = PoolOf(job);
     pool.Share(n, std::min(pool.Workers(), n / SharePieceMin), work);
   } else {

@@ -28,9 +28,12 @@ void PutCasesInOrder(JobState& job);
 void RunSideBySide(JobState& job, int count, const std::function<void(int)>& task);
 
 // Runs work(from, to) over pieces of 0 .. n - 1 that together cover it,
-// shared with the job's sort threads when it has them and n is long enough;
-// the same conditions as RunSideBySide.
+// shared with the job's sort threads when it WorthSharing; for the job's own
+// thread, while no sort runs.
 void RunInPieces(JobState& job, int n, const std::function<void(int, int)>& work);
+// Whether work over n cases is worth handing out in pieces: the job has
+// helper threads and n is long enough.
+bool WorthSharing(const JobState& job, int n);
 
 // Waits until every EvaluateContinuous of the node being scored has written
 // its results (with helper threads a scan may still be running), and puts

@@ -360,32 +360,52 @@ int GroupWhere(std::vector<Case>& cases, int first, int last, uint8_t* outcome, 
   return front - 1;
 }
 
-// The outcome case c is grouped under when the groupings run for outcomes
-// 0, 1, .. forks in turn: the first one it has; NoOutcome when none.
-uint8_t FirstOutcome(const Problem& problem, const TreeNode& node, Case c) {
-  const int a = node.att;
-  const AttValue value = c[a];
-  if (!NoneCanHave(problem, node, 0) && IsUnknown(value)) return 0;
-  switch (node.type) {
-    case ValueTest: {
-      const int v = value.discrete;
-      return v >= 1 && v <= node.forks && !NoneCanHave(problem, node, v) ? static_cast<uint8_t>(v)
-                                                                         : NoOutcome;
-    }
-    case ThresholdTest:
-      if (!NoneCanHave(problem, node, 1) && IsNotApplicable(value) && a != problem.ClassAttribute) return 1;
-      if (node.forks >= 2 && value.continuous <= node.cut) return 2;
-      if (node.forks >= 3 && value.continuous > node.cut) return 3;
-      return NoOutcome;
-    case SubsetTest:
-      for (int v = 1; v <= node.forks && v < static_cast<int>(node.elts.size()); ++v) {
-        if (InSet(node.elts[v], value.discrete)) return static_cast<uint8_t>(v);
+// The outcome a case is grouped under when the groupings run for outcomes
+// 0, 1, .. forks in turn: the first one it has; NoOutcome when none. The
+// node's test is read once, into locals, rather than once a case.
+struct OutcomeRule {
+  int att;
+  int type;
+  int forks;
+  float cut;
+  bool unknown;         // grouping 0 runs
+  bool not_applicable;  // grouping 1 runs (for value and threshold tests)
+  bool class_attribute;
+  const TreeNode* node;
+
+  OutcomeRule(const Problem& problem, const TreeNode& n)
+      : att(n.att),
+        type(n.type),
+        forks(n.forks),
+        cut(n.cut),
+        unknown(!NoneCanHave(problem, n, 0)),
+        not_applicable(!NoneCanHave(problem, n, 1)),
+        class_attribute(n.att == problem.ClassAttribute),
+        node(&n) {}
+
+  uint8_t Of(Case c) const {
+    const AttValue value = c[att];
+    if (unknown && IsUnknown(value)) return 0;
+    switch (type) {
+      case ValueTest: {
+        const int v = value.discrete;
+        return v >= 1 && v <= forks && (v != 1 || not_applicable) ? static_cast<uint8_t>(v) : NoOutcome;
       }
-      return NoOutcome;
-    default:
-      return NoOutcome;
+      case ThresholdTest:
+        if (not_applicable && IsNotApplicable(value) && !class_attribute) return 1;
+        if (forks >= 2 && value.continuous <= cut) return 2;
+        if (forks >= 3 && value.continuous > cut) return 3;
+        return NoOutcome;
+      case SubsetTest:
+        for (int v = 1; v <= forks && v < static_cast<int>(node->elts.size()); ++v) {
+          if (InSet(node->elts[v], value.discrete)) return static_cast<uint8_t>(v);
+        }
+        return NoOutcome;
+      default:
+        return NoOutcome;
+    }
   }
-}
+};
 
 }  // namespace
 
@@ -449,9 +469,15 @@ uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node)
   if (outcome.size() < problem.cases.size()) outcome.resize(problem.cases.size());
   uint8_t* to = outcome.data();
   const Case* cases = problem.cases.data();
-  RunInPieces(job, last - first + 1, [&, to, cases](int from, int end) {
-    for (int i = first + from; i < first + end; ++i) to[i] = FirstOutcome(problem, node, cases[i]);
-  });
+  const OutcomeRule rule(problem, node);
+  const auto find = [&rule, first, to, cases](int from, int end) {
+    for (int i = first + from; i < first + end; ++i) to[i] = rule.Of(cases[i]);
+  };
+  if (WorthSharing(job, last - first + 1)) {
+    RunInPieces(job, last - first + 1, find);
+  } else {
+    find(0, last - first + 1);  // most nodes: without wrapping the work
+  }
   return to;
 }
 
