@@ -485,11 +485,12 @@ class SortPool {
     return HandOut(part, open);
   }
 
-  // Runs work(from, to) over `pieces` pieces of 0 .. n - 1 that together
-  // cover it, some on the pool's threads, counting the calling thread as
-  // one of its workers. The pieces must not depend on one another.
+  // The pool's threads and the calling one.
   int Workers() const { return static_cast<int>(threads_.size()) + 1; }
 
+  // Runs work(from, to) over `pieces` pieces of 0 .. n - 1 that together
+  // cover it, some on the pool's threads and one on the calling thread. The
+  // pieces must not depend on one another.
   template <class Work>
   void Share(int n, int pieces, const Work& work) {
     if (pieces < 2) {

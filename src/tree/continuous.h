@@ -28,8 +28,8 @@ void PutCasesInOrder(JobState& job);
 void RunSideBySide(JobState& job, int count, const std::function<void(int)>& task);
 
 // Runs work(from, to) over pieces of 0 .. n - 1 that together cover it,
-// shared with the job's sort threads when it WorthSharing; for the job's own
-// thread, while no sort runs.
+// shared with the job's sort threads when WorthSharing(job, n); for the
+// job's own thread, while no sort runs.
 void RunInPieces(JobState& job, int n, const std::function<void(int, int)>& work);
 // Whether work over n cases is worth handing out in pieces: the job has
 // helper threads and n is long enough.
