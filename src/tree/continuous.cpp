@@ -1095,12 +1095,20 @@ void TakeSnapshot(JobState& job, int first, int last) {
   tables.spare_column_atts.clear();
 }
 
+// Values a single-threaded run may hold in columns for a node: in nodes
+// small enough, every value column is copied in one pass over the records.
+constexpr int ColumnBudget = 1 << 20;
+
 // The attributes whose values are copied into columns with `att`: those to
 // be scored next at this node with it, about a sixth of the case records'
 // size, so that one pass over the records serves them all.
 std::vector<int> ColumnGroup(const JobState& job, int att) {
   const Problem& problem = job.problem;
-  const int room = std::max(1, (problem.AttributeCount + 2) / 6);
+  int room = std::max(1, (problem.AttributeCount + 2) / 6);
+  if (job.options.Threads < 2) {
+    const int length = job.tables.chain_last - job.tables.chain_first + 1;
+    room = std::max(room, ColumnBudget / std::max(1, length));
+  }
   std::vector<int> atts(1, att);
   if (job.tables.node_scoring) {
     for (int a = att + 1; a <= problem.AttributeCount && static_cast<int>(atts.size()) < room; ++a) {
