@@ -29,7 +29,7 @@ bool TalliedWhenScored(const JobState& job, int a) {
 
 // Nodes with at least this many cases have the tallies of discrete
 // attributes scored one after another made side by side.
-constexpr int TallyAheadMin = 1 << 13;
+constexpr int TallyAheadMin = 1 << 11;
 
 // With helper threads, tallies discrete attribute `a` and those scored after
 // it up to the next continuous one side by side: they all read the cases in
