@@ -75,7 +75,19 @@ void PrintTo(const RunKind& kind, std::ostream* out) { *out << kind.name; }
 std::string WithoutDate(const std::string& report) {
   size_t start = report.find('\t');
   size_t end = report.find('\n', start);
-  return start == std::string::npos || end == std::string::npos ? report : report.substr(end + 1);
+  std::string body = start == std::string::npos || end == std::string::npos ? report : report.substr(end + 1);
+  // The run's time differs between runs too (by a tenth of a second on a
+  // loaded machine).
+  for (size_t line = 0; line < body.size();) {
+    const size_t next = body.find('\n', line);
+    const size_t stop = next == std::string::npos ? body.size() : next + 1;
+    if (body.compare(line, 5, "Time:") == 0) {
+      body.erase(line, stop - line);
+    } else {
+      line = stop;
+    }
+  }
+  return body;
 }
 
 class StopPoints : public ::testing::TestWithParam<RunKind> {
