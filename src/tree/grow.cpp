@@ -20,7 +20,8 @@ double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
 bool IsOrdered(const Attribute& attribute) { return (attribute.status & StatusOrdered) != 0; }
 
-// Whether scoring discrete attribute `a` tallies its values.
+// Whether scoring discrete attribute `a` tallies its values: all do but a
+// plain value test already taken above the node.
 bool TalliedWhenScored(const JobState& job, int a) {
   const Attribute& attribute = job.problem.attributes[a];
   return IsOrdered(attribute) || (job.options.Subsets && attribute.value_count > 3) ||
@@ -66,7 +67,7 @@ int ScoreAttribute(JobState& job, int a, int first, int last, double W) {
     return tables.subsets.group_count[a];
   }
   // A plain value test is not repeated below itself: it could not split.
-  if (tables.tested_on_path[a] != 0) return 0;
+  if (!TalliedWhenScored(job, a)) return 0;
   EvaluateDiscrete(job, a, first, last, static_cast<float>(W));
   int possible = 0;
   for (int v = 1; v <= attribute.value_count; ++v) {

@@ -241,11 +241,11 @@ TEST(GoldenThreads, DiscreteScoringAndGroupingAreTheSameWithHelperThreads) {
       RunWithLargeStack([&] { outcome = RunConstructionJob(job, progress, options, folder, "mixed"); });
       ASSERT_EQ(outcome, JobOutcome::Completed);
       files[threads > 1] =
-          WithoutDates(testing::ReadFile(folder + "/mixed.out")) + testing::ReadFile(folder + "/mixed.tree");
+          WithoutDates(testing::ReadFile(folder + "/mixed.out") + testing::ReadFile(folder + "/mixed.tree"));
     }
     SCOPED_TRACE(subsets ? "subsets" : "values");
     EXPECT_NE(files[0].find("d2"), std::string::npos);  // the discrete attributes take part
-    EXPECT_EQ(WithoutDates(files[1]), WithoutDates(files[0]));
+    EXPECT_EQ(files[1], files[0]);
   }
   fs::remove_all(folder);
 }
