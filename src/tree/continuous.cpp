@@ -1,6 +1,8 @@
 #include "tree/continuous.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +32,26 @@ namespace trevik {
 namespace {
 
 double Log2(double x) { return std::log(x) * 1.4426950408889634; }
+
+// How long a thread whose next work is likely to come soon watches for it
+// before it sleeps: a sleeping thread takes tens of microseconds to wake,
+// about as long as the parts and scans it waits for.
+constexpr auto SpinTime = std::chrono::microseconds(200);
+
+// Watches `ready` until it holds or SpinTime has passed; true if it holds.
+template <class Ready>
+bool SpinUntil(const Ready& ready) {
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (ready()) return true;
+#if defined(__SSE2__)
+      _mm_pause();
+#endif
+    }
+    if (std::chrono::steady_clock::now() >= until) return ready();
+  }
+}
 
 float Value(Case c, int att) { return c[att].continuous; }
 
@@ -466,7 +488,7 @@ class SortPool {
   ~SortPool() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
+      quit_.store(true, std::memory_order_relaxed);
     }
     work_.notify_all();
     for (std::thread& thread : threads_) thread.join();
@@ -513,10 +535,14 @@ class SortPool {
   }
 
   // Returns once every part counted in `open` is sorted.
-  void WaitFor(const int& open) {
+  void WaitFor(int& open) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (open > 0) {
-      if (!SortOne(lock)) done_.wait(lock);
+    while (Open(open) > 0) {
+      if (SortOne(lock)) continue;
+      lock.unlock();
+      SpinUntil([&] { return Open(open) == 0 || Queued(); });
+      lock.lock();
+      if (Open(open) > 0 && parts_.empty()) done_.wait(lock);
     }
   }
 
@@ -542,6 +568,11 @@ class SortPool {
     SharedWork shared;     // or a piece of shared work, first .. last - 1
   };
 
+  // A hander's count of open parts, changed under the lock and watched
+  // without it.
+  static int Open(int& open) { return std::atomic_ref<int>(open).load(std::memory_order_acquire); }
+  bool Queued() const { return queued_.load(std::memory_order_relaxed) > 0; }
+
   bool HandOut(const Part& part, int& open) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -550,7 +581,8 @@ class SortPool {
       } catch (const std::bad_alloc&) {
         return false;
       }
-      ++open;
+      queued_.store(parts_.size(), std::memory_order_relaxed);
+      std::atomic_ref<int>(open).fetch_add(1, std::memory_order_relaxed);
     }
     work_.notify_one();
     return true;
@@ -562,8 +594,12 @@ class SortPool {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (SortOne(lock)) continue;
-      if (quit_) return;
-      work_.wait(lock);
+      if (quit_.load(std::memory_order_relaxed)) return;
+      // Parts of a sort come in bursts: watch for the next one a while.
+      lock.unlock();
+      SpinUntil([this] { return Queued() || quit_.load(std::memory_order_relaxed); });
+      lock.lock();
+      if (parts_.empty() && !quit_.load(std::memory_order_relaxed)) work_.wait(lock);
     }
   }
 
@@ -571,7 +607,8 @@ class SortPool {
   std::condition_variable work_;  // a part is waiting, or the pool closes
   std::condition_variable done_;  // some thread's parts are all sorted
   std::deque<Part> parts_;
-  bool quit_ = false;
+  std::atomic<size_t> queued_{0};  // parts_.size(), watched without the lock
+  std::atomic<bool> quit_{false};
   std::vector<std::thread> threads_;
 };
 
@@ -622,6 +659,7 @@ bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
   if (parts_.empty()) return false;
   const Part part = parts_.front();
   parts_.pop_front();
+  queued_.store(parts_.size(), std::memory_order_relaxed);
   lock.unlock();
   if (part.shared.run) {
     part.shared.run(part.shared.work, part.first, part.last);
@@ -631,7 +669,7 @@ bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
     SortKeys(part.keys.r, part.first, part.last, this, part.guide, part.keys.passes);
   }
   lock.lock();
-  if (--*part.open == 0) done_.notify_all();
+  if (std::atomic_ref<int>(*part.open).fetch_sub(1, std::memory_order_release) == 1) done_.notify_all();
   return true;
 }
 
@@ -893,7 +931,7 @@ class HelperThread {
   ~HelperThread() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
+      quit_.store(true, std::memory_order_relaxed);
     }
     changed_.notify_all();
     thread_.join();
@@ -904,15 +942,16 @@ class HelperThread {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       task_ = std::move(task);
-      pending_ = true;
+      pending_.store(true, std::memory_order_relaxed);
     }
     changed_.notify_all();
   }
 
   // Waits for the task in hand; passes on what it threw.
   void Wait() {
+    SpinUntil([this] { return !Pending(); });
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_; });
+    changed_.wait(lock, [this] { return !Pending(); });
     if (error_) {
       std::exception_ptr error = std::exchange(error_, nullptr);
       std::rethrow_exception(error);
@@ -922,16 +961,25 @@ class HelperThread {
   // Waits without passing anything on: for a job being unwound.
   void WaitQuietly() noexcept {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_; });
+    changed_.wait(lock, [this] { return !Pending(); });
     error_ = nullptr;
   }
 
  private:
+  bool Pending() const { return pending_.load(std::memory_order_acquire); }
+  bool Quit() const { return quit_.load(std::memory_order_relaxed); }
+
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return pending_ || quit_; });
-      if (quit_) return;
+      if (!Pending() && !Quit()) {
+        // The next task tends to follow soon: watch for it a while.
+        lock.unlock();
+        SpinUntil([this] { return Pending() || Quit(); });
+        lock.lock();
+      }
+      changed_.wait(lock, [this] { return Pending() || Quit(); });
+      if (Quit()) return;
       std::function<void()> task = std::move(task_);
       lock.unlock();
       std::exception_ptr error;
@@ -942,15 +990,15 @@ class HelperThread {
       }
       lock.lock();
       error_ = error;
-      pending_ = false;
+      pending_.store(false, std::memory_order_release);
       changed_.notify_all();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool pending_ = false;
-  bool quit_ = false;
+  std::atomic<bool> pending_{false};  // watched without the lock
+  std::atomic<bool> quit_{false};
   std::function<void()> task_;
   std::exception_ptr error_;
   std::thread thread_;  // last: starts once the rest is set up
