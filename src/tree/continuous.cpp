@@ -534,6 +534,16 @@ class SortPool {
     WaitFor(open);
   }
 
+  // Hands work(0, n) to whichever thread is free, counting it in `open`;
+  // runs it here when it cannot be handed out. `work` must stay until
+  // WaitFor(open) returns.
+  template <class Work>
+  void Start(int n, const Work& work, int& open) {
+    const SharedWork shared{
+        &work, [](const void* w, int from, int to) { (*static_cast<const Work*>(w))(from, to); }};
+    if (!HandOut(Part{0, n, nullptr, &open, {}, {}, shared}, open)) work(0, n);
+  }
+
   // Returns once every part counted in `open` is sorted.
   void WaitFor(int& open) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -1500,25 +1510,55 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   // and N/A cases to the front of the range. W, known, usable, low and the
   // information sums are doubles; the tallies stay float.
   const bool check_values = attribute.has_unknown || attribute.has_not_applicable;
+  const bool na_apart = att != problem.ClassAttribute;
+  const auto row_of = [=](AttValue value) {
+    if (!check_values) return 3;
+    if (IsUnknown(value)) return 0;
+    return na_apart && IsNotApplicable(value) ? 1 : 3;
+  };
   double weight_sum = 0;
   int split = first;
   if (!check_values) tally[3][0] = 0;  // as a fresh class tally of row 3
-  for (int i = first; i <= last; ++i) {
-    const int position = key_in[i].position;
-    const SortInfo case_info = info[position];
-    const AttValue value = column[position - first];
-    key[i] = SortKey{value.continuous, position};
-    weight_sum += case_info.weight;
-    int row = 3;
-    if (check_values) {
-      if (IsUnknown(value)) {
-        row = 0;
-      } else if (IsNotApplicable(value) && att != problem.ClassAttribute) {
-        row = 1;
+  if (pipeline) {
+    // The sums follow the keys' order, so one thread makes them, beside
+    // the keys (a spare set, so the keys read stay as they are).
+    std::vector<float>* rows = tally.data();
+    const auto sum_up = [&, rows](int, int) {
+      double sum = 0;
+      for (int i = first; i <= last; ++i) {
+        if (i + 64 <= last) {
+          __builtin_prefetch(&info[key_in[i + 64].position]);
+          __builtin_prefetch(&column[key_in[i + 64].position - first]);
+        }
+        const int position = key_in[i].position;
+        const SortInfo case_info = info[position];
+        sum += case_info.weight;
+        rows[row_of(column[position - first])][case_info.case_class] += case_info.weight;
       }
+      weight_sum = sum;
+    };
+    SortPool& pool = PoolOf(job);
+    int open = 0;
+    pool.Start(1, sum_up, open);
+    for (int i = first; i <= last; ++i) {
+      if (i + 64 <= last) __builtin_prefetch(&column[key_in[i + 64].position - first]);
+      const int position = key_in[i].position;
+      const AttValue value = column[position - first];
+      key[i] = SortKey{value.continuous, position};
+      if (row_of(value) != 3) std::swap(key[i], key[split++]);
     }
-    tally[row][case_info.case_class] += case_info.weight;
-    if (row != 3) std::swap(key[i], key[split++]);
+    pool.WaitFor(open);
+  } else {
+    for (int i = first; i <= last; ++i) {
+      const int position = key_in[i].position;
+      const SortInfo case_info = info[position];
+      const AttValue value = column[position - first];
+      key[i] = SortKey{value.continuous, position};
+      weight_sum += case_info.weight;
+      const int row = row_of(value);
+      tally[row][case_info.case_class] += case_info.weight;
+      if (row != 3) std::swap(key[i], key[split++]);
+    }
   }
   if (pipeline) tables.sort_keys.swap(pipeline->spare_keys);
   if (next_later && makers->AllFree()) RequestGuide(job, *makers->AnyFree(), next, first, last);
