@@ -33,9 +33,10 @@ namespace {
 
 double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
-// How long a thread whose next work is likely to come soon watches for it
-// before it sleeps: a sleeping thread takes tens of microseconds to wake,
-// about as long as the parts and scans it waits for.
+// How long a thread that waits for work it handed to other threads watches
+// for it to end before it sleeps: a sleeping thread takes tens of
+// microseconds to wake, about as long as the parts and scans it waits for.
+// Idle threads do not watch for new work: the large trees then took longer.
 constexpr auto SpinTime = std::chrono::microseconds(200);
 
 // Watches `ready` until it holds or SpinTime has passed; true if it holds.
@@ -605,11 +606,7 @@ class SortPool {
     for (;;) {
       if (SortOne(lock)) continue;
       if (quit_.load(std::memory_order_relaxed)) return;
-      // Parts of a sort come in bursts: watch for the next one a while.
-      lock.unlock();
-      SpinUntil([this] { return Queued() || quit_.load(std::memory_order_relaxed); });
-      lock.lock();
-      if (parts_.empty() && !quit_.load(std::memory_order_relaxed)) work_.wait(lock);
+      work_.wait(lock);
     }
   }
 
@@ -929,6 +926,10 @@ void ScanForCut(const CutScan& s);
 
 // Nodes with at least this many cases have their scans run beside the sorts.
 constexpr int PipelineMin = 1 << 12;
+// Nodes of up to this many cases have the gather's sums made beside the
+// keys. Larger ones gather in one pass: their weights and values do not stay
+// in a core's cache, and reading them twice did not pay.
+constexpr int SumsApartMax = 1 << 15;
 
 }  // namespace
 
@@ -982,12 +983,6 @@ class HelperThread {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      if (!Pending() && !Quit()) {
-        // The next task tends to follow soon: watch for it a while.
-        lock.unlock();
-        SpinUntil([this] { return Pending() || Quit(); });
-        lock.lock();
-      }
       changed_.wait(lock, [this] { return Pending() || Quit(); });
       if (Quit()) return;
       std::function<void()> task = std::move(task_);
@@ -1519,7 +1514,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   double weight_sum = 0;
   int split = first;
   if (!check_values) tally[3][0] = 0;  // as a fresh class tally of row 3
-  if (pipeline) {
+  if (pipeline && last - first + 1 <= SumsApartMax) {
     // The sums follow the keys' order, so one thread makes them, beside
     // the keys (a spare set, so the keys read stay as they are).
     std::vector<float>* rows = tally.data();
