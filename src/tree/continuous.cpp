@@ -535,14 +535,13 @@ class SortPool {
     WaitFor(open);
   }
 
-  // Hands work(0, n) to whichever thread is free, counting it in `open`;
-  // runs it here when it cannot be handed out. `work` must stay until
+  // Hands work() to whichever thread is free, counting it in `open`; runs
+  // it here when it cannot be handed out. `work` must stay until
   // WaitFor(open) returns.
   template <class Work>
-  void Start(int n, const Work& work, int& open) {
-    const SharedWork shared{
-        &work, [](const void* w, int from, int to) { (*static_cast<const Work*>(w))(from, to); }};
-    if (!HandOut(Part{0, n, nullptr, &open, {}, {}, shared}, open)) work(0, n);
+  void Start(const Work& work, int& open) {
+    const SharedWork shared{&work, [](const void* w, int, int) { (*static_cast<const Work*>(w))(); }};
+    if (!HandOut(Part{0, 1, nullptr, &open, {}, {}, shared}, open)) work();
   }
 
   // Returns once every part counted in `open` is sorted.
@@ -1518,7 +1517,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     // The sums follow the keys' order, so one thread makes them, beside
     // the keys (a spare set, so the keys read stay as they are).
     std::vector<float>* rows = tally.data();
-    const auto sum_up = [&, rows](int, int) {
+    const auto sum_up = [&, rows] {
       double sum = 0;
       for (int i = first; i <= last; ++i) {
         if (i + 64 <= last) {
@@ -1534,7 +1533,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     };
     SortPool& pool = PoolOf(job);
     int open = 0;
-    pool.Start(1, sum_up, open);
+    pool.Start(sum_up, open);
     for (int i = first; i <= last; ++i) {
       if (i + 64 <= last) __builtin_prefetch(&column[key_in[i + 64].position - first]);
       const int position = key_in[i].position;
