@@ -33,15 +33,18 @@ namespace {
 
 double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
-// How long a thread that waits for work it handed to other threads watches
-// for it to end before it sleeps: a sleeping thread takes tens of
-// microseconds to wake, about as long as the parts and scans it waits for.
-// Idle threads do not watch for new work: the large trees then took longer.
-constexpr auto SpinTime = std::chrono::microseconds(200);
+// How long a thread watches before it sleeps: one waiting for work it
+// handed to other threads, for that work to end; an idle one, for new work,
+// which comes in bursts (the parts of one sort, the next attribute's scan).
+// A sleeping thread takes tens of microseconds to wake, about as long as
+// the parts and scans themselves.
+constexpr auto SpinTime = std::chrono::microseconds(1000);
 
-// Watches `ready` until it holds or SpinTime has passed; true if it holds.
+// Watches `ready` until it holds or SpinTime has passed (not at all unless
+// `watch`); true if it holds.
 template <class Ready>
-bool SpinUntil(const Ready& ready) {
+bool SpinUntil(bool watch, const Ready& ready) {
+  if (!watch) return ready();
   const auto until = std::chrono::steady_clock::now() + SpinTime;
   for (;;) {
     for (int i = 0; i < 64; ++i) {
@@ -478,7 +481,8 @@ bool FinishedAtOnce(uint32_t* r, int first, int last, const SortGuide* guide) {
 // meanwhile, so no wait can block the pool.
 class SortPool {
  public:
-  explicit SortPool(int workers) {
+  // `watch`: whether its threads watch for parts before they sleep.
+  SortPool(int workers, bool watch) : watch_(watch) {
     try {
       for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -550,7 +554,7 @@ class SortPool {
     while (Open(open) > 0) {
       if (SortOne(lock)) continue;
       lock.unlock();
-      SpinUntil([&] { return Open(open) == 0 || Queued(); });
+      SpinUntil(watch_, [&] { return Open(open) == 0 || Queued(); });
       lock.lock();
       if (Open(open) > 0 && parts_.empty()) done_.wait(lock);
     }
@@ -605,7 +609,10 @@ class SortPool {
     for (;;) {
       if (SortOne(lock)) continue;
       if (quit_.load(std::memory_order_relaxed)) return;
-      work_.wait(lock);
+      lock.unlock();
+      SpinUntil(watch_, [this] { return Queued() || quit_.load(std::memory_order_relaxed); });
+      lock.lock();
+      if (parts_.empty() && !quit_.load(std::memory_order_relaxed)) work_.wait(lock);
     }
   }
 
@@ -615,6 +622,7 @@ class SortPool {
   std::deque<Part> parts_;
   std::atomic<size_t> queued_{0};  // parts_.size(), watched without the lock
   std::atomic<bool> quit_{false};
+  const bool watch_;
   std::vector<std::thread> threads_;
 };
 
@@ -838,10 +846,17 @@ bool WorthSharing(const JobState& job, int n) { return job.options.Threads > 1 &
 
 namespace {
 
+// Whether the job's threads watch before they sleep. That pays only when
+// each has a core of its own (the sort threads, the job's own, the scan's
+// and the two guide makers'): else a watching thread holds up a working one.
+bool WatchBeforeSleeping(const JobState& job) {
+  return std::thread::hardware_concurrency() >= static_cast<unsigned>(job.options.Threads) + 3;
+}
+
 // The job's sort threads, started when first needed.
 SortPool& PoolOf(JobState& job) {
   ConstructionTables& tables = job.tables;
-  if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(job.options.Threads - 1);
+  if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(job.options.Threads - 1, WatchBeforeSleeping(job));
   return *tables.sort_pool;
 }
 
@@ -935,7 +950,8 @@ constexpr int SumsApartMax = 1 << 15;
 // A thread that runs one task at a time beside the job's own thread.
 class HelperThread {
  public:
-  HelperThread() : thread_([this] { Run(); }) {}
+  // `watch`: whether the thread and those waiting for it watch before they sleep.
+  explicit HelperThread(bool watch) : watch_(watch), thread_([this] { Run(); }) {}
   HelperThread(const HelperThread&) = delete;
   HelperThread& operator=(const HelperThread&) = delete;
   ~HelperThread() {
@@ -959,7 +975,7 @@ class HelperThread {
 
   // Waits for the task in hand; passes on what it threw.
   void Wait() {
-    SpinUntil([this] { return !Pending(); });
+    SpinUntil(watch_, [this] { return !Pending(); });
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !Pending(); });
     if (error_) {
@@ -982,6 +998,11 @@ class HelperThread {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+      if (!Pending() && !Quit()) {
+        lock.unlock();
+        SpinUntil(watch_, [this] { return Pending() || Quit(); });
+        lock.lock();
+      }
       changed_.wait(lock, [this] { return Pending() || Quit(); });
       if (Quit()) return;
       std::function<void()> task = std::move(task_);
@@ -1005,6 +1026,7 @@ class HelperThread {
   std::atomic<bool> quit_{false};
   std::function<void()> task_;
   std::exception_ptr error_;
+  const bool watch_;
   std::thread thread_;  // last: starts once the rest is set up
 };
 
@@ -1014,6 +1036,7 @@ class HelperThread {
 // turn.
 class ScanPipeline : public HelperThread {
  public:
+  using HelperThread::HelperThread;
   void Submit(const CutScan& scan) {
     HelperThread::Submit([scan] { ScanForCut(scan); });
   }
@@ -1031,6 +1054,7 @@ class ScanPipeline : public HelperThread {
 // from.
 class GuideMaker : public HelperThread {
  public:
+  using HelperThread::HelperThread;
   // Starts work for attribute `att` at node `node`: `make` fills in its
   // guide, if it makes one.
   void Request(long long node, int att, std::function<bool(GuideTables&)> make) {
@@ -1072,10 +1096,10 @@ class GuideMaker : public HelperThread {
 // slow one does not hold up the sort after it.
 class GuideMakers {
  public:
-  GuideMakers() {
+  explicit GuideMakers(bool watch) {
     for (int m = 0; m < 2; ++m) {
       try {
-        makers_.push_back(std::make_unique<GuideMaker>());
+        makers_.push_back(std::make_unique<GuideMaker>(watch));
       } catch (const std::system_error&) {
         break;  // fewer threads to be had
       }
@@ -1253,7 +1277,7 @@ GuideMakers* GuideMakersFor(JobState& job, int first, int last) {
   if (!(job.options.Threads > 1 && tables.node_scoring && n >= GuideAheadMin && n <= GuideMax))
     return nullptr;
   if (!tables.guide_makers) {
-    tables.guide_makers = std::make_shared<GuideMakers>();
+    tables.guide_makers = std::make_shared<GuideMakers>(WatchBeforeSleeping(job));
   }
   return tables.guide_makers->empty() ? nullptr : tables.guide_makers.get();
 }
@@ -1439,7 +1463,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   if (job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= PipelineMin) {
     if (!tables.scan_pipeline) {
       try {
-        tables.scan_pipeline = std::make_shared<ScanPipeline>();
+        tables.scan_pipeline = std::make_shared<ScanPipeline>(WatchBeforeSleeping(job));
       } catch (const std::system_error&) {
         // No thread to be had: the scans run here.
       }
