@@ -284,7 +284,8 @@ void PlainQuicksort(std::vector<Case>& cases, int first, int last, int att) {
 
 // Equal values end in an order that only the exact quicksort steps give, and
 // later float sums depend on it: the sort must match them for every number
-// of threads.
+// of threads, also more than the machine has cores for (the threads then
+// sleep at once instead of watching for work).
 TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
   struct Row {
     const char* what;
@@ -320,7 +321,7 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
     std::vector<Case> expected = job->problem.cases;
     PlainQuicksort(expected, first, last, row.att);
     const std::vector<Case> before = job->problem.cases;
-    for (int threads : {1, 3, 8}) {
+    for (int threads : {1, 3, 8, 64}) {
       SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads));
       job->problem.cases = before;
       job->options.Threads = threads;
