@@ -856,7 +856,8 @@ bool WatchBeforeSleeping(const JobState& job) {
 // The job's sort threads, started when first needed.
 SortPool& PoolOf(JobState& job) {
   ConstructionTables& tables = job.tables;
-  if (!tables.sort_pool) tables.sort_pool = std::make_shared<SortPool>(job.options.Threads - 1, WatchBeforeSleeping(job));
+  if (!tables.sort_pool)
+    tables.sort_pool = std::make_shared<SortPool>(job.options.Threads - 1, WatchBeforeSleeping(job));
   return *tables.sort_pool;
 }
 
