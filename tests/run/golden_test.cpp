@@ -290,13 +290,22 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
   struct Row {
     const char* what;
     int cases;
-    int distinct;  // values drawn from this many (0: nearly all different)
+    int distinct;  // values drawn from this many (0: nearly all different; -1, -2: see below)
     int att;       // 1 the value, -1 the case weight
   };
   const Row rows[] = {
-      {"nearly all different", 30000, 0, 1}, {"many ties", 60000, 7, 1}, {"some ties", 60000, 4000, 1},
-      {"signed zeros", 20000, 4, 1},         {"weights", 40000, 50, -1}, {"three cases", 3, 3, 1},
+      {"nearly all different", 30000, 0, 1},
+      {"many ties", 60000, 7, 1},
+      {"some ties", 60000, 4000, 1},
+      {"signed zeros", 20000, 4, 1},
+      {"weights", 40000, 50, -1},
+      {"three cases", 3, 3, 1},
       {"a few ties", 8000, 1 << 21, 1},
+      // Long enough for partitions shared among threads: guided, then not.
+      {"ties in a long range", 100000, 1 << 21, 1},
+      {"ties in a longer range", 200000, 1 << 22, 1},
+      {"ties only above the rest", 100000, -1, 1},
+      {"ties only below the rest", 100000, -2, 1},
   };
   for (const Row& row : rows) {
     std::vector<testing::TreeCase> cases;
@@ -306,6 +315,11 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
       const uint32_t draw = seed >> 8;
       float x = row.distinct == 0 ? static_cast<float>(draw) / 4096.0f
                                   : static_cast<float>(draw % static_cast<uint32_t>(row.distinct)) - 3;
+      if (row.distinct <
+          0) {  // all different but for a twentieth at the top (-1) or bottom (-2), drawn from fewer values
+        const float tied = (row.distinct == -1 ? 1e7f : -1e7f) + static_cast<float>(draw % (1 << 14));
+        x = draw % 20 == 0 ? tied : static_cast<float>(i * 7919 % row.cases);
+      }
       if (row.distinct == 4) {
         const float signed_zeros[] = {0.0f, -0.0f, 1.0f, -1.0f};  // 0 and -0 are equal to the sort
         x = signed_zeros[draw % 4];
