@@ -235,27 +235,11 @@ struct PassTable {
   int32_t* back;  // [first] n, then the positions of the back keys not above the pivot
 };
 
-// What each piece of a partition shared among threads counts and keeps.
-template <class Key>
-struct PieceTally {
-  int back_not_above = 0;            // its back keys not above the pivot
-  int back_equal = 0;                // of them, those equal to it
-  int front_above = 0;               // its front keys above the pivot
-  int front_equal = 0;               // its front keys equal to it
-  int j = 0;                         // its first entry in the back table
-  int k = 0;                         // front keys above the pivot before it
-  int low = 0;                       // keys placed below the pivot before it
-  std::vector<int> equal_entries;    // the back table's entries of keys equal to the pivot
-  std::vector<EqualKey<Key>> equal;  // the keys equal to the pivot its front keys reach
-};
-
 // What one thread's partitions in passes keep for themselves.
 template <class Key>
 struct PassScratch {
   std::vector<EqualKey<Key>> equal;  // keys equal to the pivot, in the order the partition reaches them
   std::vector<Key> queue;            // twice as long as equal
-  std::vector<PieceTally<Key>> pieces;
-  std::vector<int> equal_entries;
 };
 
 // One plain thread_local for both kinds of key: GCC does not destroy the
@@ -323,38 +307,6 @@ Sides SidesToArrange(const uint32_t*, int first, int last, const RankOrder& orde
 void PlaceOwnRanks(SortKey*, int, int, int) {}
 void PlaceOwnRanks(uint32_t* a, int first, int from, int to) {
   for (int i = from; i < to; ++i) a[i] = static_cast<uint32_t>(first + i);
-}
-
-// Places the keys equal to the pivot (s.equal, in the order the partition
-// reached them) at out[low ..]: each joins the back of a queue; each key
-// below the pivot that comes after it moves the front one to the back.
-template <class Key>
-void PlaceEqualKeys(PassScratch<Key>& s, Key* out, int low) {
-  const size_t equal_count = s.equal.size();
-  if (equal_count == 0) return;
-  // The queue is queue[head .. tail - 1]; turning moves keys from its front
-  // to its back, and it is moved to the start when that would overrun.
-  if (s.queue.size() < 2 * equal_count) s.queue.resize(2 * equal_count);
-  Key* queue = s.queue.data();
-  size_t head = 0;
-  size_t tail = 0;
-  for (size_t e = 0; e <= equal_count; ++e) {
-    const size_t size = tail - head;
-    if (size > 0) {
-      const int until = e < equal_count ? s.equal[e].low : low;
-      const size_t turns = static_cast<size_t>(until - s.equal[e - 1].low) % size;
-      if (tail + turns + 1 > s.queue.size()) {  // room for the turns and the next key
-        std::memmove(queue, queue + head, size * sizeof(Key));
-        head = 0;
-        tail = size;
-      }
-      std::memcpy(queue + tail, queue + head, turns * sizeof(Key));
-      head += turns;
-      tail += turns;
-    }
-    if (e < equal_count) queue[tail++] = s.equal[e].key;
-  }
-  std::memcpy(out + low, queue + head, equal_count * sizeof(Key));
 }
 
 // The arrangement PartitionStepByStep makes, found in passes whose branches
@@ -442,7 +394,35 @@ void PartitionInPasses(Key* r, int first, int last, const Order& order, const Si
   }
   if (sides.above && m < n && order.Above(a[m])) out[back[k] - 1] = a[m];
 
-  if (sides.fill) PlaceEqualKeys(s, out, low);
+  // The equal keys: each joins the back of the queue; each key below the
+  // pivot that comes after them moves the front one to the back.
+  const size_t equal_count = sides.fill ? s.equal.size() : 0;
+  if (equal_count > 0) {
+    // The queue is queue[head .. tail - 1]; turning moves keys from its
+    // front to its back, and it is moved to the start when that would
+    // overrun.
+    if (s.queue.size() < 2 * equal_count) s.queue.resize(2 * equal_count);
+    Key* queue = s.queue.data();
+    size_t head = 0;
+    size_t tail = 0;
+    for (size_t e = 0; e <= equal_count; ++e) {
+      const size_t size = tail - head;
+      if (size > 0) {
+        const int until = e < equal_count ? s.equal[e].low : low;
+        const size_t turns = static_cast<size_t>(until - s.equal[e - 1].low) % size;
+        if (tail + turns + 1 > s.queue.size()) {  // room for the turns and the next key
+          std::memmove(queue, queue + head, size * sizeof(Key));
+          head = 0;
+          tail = size;
+        }
+        std::memcpy(queue + tail, queue + head, turns * sizeof(Key));
+        head += turns;
+        tail += turns;
+      }
+      if (e < equal_count) queue[tail++] = s.equal[e].key;
+    }
+    std::memcpy(out + low, queue + head, equal_count * sizeof(Key));
+  }
   if (sides.fill) {
     std::memcpy(a, out, sizeof(Key) * static_cast<size_t>(m));
   } else {
@@ -551,12 +531,12 @@ class SortPool {
         &work, [](const void* w, int from, int to) { (*static_cast<const Work*>(w))(from, to); }};
     int open = 0;
     for (int piece = 1; piece < pieces; ++piece) {
-      if (!HandOut(Part{end_of(piece - 1), end_of(piece), nullptr, &open, {}, {}, shared}, open, true)) {
+      if (!HandOut(Part{end_of(piece - 1), end_of(piece), nullptr, &open, {}, {}, shared}, open)) {
         work(end_of(piece - 1), end_of(piece));
       }
     }
     work(0, end_of(0));
-    WaitFor(open, true);
+    WaitFor(open);
   }
 
   // Hands work() to whichever thread is free, counting it in `open`; runs
@@ -568,17 +548,15 @@ class SortPool {
     if (!HandOut(Part{0, 1, nullptr, &open, {}, {}, shared}, open)) work();
   }
 
-  // Returns once every part counted in `open` is sorted. `pieces_only`:
-  // meanwhile take on shared pieces only, not a part of a sort, which could
-  // keep this thread long after its own pieces are done.
-  void WaitFor(int& open, bool pieces_only = false) {
+  // Returns once every part counted in `open` is sorted.
+  void WaitFor(int& open) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (Open(open) > 0) {
-      if (SortOne(lock, pieces_only)) continue;
+      if (SortOne(lock)) continue;
       lock.unlock();
-      SpinUntil(watch_, [&] { return Open(open) == 0 || (pieces_only ? PiecesQueued() : Queued()); });
+      SpinUntil(watch_, [&] { return Open(open) == 0 || Queued(); });
       lock.lock();
-      if (Open(open) > 0 && (parts_.empty() || (pieces_only && !parts_.front().shared.run))) done_.wait(lock);
+      if (Open(open) > 0 && parts_.empty()) done_.wait(lock);
     }
   }
 
@@ -608,31 +586,23 @@ class SortPool {
   // without it.
   static int Open(int& open) { return std::atomic_ref<int>(open).load(std::memory_order_acquire); }
   bool Queued() const { return queued_.load(std::memory_order_relaxed) > 0; }
-  bool PiecesQueued() const { return pieces_queued_.load(std::memory_order_relaxed) > 0; }
 
-  // `urgent`: a shared piece, which someone waits for at once; it goes
-  // before the parts of sorts.
-  bool HandOut(const Part& part, int& open, bool urgent = false) {
+  bool HandOut(const Part& part, int& open) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       try {
-        if (urgent) {
-          parts_.push_front(part);
-        } else {
-          parts_.push_back(part);
-        }
+        parts_.push_back(part);
       } catch (const std::bad_alloc&) {
         return false;
       }
       queued_.store(parts_.size(), std::memory_order_relaxed);
-      if (part.shared.run) pieces_queued_.fetch_add(1, std::memory_order_relaxed);
       std::atomic_ref<int>(open).fetch_add(1, std::memory_order_relaxed);
     }
     work_.notify_one();
     return true;
   }
 
-  bool SortOne(std::unique_lock<std::mutex>& lock, bool pieces_only = false);
+  bool SortOne(std::unique_lock<std::mutex>& lock);
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -650,208 +620,13 @@ class SortPool {
   std::condition_variable work_;  // a part is waiting, or the pool closes
   std::condition_variable done_;  // some thread's parts are all sorted
   std::deque<Part> parts_;
-  std::atomic<size_t> queued_{0};         // parts_.size(), watched without the lock
-  std::atomic<size_t> pieces_queued_{0};  // the shared pieces among them
+  std::atomic<size_t> queued_{0};  // parts_.size(), watched without the lock
   std::atomic<bool> quit_{false};
   const bool watch_;
   std::vector<std::thread> threads_;
 };
 
 namespace {
-
-// Partitions of at least this many keys are shared among the pool's
-// threads when it has some.
-constexpr int SharedPartitionMin = 1 << 14;
-
-// CountNotAbove, in pieces.
-int CountNotAboveShared(SortPool&, const uint32_t* r, int first, int last, const RankOrder& order,
-                        int& below) {
-  return CountNotAbove(r, first, last, order, below);
-}
-
-int CountNotAboveShared(SortPool& pool, const SortKey* r, int first, int last, const ValueOrder& order,
-                        int& below) {
-  const int n = last - first + 1;
-  std::atomic<int> above{0};
-  std::atomic<int> below_sum{0};
-  pool.Share(n, pool.Workers(), [&](int from, int to) {
-    int piece_below;
-    above.fetch_add(CountAbove(r + first + from, to - from, order, piece_below), std::memory_order_relaxed);
-    below_sum.fetch_add(piece_below, std::memory_order_relaxed);
-  });
-  below = below_sum.load(std::memory_order_relaxed);
-  return n - above.load(std::memory_order_relaxed);
-}
-
-// The arrangement PartitionInPasses makes, with each pass cut into pieces
-// that the pool's threads take on. A piece of the back keys learns where
-// its entries start from the counts of the pieces before it; a piece of
-// the front keys learns how many front keys above the pivot, and how many
-// keys equal to it, come before it.
-template <class Key, class Order>
-void PartitionShared(SortPool& pool, Key* r, int first, int last, const Order& order, const Sides& sides,
-                     const PassTable<Key>& tables, int& lt, int& gt) {
-  const int n = last - first + 1;
-  Key* a = r + first;
-  int below;
-  const int m = CountNotAboveShared(pool, r, first, last, order, below);
-  if (8 * (m - below) > n) {
-    PartitionStepByStep(r, first, last, order, lt, gt);
-    return;
-  }
-  PassScratch<Key>& s = ScratchFor(r);
-  const int pieces = pool.Workers();
-  s.pieces.resize(static_cast<size_t>(pieces));
-  PieceTally<Key>* tally = s.pieces.data();
-  Key* out = tables.out + first;
-  int32_t* back = tables.back + first;
-  // Piece p takes the back keys n - 1 - q for q in BackFrom(p) .. BackFrom(p + 1) - 1,
-  // down to m, and the front keys FrontFrom(p) .. FrontFrom(p + 1) - 1.
-  const int back_count = n - m;
-  const auto back_from = [=](int p) {
-    return static_cast<int>(static_cast<long long>(back_count) * p / pieces);
-  };
-  const auto front_from = [=](int p) { return static_cast<int>(static_cast<long long>(m) * p / pieces); };
-  const auto each_piece = [&](const auto& work) {
-    pool.Share(pieces, pieces, [&](int from, int to) {
-      for (int p = from; p < to; ++p) work(p);
-    });
-  };
-  const bool fill = sides.fill;
-  const bool move_above = sides.above;
-
-  // Counts, and the back keys above the pivot moved down one place.
-  each_piece([&](int p) {
-    PieceTally<Key>& t = tally[p];
-    int not_above = 0, equal = 0;
-    for (int q = back_from(p); q < back_from(p + 1); ++q) {
-      const int b = n - 1 - q;
-      const Key x = a[b];
-      if (move_above && b > m) out[b - 1] = x;
-      const int counted = !order.Above(x);
-      not_above += counted;
-      equal += counted & !order.Below(x);
-    }
-    int above = 0, front_equal = 0;
-    for (int i = front_from(p); i < front_from(p + 1); ++i) {
-      const Key x = a[i];
-      const int counted = order.Above(x);
-      above += counted;
-      front_equal += !counted & !order.Below(x);
-    }
-    t.back_not_above = not_above;
-    t.back_equal = equal;
-    t.front_above = above;
-    t.front_equal = front_equal;
-  });
-  back[0] = n;
-  int j = 1, k = 0;
-  for (int p = 0; p < pieces; ++p) {
-    tally[p].j = j;
-    j += tally[p].back_not_above;
-    tally[p].k = k;
-    k += tally[p].front_above;
-    tally[p].equal_entries.clear();
-    tally[p].equal_entries.reserve(static_cast<size_t>(tally[p].back_equal));
-  }
-  back[j] = n - 1;  // read ahead, never used: any key of the range
-  const int above_in_front = k;
-
-  // The back table: the positions of the back keys not above the pivot.
-  each_piece([&](int p) {
-    PieceTally<Key>& t = tally[p];
-    int e = t.j;
-    const int end = t.j + t.back_not_above;
-    for (int q = back_from(p); e < end; ++q) {
-      const int b = n - 1 - q;
-      const Key x = a[b];
-      back[e] = b;
-      const int counted = !order.Above(x);
-      if (__builtin_expect(counted && !order.Below(x), 0)) t.equal_entries.push_back(e);
-      e += counted;
-    }
-  });
-
-  // Where each piece of front keys starts placing keys below the pivot: a
-  // front key above it takes the next back key in its stead.
-  s.equal_entries.clear();
-  for (int p = 0; p < pieces; ++p) {
-    s.equal_entries.insert(s.equal_entries.end(), tally[p].equal_entries.begin(),
-                           tally[p].equal_entries.end());
-  }
-  int equal_before = 0;
-  for (int p = 0; p < pieces; ++p) {
-    PieceTally<Key>& t = tally[p];
-    const auto entries_upto = [&](int entry) {
-      return static_cast<int>(std::upper_bound(s.equal_entries.begin(), s.equal_entries.end(), entry) -
-                              s.equal_entries.begin());
-    };
-    const int from_back = entries_upto(t.k);
-    t.low = front_from(p) - equal_before - from_back;
-    t.equal.clear();
-    if (fill)
-      t.equal.reserve(static_cast<size_t>(t.front_equal + entries_upto(t.k + t.front_above) - from_back));
-    equal_before += t.front_equal;
-  }
-
-  // The front keys, and the back keys that take the places of those above.
-  each_piece([&](int p) {
-    PieceTally<Key>& t = tally[p];
-    Key spare;  // where writes that place nothing go
-    int kk = t.k;
-    int low = t.low;
-    const int end = front_from(p + 1);
-    if (!fill) {
-      for (int i = front_from(p); i < end; ++i) {
-        const Key x = a[i];
-        const int above = order.Above(x);
-        Key* to = above ? out + back[kk] - 1 : &spare;
-        *to = x;
-        kk += above;
-      }
-      return;
-    }
-    for (int i = front_from(p); i < end; ++i) {
-      const Key x = a[i];
-      const int above = order.Above(x);
-      const Key y = Pick(above, a[back[kk + 1]], x);
-      if (move_above) {
-        Key* to = above ? out + back[kk] - 1 : &spare;
-        *to = x;
-      }
-      kk += above;
-      if (__builtin_expect(!order.Below(y), 0)) {
-        t.equal.push_back(EqualKey<Key>{y, low});
-      } else {
-        out[low++] = y;
-      }
-    }
-  });
-  if (move_above && m < n && order.Above(a[m])) out[back[above_in_front] - 1] = a[m];
-
-  if (fill) {
-    s.equal.clear();
-    s.equal.reserve(static_cast<size_t>(m - below));
-    for (int p = 0; p < pieces; ++p)
-      s.equal.insert(s.equal.end(), tally[p].equal.begin(), tally[p].equal.end());
-    PlaceEqualKeys(s, out, below);
-  }
-  pool.Share(n, pieces, [=](int from, int to) {
-    const int split = std::clamp(m, from, to);
-    if (fill) {
-      std::memcpy(a + from, out + from, sizeof(Key) * static_cast<size_t>(split - from));
-    } else {
-      PlaceOwnRanks(a, first, from, split);
-    }
-    if (move_above) {
-      std::memcpy(a + split, out + split, sizeof(Key) * static_cast<size_t>(to - split));
-    } else {
-      PlaceOwnRanks(a, first, split, to);
-    }
-  });
-  lt = first + below;
-  gt = first + m - 1;
-}
 
 // Quicksort of keys first .. last, with the middle key as pivot and a
 // three-way partition (below, equal to, above the pivot, in one pass from
@@ -869,13 +644,7 @@ void SortKeys(Key* r, int first, int last, SortPool* pool, const SortGuide* guid
   while (first < last) {
     if (FinishedAtOnce(r, first, last, guide)) break;
     int lt, gt;
-    const auto order = PivotOrder(r, (first + last) / 2, guide);
-    if (pool != nullptr && last - first + 1 >= SharedPartitionMin && last - first + 1 <= PassesMax) {
-      PartitionShared(*pool, r, first, last, order, SidesToArrange(r, first, last, order, guide), passes, lt,
-                      gt);
-    } else {
-      Partition(r, first, last, order, guide, passes, lt, gt);
-    }
+    Partition(r, first, last, PivotOrder(r, (first + last) / 2, guide), guide, passes, lt, gt);
     int short_first = first, short_last = lt - 1;
     int long_first = gt + 1, long_last = last;
     if (short_last - short_first > long_last - long_first) {
@@ -900,12 +669,11 @@ void SortKeys(Key* r, int first, int last, SortPool* pool, const SortGuide* guid
 }  // namespace
 
 // Sorts one waiting part, if there is one; `lock` is held on entry and exit.
-bool SortPool::SortOne(std::unique_lock<std::mutex>& lock, bool pieces_only) {
-  if (parts_.empty() || (pieces_only && !parts_.front().shared.run)) return false;
+bool SortPool::SortOne(std::unique_lock<std::mutex>& lock) {
+  if (parts_.empty()) return false;
   const Part part = parts_.front();
   parts_.pop_front();
   queued_.store(parts_.size(), std::memory_order_relaxed);
-  if (part.shared.run) pieces_queued_.fetch_sub(1, std::memory_order_relaxed);
   lock.unlock();
   if (part.shared.run) {
     part.shared.run(part.shared.work, part.first, part.last);
