@@ -301,7 +301,9 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
       {"weights", 40000, 50, -1},
       {"three cases", 3, 3, 1},
       {"a few ties", 8000, 1 << 21, 1},
-      // Long enough for partitions shared among threads: guided, then not.
+      // Long ranges, handed out in parts: guided (by wide digits), then too
+      // long to guide; the last two leave one side of the first partitions
+      // free of equal values.
       {"ties in a long range", 100000, 1 << 21, 1},
       {"ties in a longer range", 200000, 1 << 22, 1},
       {"ties only above the rest", 100000, -1, 1},
@@ -315,8 +317,9 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
       const uint32_t draw = seed >> 8;
       float x = row.distinct == 0 ? static_cast<float>(draw) / 4096.0f
                                   : static_cast<float>(draw % static_cast<uint32_t>(row.distinct)) - 3;
-      if (row.distinct <
-          0) {  // all different but for a twentieth at the top (-1) or bottom (-2), drawn from fewer values
+      // All different but for a twentieth at the top (-1) or the bottom (-2),
+      // drawn from fewer values.
+      if (row.distinct < 0) {
         const float tied = (row.distinct == -1 ? 1e7f : -1e7f) + static_cast<float>(draw % (1 << 14));
         x = draw % 20 == 0 ? tied : static_cast<float>(i * 7919 % row.cases);
       }
