@@ -23,6 +23,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "run/job_state.h"
 #include "tree/grow.h"
@@ -240,6 +243,10 @@ template <class Key>
 struct PassScratch {
   std::vector<EqualKey<Key>> equal;  // keys equal to the pivot, in the order the partition reaches them
   std::vector<Key> queue;            // twice as long as equal
+  // For the passes over ranks in vectors: the back keys not above the
+  // pivot, from the back, and the front keys above it, from the front.
+  std::vector<Key> backs;
+  std::vector<Key> fronts;
 };
 
 // One plain thread_local for both kinds of key: GCC does not destroy the
@@ -321,24 +328,8 @@ void PlaceOwnRanks(uint32_t* a, int first, int from, int to) {
 //   the pivot in that order, or join the equal ones, a queue that each
 //   later key below the pivot rotates by one.
 template <class Key, class Order>
-void PartitionInPasses(Key* r, int first, int last, const Order& order, const Sides& sides,
-                       const PassTable<Key>& tables, int& lt, int& gt) {
-  const int n = last - first + 1;
-  Key* a = r + first;
-  int below;
-  const int m = CountNotAbove(r, first, last, order, below);
-  // Many keys equal to the pivot would make the queue long and its scratch
-  // large; the step-by-step loop takes them at no cost in memory.
-  if (8 * (m - below) > n) {
-    PartitionStepByStep(r, first, last, order, lt, gt);
-    return;
-  }
-  PassScratch<Key>& s = ScratchFor(r);
-  Key* out = tables.out + first;
-  // At most n / 2 + 2 entries: the back keys not above the pivot are no
-  // more than the keys not above (m) nor the back keys (n - m).
-  int32_t* back = tables.back + first;
-
+int PassesOneByOne(const Key* a, int n, int m, int below, const Order& order, const Sides& sides, Key* out,
+                   int32_t* back, PassScratch<Key>& s) {
   back[0] = n;
   int j = 1;
   if (sides.above) {
@@ -393,6 +384,205 @@ void PartitionInPasses(Key* r, int first, int last, const Order& order, const Si
     }
   }
   if (sides.above && m < n && order.Above(a[m])) out[back[k] - 1] = a[m];
+  return low;
+}
+
+#if defined(__x86_64__)
+// Lane tables for 8 lanes of 32 bits, by the mask of lanes chosen: the
+// chosen lanes in turn (to pack them), and for each chosen lane the count of
+// chosen lanes before it (to spread packed ones over them).
+struct LaneTables {
+  alignas(32) int32_t pack[256][8];
+  alignas(32) int32_t spread[256][8];
+};
+
+constexpr LaneTables MakeLaneTables() {
+  LaneTables t{};
+  for (int mask = 0; mask < 256; ++mask) {
+    int chosen = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+      if ((mask >> lane) & 1) {
+        t.pack[mask][chosen] = lane;
+        t.spread[mask][lane] = chosen;
+        ++chosen;
+      }
+    }
+  }
+  return t;
+}
+
+constexpr LaneTables lane_tables = MakeLaneTables();
+
+__attribute__((target("avx2"))) inline __m256i Load8(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+__attribute__((target("avx2"))) inline void Store8(void* p, __m256i v) {
+  _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
+// The lanes set in a comparison's result, as bits.
+__attribute__((target("avx2"))) inline int LanesOf(__m256i v) {
+  return _mm256_movemask_ps(_mm256_castsi256_ps(v));
+}
+
+// The passes of PassesOneByOne over ranks, eight at a time: the same
+// arrangement, with the back keys not above the pivot packed in turn, so
+// that the front keys above it take them from there.
+__attribute__((target("avx2,popcnt"))) int RankPassesInVectors(const uint32_t* a, int n, int m, int below,
+                                                               const RankOrder& order, const Sides& sides,
+                                                               uint32_t* out, int32_t* back,
+                                                               PassScratch<uint32_t>& s) {
+  // Each list holds at most n / 2 keys (see PassesOneByOne), and a vector
+  // store may write 7 lanes past its end.
+  const size_t room = static_cast<size_t>(n) / 2 + 16;
+  if (s.backs.size() < room) {
+    s.backs.resize(room);
+    s.fronts.resize(room);
+  }
+  uint32_t* backs = s.backs.data();
+  uint32_t* fronts = s.fronts.data();
+  // Ranks are below 2^31, so signed comparisons order them.
+  const __m256i high = _mm256_set1_epi32(static_cast<int>(order.high));
+  const __m256i not_below = _mm256_set1_epi32(static_cast<int>(order.low) - 1);
+  const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m256i down = _mm256_setr_epi32(0, -1, -2, -3, -4, -5, -6, -7);
+
+  // The back keys, from n - 1 down to m + 1: those not above are packed,
+  // with their positions; those above move down one place.
+  back[0] = n;
+  int j = 1;  // entries of back
+  int kept = 0;
+  int b = n - 1;
+  if (sides.above && n - 1 > m) {
+    std::memcpy(out + m, a + m + 1, sizeof(uint32_t) * static_cast<size_t>(n - 1 - m));
+  }
+  for (; b - 7 > m; b -= 8) {
+    const __m256i x = _mm256_permutevar8x32_epi32(Load8(a + b - 7), reverse);  // lane l holds a[b - l]
+    const int keep = ~LanesOf(_mm256_cmpgt_epi32(x, high)) & 0xFF;
+    const __m256i pack = Load8(lane_tables.pack[keep]);
+    Store8(backs + kept, _mm256_permutevar8x32_epi32(x, pack));
+    if (sides.above) {  // 7 lanes past the entries stay within the range's n
+      Store8(back + j, _mm256_permutevar8x32_epi32(_mm256_add_epi32(_mm256_set1_epi32(b), down), pack));
+    }
+    const int count = __builtin_popcount(static_cast<unsigned>(keep));
+    kept += count;
+    j += count;
+  }
+  for (; b >= m; --b) {  // m itself last, when it is a back key (m < n)
+    const uint32_t x = a[b];
+    if (!order.Above(x)) {
+      backs[kept++] = x;
+      back[j++] = b;
+    }
+  }
+
+  // The front keys, 0 .. m - 1: one above the pivot takes the next back key
+  // not above it; the keys not above, in turn, go below the pivot or join
+  // the equal ones.
+  int k = 0;  // front keys above so far
+  int low = below;
+  int i = 0;
+  if (!sides.fill) {
+    if (sides.above) {
+      for (; i + 8 <= m; i += 8) {
+        const __m256i x = Load8(a + i);
+        const int above = LanesOf(_mm256_cmpgt_epi32(x, high));
+        Store8(fronts + k, _mm256_permutevar8x32_epi32(x, Load8(lane_tables.pack[above])));
+        k += __builtin_popcount(static_cast<unsigned>(above));
+      }
+      for (; i < m; ++i) {
+        if (order.Above(a[i])) fronts[k++] = a[i];
+      }
+    }
+  } else {
+    s.equal.clear();
+    low = 0;
+    for (; i + 8 <= m; i += 8) {
+      const __m256i x = Load8(a + i);
+      const __m256i up = _mm256_cmpgt_epi32(x, high);
+      const int above = LanesOf(up);
+      const __m256i taken = _mm256_permutevar8x32_epi32(Load8(backs + k), Load8(lane_tables.spread[above]));
+      const __m256i t = _mm256_blendv_epi8(x, taken, up);
+      if (sides.above) Store8(fronts + k, _mm256_permutevar8x32_epi32(x, Load8(lane_tables.pack[above])));
+      k += __builtin_popcount(static_cast<unsigned>(above));
+      const int equal = LanesOf(_mm256_cmpgt_epi32(t, not_below));
+      if (equal == 0) {
+        Store8(out + low, t);
+        low += 8;
+      } else {
+        alignas(32) uint32_t lanes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), t);
+        for (int lane = 0; lane < 8; ++lane) {
+          if ((equal >> lane) & 1) {
+            s.equal.push_back(EqualKey<uint32_t>{lanes[lane], low});
+          } else {
+            out[low++] = lanes[lane];
+          }
+        }
+      }
+    }
+    for (; i < m; ++i) {
+      const uint32_t x = a[i];
+      uint32_t t = x;
+      if (order.Above(x)) {
+        t = backs[k];
+        fronts[k++] = x;
+      }
+      if (order.Below(t)) {
+        out[low++] = t;
+      } else {
+        s.equal.push_back(EqualKey<uint32_t>{t, low});
+      }
+    }
+  }
+
+  // The front keys above the pivot, in turn, land one place below the back
+  // keys they changed places with.
+  if (sides.above) {
+    for (int q = 0; q < k; ++q) out[back[q] - 1] = fronts[q];
+    if (m < n && order.Above(a[m])) out[back[k] - 1] = a[m];
+  }
+  return low;
+}
+
+std::atomic<bool> vector_partitions_allowed{true};
+
+bool PartitionRanksInVectors() {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has_avx2 && vector_partitions_allowed.load(std::memory_order_relaxed);
+}
+#endif
+
+// Partitions keys first .. last as PartitionStepByStep does, in the passes
+// of PassesOneByOne (ranks in vectors where the processor has them).
+template <class Key, class Order>
+void PartitionInPasses(Key* r, int first, int last, const Order& order, const Sides& sides,
+                       const PassTable<Key>& tables, int& lt, int& gt) {
+  const int n = last - first + 1;
+  Key* a = r + first;
+  int below;
+  const int m = CountNotAbove(r, first, last, order, below);
+  // Many keys equal to the pivot would make the queue long and its scratch
+  // large; the step-by-step loop takes them at no cost in memory.
+  if (8 * (m - below) > n) {
+    PartitionStepByStep(r, first, last, order, lt, gt);
+    return;
+  }
+  PassScratch<Key>& s = ScratchFor(r);
+  Key* out = tables.out + first;
+  // At most n / 2 + 2 entries: the back keys not above the pivot are no
+  // more than the keys not above (m) nor the back keys (n - m).
+  int32_t* back = tables.back + first;
+  int low;
+#if defined(__x86_64__)
+  if constexpr (std::is_same_v<Key, uint32_t>) {
+    low = PartitionRanksInVectors() ? RankPassesInVectors(a, n, m, below, order, sides, out, back, s)
+                                    : PassesOneByOne(a, n, m, below, order, sides, out, back, s);
+  } else {
+    low = PassesOneByOne(a, n, m, below, order, sides, out, back, s);
+  }
+#else
+  low = PassesOneByOne(a, n, m, below, order, sides, out, back, s);
+#endif
 
   // The equal keys: each joins the back of the queue; each key below the
   // pivot that comes after them moves the front one to the back.
@@ -1717,6 +1907,14 @@ void SortByValue(JobState& job, int first, int last, int att) {
 }
 
 void ReleasePartitionScratch() { pass_scratches = PassScratches(); }
+
+void AllowVectorPartitions(bool allow) {
+#if defined(__x86_64__)
+  vector_partitions_allowed.store(allow, std::memory_order_relaxed);
+#else
+  (void)allow;
+#endif
+}
 
 void SnapThresholds(JobState& job, TreeNode& tree) {
   Problem& problem = job.problem;

@@ -46,10 +46,15 @@ void AbandonContinuousScoring(JobState& job) noexcept;
 // att = -1 sorts by case weight.
 void SortByValue(JobState& job, int first, int last, int att);
 
-// Gives back the calling thread's list of keys equal to a pivot (up to 3.5
-// bytes a key of the longest range it partitioned); the next partition takes
-// it again.
+// Gives back the lists the calling thread's partitions keep, of keys equal
+// to a pivot and of the ranks that change sides (up to 3.5 bytes a key of
+// the longest range it partitioned, and 6 bytes a rank of the longest
+// guided one); the next partition takes them again.
 void ReleasePartitionScratch();
+
+// Whether guided sorts may partition eight ranks at a time where the
+// processor can (the default); the result is the same either way.
+void AllowVectorPartitions(bool allow);
 
 // Moves the cut (and low, high) of every threshold test onto the largest
 // training value not above it. Reorders the whole training set.

@@ -338,13 +338,19 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
     std::vector<Case> expected = job->problem.cases;
     PlainQuicksort(expected, first, last, row.att);
     const std::vector<Case> before = job->problem.cases;
-    for (int threads : {1, 3, 8, 64}) {
-      SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads));
-      job->problem.cases = before;
-      job->options.Threads = threads;
-      SortByValue(*job, first, last, row.att);
-      EXPECT_TRUE(job->problem.cases == expected);
+    // Ranks partitioned eight at a time, and one by one.
+    for (bool vectors : {true, false}) {
+      AllowVectorPartitions(vectors);
+      for (int threads : {1, 3, 8, 64}) {
+        SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads) +
+                     (vectors ? "" : ", one by one"));
+        job->problem.cases = before;
+        job->options.Threads = threads;
+        SortByValue(*job, first, last, row.att);
+        EXPECT_TRUE(job->problem.cases == expected);
+      }
     }
+    AllowVectorPartitions(true);
   }
 }
 
