@@ -243,8 +243,8 @@ template <class Key>
 struct PassScratch {
   std::vector<EqualKey<Key>> equal;  // keys equal to the pivot, in the order the partition reaches them
   std::vector<Key> queue;            // twice as long as equal
-  // For the passes over ranks in vectors: the back keys not above the
-  // pivot, from the back, and the front keys above it, from the front.
+  // For the passes in vectors: the back keys not above the pivot, from
+  // the back, and the front keys above it, from the front.
   std::vector<Key> backs;
   std::vector<Key> fronts;
 };
@@ -544,16 +544,162 @@ __attribute__((target("avx2,popcnt"))) int RankPassesInVectors(const uint32_t* a
   return low;
 }
 
+// Lane tables for 4 lanes of 64 bits (sort keys), as pairs of 32-bit
+// lanes for a permutation of 8, by the mask of lanes chosen: as in
+// LaneTables, and the chosen lanes in turn as 4 lanes of 32 bits (to pack
+// their positions).
+struct KeyLaneTables {
+  alignas(32) int32_t pack[16][8];
+  alignas(32) int32_t spread[16][8];
+  alignas(16) int32_t pack_positions[16][4];
+};
+
+constexpr KeyLaneTables MakeKeyLaneTables() {
+  KeyLaneTables t{};
+  for (int mask = 0; mask < 16; ++mask) {
+    int chosen = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+      if ((mask >> lane) & 1) {
+        t.pack[mask][2 * chosen] = 2 * lane;
+        t.pack[mask][2 * chosen + 1] = 2 * lane + 1;
+        t.spread[mask][2 * lane] = 2 * chosen;
+        t.spread[mask][2 * lane + 1] = 2 * chosen + 1;
+        t.pack_positions[mask][chosen] = lane;
+        ++chosen;
+      }
+    }
+  }
+  return t;
+}
+
+constexpr KeyLaneTables key_lane_tables = MakeKeyLaneTables();
+
+// Key ranges this long at most are partitioned in vectors: their two lists
+// take 8 bytes a key on each thread. Longer ranges are only the first few
+// partitions of the longest sorts. Nor are ranges in which more than one
+// key in KeyVectorsEqualShare equals the pivot.
+constexpr int KeyVectorsMax = 1 << 15;
+constexpr int KeyVectorsEqualShare = 32;
+
+// For each of four keys, all bits set where its value compares true with the
+// pivot (the value's lane copied over the position's).
+__attribute__((target("avx2"))) inline __m256i KeysWhere(__m256 compared) {
+  return _mm256_castps_si256(_mm256_moveldup_ps(compared));
+}
+__attribute__((target("avx2"))) inline __m256i KeysAbove(__m256i keys, __m256 pivot) {
+  return KeysWhere(_mm256_cmp_ps(_mm256_castsi256_ps(keys), pivot, _CMP_GT_OQ));
+}
+__attribute__((target("avx2"))) inline __m256i KeysBelow(__m256i keys, __m256 pivot) {
+  return KeysWhere(_mm256_cmp_ps(_mm256_castsi256_ps(keys), pivot, _CMP_LT_OQ));
+}
+// The keys set in KeysWhere's result, as bits.
+__attribute__((target("avx2"))) inline int KeysOf(__m256i v) {
+  return _mm256_movemask_pd(_mm256_castsi256_pd(v));
+}
+
+// The passes of PassesOneByOne over value keys, four at a time, as
+// RankPassesInVectors does for ranks. Value sorts arrange both sides.
+__attribute__((target("avx2,popcnt"))) int KeyPassesInVectors(const SortKey* a, int n, int m,
+                                                              const ValueOrder& order, SortKey* out,
+                                                              int32_t* back, PassScratch<SortKey>& s) {
+  // Each list holds at most n / 2 keys, and a vector store may write 3
+  // keys past its end.
+  const size_t room = static_cast<size_t>(n) / 2 + 8;
+  if (s.backs.size() < room) {
+    s.backs.resize(room);
+    s.fronts.resize(room);
+  }
+  SortKey* backs = s.backs.data();
+  SortKey* fronts = s.fronts.data();
+  // The quiet ordered comparisons: false for NaN, as > and < are.
+  const __m256 pivot = _mm256_set1_ps(order.pivot);
+  const __m128i down = _mm_setr_epi32(0, -1, -2, -3);
+
+  back[0] = n;
+  int j = 1;  // entries of back
+  int kept = 0;
+  int b = n - 1;
+  if (n - 1 > m) std::memcpy(out + m, a + m + 1, sizeof(SortKey) * static_cast<size_t>(n - 1 - m));
+  for (; b - 3 > m; b -= 4) {
+    // Lane l holds a[b - l].
+    const __m256i x = _mm256_permute4x64_epi64(Load8(a + b - 3), _MM_SHUFFLE(0, 1, 2, 3));
+    const int keep = ~KeysOf(KeysAbove(x, pivot)) & 0xF;
+    Store8(backs + kept, _mm256_permutevar8x32_epi32(x, Load8(key_lane_tables.pack[keep])));
+    // 3 lanes past the entries stay within the range's n.
+    const __m128i positions = _mm_add_epi32(_mm_set1_epi32(b), down);
+    const __m128i pack =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(key_lane_tables.pack_positions[keep]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(back + j),
+                     _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(positions), pack)));
+    const int count = __builtin_popcount(static_cast<unsigned>(keep));
+    kept += count;
+    j += count;
+  }
+  for (; b >= m; --b) {  // m itself last, when it is a back key (m < n)
+    const SortKey x = a[b];
+    if (!order.Above(x)) {
+      backs[kept++] = x;
+      back[j++] = b;
+    }
+  }
+
+  s.equal.clear();
+  int k = 0;  // front keys above so far
+  int low = 0;
+  int i = 0;
+  for (; i + 4 <= m; i += 4) {
+    const __m256i x = Load8(a + i);
+    const __m256i up = KeysAbove(x, pivot);
+    const int above = KeysOf(up);
+    const __m256i taken = _mm256_permutevar8x32_epi32(Load8(backs + k), Load8(key_lane_tables.spread[above]));
+    const __m256i t = _mm256_blendv_epi8(x, taken, up);
+    Store8(fronts + k, _mm256_permutevar8x32_epi32(x, Load8(key_lane_tables.pack[above])));
+    k += __builtin_popcount(static_cast<unsigned>(above));
+    const int under = KeysOf(KeysBelow(t, pivot));
+    if (under == 0xF) {
+      Store8(out + low, t);
+      low += 4;
+    } else {
+      alignas(32) SortKey lanes[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), t);
+      for (int lane = 0; lane < 4; ++lane) {
+        if ((under >> lane) & 1) {
+          out[low++] = lanes[lane];
+        } else {
+          s.equal.push_back(EqualKey<SortKey>{lanes[lane], low});
+        }
+      }
+    }
+  }
+  for (; i < m; ++i) {
+    const SortKey x = a[i];
+    SortKey t = x;
+    if (order.Above(x)) {
+      t = backs[k];
+      fronts[k++] = x;
+    }
+    if (order.Below(t)) {
+      out[low++] = t;
+    } else {
+      s.equal.push_back(EqualKey<SortKey>{t, low});
+    }
+  }
+
+  for (int q = 0; q < k; ++q) out[back[q] - 1] = fronts[q];
+  if (m < n && order.Above(a[m])) out[back[k] - 1] = a[m];
+  return low;
+}
+
 std::atomic<bool> vector_partitions_allowed{true};
 
-bool PartitionRanksInVectors() {
+bool PartitionInVectors() {
   static const bool has_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   return has_avx2 && vector_partitions_allowed.load(std::memory_order_relaxed);
 }
 #endif
 
 // Partitions keys first .. last as PartitionStepByStep does, in the passes
-// of PassesOneByOne (ranks in vectors where the processor has them).
+// of PassesOneByOne (in vectors where the processor has them).
 template <class Key, class Order>
 void PartitionInPasses(Key* r, int first, int last, const Order& order, const Sides& sides,
                        const PassTable<Key>& tables, int& lt, int& gt) {
@@ -575,10 +721,15 @@ void PartitionInPasses(Key* r, int first, int last, const Order& order, const Si
   int low;
 #if defined(__x86_64__)
   if constexpr (std::is_same_v<Key, uint32_t>) {
-    low = PartitionRanksInVectors() ? RankPassesInVectors(a, n, m, below, order, sides, out, back, s)
-                                    : PassesOneByOne(a, n, m, below, order, sides, out, back, s);
+    low = PartitionInVectors() ? RankPassesInVectors(a, n, m, below, order, sides, out, back, s)
+                               : PassesOneByOne(a, n, m, below, order, sides, out, back, s);
   } else {
-    low = PassesOneByOne(a, n, m, below, order, sides, out, back, s);
+    // A vector holding a key equal to the pivot is taken lane by lane, at
+    // the cost of a missed branch: four at a time pays while they are rare.
+    low = n <= KeyVectorsMax && KeyVectorsEqualShare * (m - below) <= n && sides.fill && sides.above &&
+                  PartitionInVectors()
+              ? KeyPassesInVectors(a, n, m, order, out, back, s)
+              : PassesOneByOne(a, n, m, below, order, sides, out, back, s);
   }
 #else
   low = PassesOneByOne(a, n, m, below, order, sides, out, back, s);

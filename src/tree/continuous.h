@@ -47,13 +47,15 @@ void AbandonContinuousScoring(JobState& job) noexcept;
 void SortByValue(JobState& job, int first, int last, int att);
 
 // Gives back the lists the calling thread's partitions keep, of keys equal
-// to a pivot and of the ranks that change sides (up to 3.5 bytes a key of
-// the longest range it partitioned, and 6 bytes a rank of the longest
-// guided one); the next partition takes them again.
+// to a pivot and of the keys and ranks that change sides (up to 3.5 bytes a
+// key of the longest range it partitioned, 8 bytes a key of the longest it
+// partitioned in vectors, and 6 bytes a rank of the longest guided one); the
+// next partition takes them again.
 void ReleasePartitionScratch();
 
-// Whether guided sorts may partition eight ranks at a time where the
-// processor can (the default); the result is the same either way.
+// Whether sorts may partition keys four at a time, and guided ones ranks
+// eight at a time, where the processor can (the default); the result is the
+// same either way.
 void AllowVectorPartitions(bool allow);
 
 // Moves the cut (and low, high) of every threshold test onto the largest

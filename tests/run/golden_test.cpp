@@ -338,7 +338,7 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
     std::vector<Case> expected = job->problem.cases;
     PlainQuicksort(expected, first, last, row.att);
     const std::vector<Case> before = job->problem.cases;
-    // Ranks partitioned eight at a time, and one by one.
+    // Keys and ranks partitioned in vectors, and one by one.
     for (bool vectors : {true, false}) {
       AllowVectorPartitions(vectors);
       for (int threads : {1, 3, 8, 64}) {
