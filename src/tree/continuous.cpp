@@ -424,6 +424,59 @@ __attribute__((target("avx2"))) inline int LanesOf(__m256i v) {
   return _mm256_movemask_ps(_mm256_castsi256_ps(v));
 }
 
+// The pieces of the passes in vectors that go one key at a time: the back
+// keys from b down to m, the front keys from i to m - 1, the lanes of a
+// vector holding a key equal to the pivot (those below it are set in
+// `under`), and the front keys above the pivot, which land one place below
+// the back keys they changed places with.
+template <class Key, class Order>
+void BackKeysOneByOne(const Key* a, int b, int m, const Order& order, Key* backs, int32_t* back, int& kept,
+                      int& j) {
+  for (; b >= m; --b) {  // m itself last, when it is a back key (m < n)
+    const Key x = a[b];
+    if (!order.Above(x)) {
+      backs[kept++] = x;
+      back[j++] = b;
+    }
+  }
+}
+
+template <class Key, class Order>
+void FrontKeysOneByOne(const Key* a, int i, int m, const Order& order, const Key* backs, Key* fronts,
+                       Key* out, PassScratch<Key>& s, int& k, int& low) {
+  for (; i < m; ++i) {
+    const Key x = a[i];
+    Key t = x;
+    if (order.Above(x)) {
+      t = backs[k];
+      fronts[k++] = x;
+    }
+    if (order.Below(t)) {
+      out[low++] = t;
+    } else {
+      s.equal.push_back(EqualKey<Key>{t, low});
+    }
+  }
+}
+
+template <class Key>
+void TakeLanes(const Key* lanes, int count, int under, Key* out, PassScratch<Key>& s, int& low) {
+  for (int lane = 0; lane < count; ++lane) {
+    if ((under >> lane) & 1) {
+      out[low++] = lanes[lane];
+    } else {
+      s.equal.push_back(EqualKey<Key>{lanes[lane], low});
+    }
+  }
+}
+
+template <class Key, class Order>
+void PlaceFrontsAbove(const Key* a, int n, int m, const Order& order, const Key* fronts, int k,
+                      const int32_t* back, Key* out) {
+  for (int q = 0; q < k; ++q) out[back[q] - 1] = fronts[q];
+  if (m < n && order.Above(a[m])) out[back[k] - 1] = a[m];
+}
+
 // The passes of PassesOneByOne over ranks, eight at a time: the same
 // arrangement, with the back keys not above the pivot packed in turn, so
 // that the front keys above it take them from there.
@@ -467,13 +520,7 @@ __attribute__((target("avx2,popcnt"))) int RankPassesInVectors(const uint32_t* a
     kept += count;
     j += count;
   }
-  for (; b >= m; --b) {  // m itself last, when it is a back key (m < n)
-    const uint32_t x = a[b];
-    if (!order.Above(x)) {
-      backs[kept++] = x;
-      back[j++] = b;
-    }
-  }
+  BackKeysOneByOne(a, b, m, order, backs, back, kept, j);
 
   // The front keys, 0 .. m - 1: one above the pivot takes the next back key
   // not above it; the keys not above, in turn, go below the pivot or join
@@ -511,36 +558,13 @@ __attribute__((target("avx2,popcnt"))) int RankPassesInVectors(const uint32_t* a
       } else {
         alignas(32) uint32_t lanes[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), t);
-        for (int lane = 0; lane < 8; ++lane) {
-          if ((equal >> lane) & 1) {
-            s.equal.push_back(EqualKey<uint32_t>{lanes[lane], low});
-          } else {
-            out[low++] = lanes[lane];
-          }
-        }
+        TakeLanes(lanes, 8, ~equal, out, s, low);
       }
     }
-    for (; i < m; ++i) {
-      const uint32_t x = a[i];
-      uint32_t t = x;
-      if (order.Above(x)) {
-        t = backs[k];
-        fronts[k++] = x;
-      }
-      if (order.Below(t)) {
-        out[low++] = t;
-      } else {
-        s.equal.push_back(EqualKey<uint32_t>{t, low});
-      }
-    }
+    FrontKeysOneByOne(a, i, m, order, backs, fronts, out, s, k, low);
   }
 
-  // The front keys above the pivot, in turn, land one place below the back
-  // keys they changed places with.
-  if (sides.above) {
-    for (int q = 0; q < k; ++q) out[back[q] - 1] = fronts[q];
-    if (m < n && order.Above(a[m])) out[back[k] - 1] = a[m];
-  }
+  if (sides.above) PlaceFrontsAbove(a, n, m, order, fronts, k, back, out);
   return low;
 }
 
@@ -635,13 +659,7 @@ __attribute__((target("avx2,popcnt"))) int KeyPassesInVectors(const SortKey* a, 
     kept += count;
     j += count;
   }
-  for (; b >= m; --b) {  // m itself last, when it is a back key (m < n)
-    const SortKey x = a[b];
-    if (!order.Above(x)) {
-      backs[kept++] = x;
-      back[j++] = b;
-    }
-  }
+  BackKeysOneByOne(a, b, m, order, backs, back, kept, j);
 
   s.equal.clear();
   int k = 0;  // front keys above so far
@@ -662,31 +680,12 @@ __attribute__((target("avx2,popcnt"))) int KeyPassesInVectors(const SortKey* a, 
     } else {
       alignas(32) SortKey lanes[4];
       _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), t);
-      for (int lane = 0; lane < 4; ++lane) {
-        if ((under >> lane) & 1) {
-          out[low++] = lanes[lane];
-        } else {
-          s.equal.push_back(EqualKey<SortKey>{lanes[lane], low});
-        }
-      }
+      TakeLanes(lanes, 4, under, out, s, low);
     }
   }
-  for (; i < m; ++i) {
-    const SortKey x = a[i];
-    SortKey t = x;
-    if (order.Above(x)) {
-      t = backs[k];
-      fronts[k++] = x;
-    }
-    if (order.Below(t)) {
-      out[low++] = t;
-    } else {
-      s.equal.push_back(EqualKey<SortKey>{t, low});
-    }
-  }
+  FrontKeysOneByOne(a, i, m, order, backs, fronts, out, s, k, low);
 
-  for (int q = 0; q < k; ++q) out[back[q] - 1] = fronts[q];
-  if (m < n && order.Above(a[m])) out[back[k] - 1] = a[m];
+  PlaceFrontsAbove(a, n, m, order, fronts, k, back, out);
   return low;
 }
 
