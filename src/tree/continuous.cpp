@@ -388,22 +388,27 @@ int PassesOneByOne(const Key* a, int n, int m, int below, const Order& order, co
 }
 
 #if defined(__x86_64__)
-// Lane tables for 8 lanes of 32 bits, by the mask of lanes chosen: the
-// chosen lanes in turn (to pack them), and for each chosen lane the count of
-// chosen lanes before it (to spread packed ones over them).
+// Lane tables for permutations of 32-bit lanes, for `Lanes` keys of `Words`
+// such lanes each, by the mask of keys chosen: the chosen keys in turn (to
+// pack them), and for each chosen key the count of chosen keys before it
+// (to spread packed ones over them).
+template <int Lanes, int Words>
 struct LaneTables {
-  alignas(32) int32_t pack[256][8];
-  alignas(32) int32_t spread[256][8];
+  alignas(32) int32_t pack[1 << Lanes][Lanes * Words];
+  alignas(32) int32_t spread[1 << Lanes][Lanes * Words];
 };
 
-constexpr LaneTables MakeLaneTables() {
-  LaneTables t{};
-  for (int mask = 0; mask < 256; ++mask) {
+template <int Lanes, int Words>
+constexpr LaneTables<Lanes, Words> MakeLaneTables() {
+  LaneTables<Lanes, Words> t{};
+  for (int mask = 0; mask < (1 << Lanes); ++mask) {
     int chosen = 0;
-    for (int lane = 0; lane < 8; ++lane) {
+    for (int lane = 0; lane < Lanes; ++lane) {
       if ((mask >> lane) & 1) {
-        t.pack[mask][chosen] = lane;
-        t.spread[mask][lane] = chosen;
+        for (int word = 0; word < Words; ++word) {
+          t.pack[mask][Words * chosen + word] = Words * lane + word;
+          t.spread[mask][Words * lane + word] = Words * chosen + word;
+        }
         ++chosen;
       }
     }
@@ -411,7 +416,10 @@ constexpr LaneTables MakeLaneTables() {
   return t;
 }
 
-constexpr LaneTables lane_tables = MakeLaneTables();
+// Eight ranks; four sort keys (value and position), and their four positions.
+constexpr LaneTables<8, 1> lane_tables = MakeLaneTables<8, 1>();
+constexpr LaneTables<4, 2> key_lane_tables = MakeLaneTables<4, 2>();
+constexpr LaneTables<4, 1> position_lane_tables = MakeLaneTables<4, 1>();
 
 __attribute__((target("avx2"))) inline __m256i Load8(const void* p) {
   return _mm256_loadu_si256(static_cast<const __m256i*>(p));
@@ -568,36 +576,6 @@ __attribute__((target("avx2,popcnt"))) int RankPassesInVectors(const uint32_t* a
   return low;
 }
 
-// Lane tables for 4 lanes of 64 bits (sort keys), as pairs of 32-bit
-// lanes for a permutation of 8, by the mask of lanes chosen: as in
-// LaneTables, and the chosen lanes in turn as 4 lanes of 32 bits (to pack
-// their positions).
-struct KeyLaneTables {
-  alignas(32) int32_t pack[16][8];
-  alignas(32) int32_t spread[16][8];
-  alignas(16) int32_t pack_positions[16][4];
-};
-
-constexpr KeyLaneTables MakeKeyLaneTables() {
-  KeyLaneTables t{};
-  for (int mask = 0; mask < 16; ++mask) {
-    int chosen = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-      if ((mask >> lane) & 1) {
-        t.pack[mask][2 * chosen] = 2 * lane;
-        t.pack[mask][2 * chosen + 1] = 2 * lane + 1;
-        t.spread[mask][2 * lane] = 2 * chosen;
-        t.spread[mask][2 * lane + 1] = 2 * chosen + 1;
-        t.pack_positions[mask][chosen] = lane;
-        ++chosen;
-      }
-    }
-  }
-  return t;
-}
-
-constexpr KeyLaneTables key_lane_tables = MakeKeyLaneTables();
-
 // Key ranges this long at most are partitioned in vectors: their two lists
 // take 8 bytes a key on each thread. Longer ranges are only the first few
 // partitions of the longest sorts. Nor are ranges in which more than one
@@ -651,8 +629,7 @@ __attribute__((target("avx2,popcnt"))) int KeyPassesInVectors(const SortKey* a, 
     Store8(backs + kept, _mm256_permutevar8x32_epi32(x, Load8(key_lane_tables.pack[keep])));
     // 3 lanes past the entries stay within the range's n.
     const __m128i positions = _mm_add_epi32(_mm_set1_epi32(b), down);
-    const __m128i pack =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(key_lane_tables.pack_positions[keep]));
+    const __m128i pack = _mm_load_si128(reinterpret_cast<const __m128i*>(position_lane_tables.pack[keep]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(back + j),
                      _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(positions), pack)));
     const int count = __builtin_popcount(static_cast<unsigned>(keep));
