@@ -150,18 +150,22 @@ struct RankOrder {
 // and gt + 1 .. last above it.
 template <class Key, class Order>
 void PartitionStepByStep(Key* r, int first, int last, const Order& order, int& lt, int& gt) {
-  lt = first;     // r[first .. lt - 1] below
-  int i = first;  // r[lt .. i - 1] equal
-  gt = last;      // r[gt + 1 .. last] above
-  while (i <= gt) {
+  // Kept in locals: writes through r could alias lt and gt, which the loop
+  // would then read back from memory at every step.
+  int low = first;  // r[first .. low - 1] below
+  int i = first;    // r[low .. i - 1] equal
+  int high = last;  // r[high + 1 .. last] above
+  while (i <= high) {
     if (order.Below(r[i])) {
-      std::swap(r[lt++], r[i++]);
+      std::swap(r[low++], r[i++]);
     } else if (order.Above(r[i])) {
-      std::swap(r[i], r[gt--]);
+      std::swap(r[i], r[high--]);
     } else {
       ++i;
     }
   }
+  lt = low;
+  gt = high;
 }
 
 #if defined(__SSE2__)
