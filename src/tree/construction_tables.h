@@ -19,6 +19,11 @@ struct SortKey {
   int32_t position;
 };
 
+// Once growing has moved cases about, a range's case records lie anywhere
+// in memory: loops over a range ask for the record this many cases ahead,
+// so that its cache misses overlap.
+constexpr int RecordsAhead = 16;
+
 // Weight and class of the case at a position of sort_cases.
 struct SortInfo {
   float weight;

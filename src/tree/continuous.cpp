@@ -1551,6 +1551,10 @@ void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttVal
   const int* att = atts.data();
   const auto copy = [=](int from, int to) {
     for (int i = from; i < to; ++i) {
+      if (i + RecordsAhead < to) {  // the columns may span two cache lines
+        __builtin_prefetch(saved[i + RecordsAhead] + att[0]);
+        __builtin_prefetch(saved[i + RecordsAhead] + att[columns - 1]);
+      }
       const Case c = saved[i];
       for (size_t j = 0; j < columns; ++j) column[j * length + i] = c[att[j]];
     }
@@ -1920,6 +1924,10 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     pool.WaitFor(open);
   } else {
     for (int i = first; i <= last; ++i) {
+      if (i + 64 <= last) {
+        __builtin_prefetch(&info[key_in[i + 64].position]);
+        __builtin_prefetch(&column[key_in[i + 64].position - first]);
+      }
       const int position = key_in[i].position;
       const SortInfo case_info = info[position];
       const AttValue value = column[position - first];

@@ -472,7 +472,10 @@ uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node)
   const Case* cases = problem.cases.data();
   const OutcomeRule rule(problem, node);
   const auto find = [&rule, first, to, cases](int from, int end) {
-    for (int i = first + from; i < first + end; ++i) to[i] = rule.Of(cases[i]);
+    for (int i = first + from; i < first + end; ++i) {
+      if (i + RecordsAhead < first + end) __builtin_prefetch(cases[i + RecordsAhead] + rule.att);
+      to[i] = rule.Of(cases[i]);
+    }
   };
   if (WorthSharing(job, last - first + 1)) {
     RunInPieces(job, last - first + 1, find);

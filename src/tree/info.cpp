@@ -40,8 +40,10 @@ namespace {
 void CountValues(const Problem& problem, int att, int first, int last, std::vector<std::vector<float>>& tally,
                  std::vector<float>& outcome_weight) {
   const int n = problem.attributes[att].value_count;
+  const Case* cases = problem.cases.data();
   for (int i = first; i <= last; ++i) {
-    const Case c = problem.cases[i];
+    if (i + RecordsAhead <= last) __builtin_prefetch(cases[i + RecordsAhead] + att);
+    const Case c = cases[i];
     int v = ValueNumber(c[att]);
     if (v > n) v = 0;  // not a value of the attribute: counted as unknown
     tally[v][CaseClass(c)] += CaseWeight(c);
@@ -215,8 +217,10 @@ void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
 
 void TallyClasses(JobState& job, std::vector<float>& array, int first, int last) {
   std::fill(array.begin(), array.begin() + job.problem.ClassCount + 1, 0.0f);
+  const Case* cases = job.problem.cases.data();
   for (int i = first; i <= last; ++i) {
-    const Case c = job.problem.cases[i];
+    if (i + RecordsAhead <= last) __builtin_prefetch(cases[i + RecordsAhead] - 1);  // weight and class
+    const Case c = cases[i];
     array[CaseClass(c)] += CaseWeight(c);
   }
 }
@@ -232,7 +236,11 @@ int MajorityClass(const float* array, int first, int last) {
 
 double WeightOf(const JobState& job, int first, int last) {
   double sum = 0;
-  for (int i = first; i <= last; ++i) sum += CaseWeight(job.problem.cases[i]);
+  const Case* cases = job.problem.cases.data();
+  for (int i = first; i <= last; ++i) {
+    if (i + RecordsAhead <= last) __builtin_prefetch(cases[i + RecordsAhead] - 1);  // weight and class
+    sum += CaseWeight(cases[i]);
+  }
   return sum;
 }
 
