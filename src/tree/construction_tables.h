@@ -20,8 +20,9 @@ struct SortKey {
 };
 
 // Once growing has moved cases about, a range's case records lie anywhere
-// in memory: loops over a range ask for the record this many cases ahead,
-// so that its cache misses overlap.
+// in memory, and so does the sort information of keys in value order:
+// loops over a range ask for what they read this many cases ahead, so that
+// the cache misses overlap.
 constexpr int RecordsAhead = 16;
 
 // Weight and class of the case at a position of sort_cases.

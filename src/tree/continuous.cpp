@@ -1738,6 +1738,7 @@ void ScanForCut(const CutScan& s) {
   double best_split_info = 0;
   int best = -1;
   for (; p <= last_cut; ++p) {
+    if (p + RecordsAhead <= last) __builtin_prefetch(&r.of(p + RecordsAhead));
     MoveToLowSide(tally, r.of(p), low);
     if (!BoundaryAfter(r, p, last)) continue;
 
