@@ -238,7 +238,7 @@ double WeightOf(const JobState& job, int first, int last) {
   double sum = 0;
   const Case* cases = job.problem.cases.data();
   for (int i = first; i <= last; ++i) {
-    if (i + RecordsAhead <= last) __builtin_prefetch(cases[i + RecordsAhead] - 1);  // weight and class
+    if (i + RecordsAhead <= last) __builtin_prefetch(cases[i + RecordsAhead] - 1);  // the weight
     sum += CaseWeight(cases[i]);
   }
   return sum;
