@@ -2000,14 +2000,12 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
 
 void RunInPieces(JobState& job, int n, const std::function<void(int, int)>& work) { ShareOut(job, n, work); }
 
-void RunSideBySide(JobState& job, int count, const std::function<void(int)>& task) {
-  const auto run = [&task](int from, int to) {
-    for (int i = from; i < to; ++i) task(i);
-  };
+void RunSideBySide(JobState& job, int count, const std::function<void(int, int)>& task) {
   if (job.options.Threads > 1 && count > 1) {
-    PoolOf(job).Share(count, count, run);
+    SortPool& pool = PoolOf(job);
+    pool.Share(count, std::min(pool.Workers(), count), task);
   } else {
-    run(0, count);
+    task(0, count);
   }
 }
 

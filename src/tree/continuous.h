@@ -22,10 +22,11 @@ void EvaluateContinuous(JobState& job, int att, int first, int last);
 // reads them needs.
 void PutCasesInOrder(JobState& job);
 
-// Runs task(0) .. task(count - 1), side by side on the job's sort threads
-// when it has them; for the job's own thread, while no sort runs. The tasks
-// must not depend on one another.
-void RunSideBySide(JobState& job, int count, const std::function<void(int)>& task);
+// Runs task(from, to) over pieces of 0 .. count - 1 that together cover it,
+// side by side on the job's sort threads when it has them (one piece for
+// each thread at most), else in one piece; for the job's own thread, while
+// no sort runs. The pieces must not depend on one another.
+void RunSideBySide(JobState& job, int count, const std::function<void(int, int)>& task);
 
 // Runs work(from, to) over pieces of 0 .. n - 1 that together cover it,
 // shared with the job's sort threads when WorthSharing(job, n); for the

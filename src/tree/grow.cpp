@@ -29,15 +29,15 @@ bool TalliedWhenScored(const JobState& job, int a) {
 }
 
 // Nodes with at least this many cases have the tallies of discrete
-// attributes scored one after another made side by side.
-constexpr int TallyAheadMin = 1 << 11;
+// attributes scored one after another made together.
+constexpr int TallyAheadMin = 1 << 5;
 
-// With helper threads, tallies discrete attribute `a` and those scored after
-// it up to the next continuous one side by side: they all read the cases in
-// the order they stand in now.
+// Tallies discrete attribute `a` and those scored after it up to the next
+// continuous one together, in passes over the cases shared by the job's
+// threads: they all read the cases in the order they stand in now.
 void TallyDiscreteAhead(JobState& job, int a, int first, int last) {
   const Problem& problem = job.problem;
-  if (job.options.Threads < 2 || last - first + 1 < TallyAheadMin || !TalliedWhenScored(job, a)) return;
+  if (last - first + 1 < TallyAheadMin || !TalliedWhenScored(job, a)) return;
   std::vector<int> atts;
   for (int b = a; b <= problem.AttributeCount; ++b) {
     if (!IsUsable(problem, b)) continue;

@@ -56,6 +56,55 @@ void CountValues(const Problem& problem, int att, int first, int last, std::vect
   }
 }
 
+// CountValues of atts[from .. to - 1] into readies[from .. to - 1] (whose
+// rows start at 0), in one pass over the cases: neighbouring attributes
+// share the cache lines of a case's record, which a pass per attribute would
+// fetch again. Each entry still adds its weights in case order.
+void CountValuesTogether(const Problem& problem, const std::vector<int>& atts, int from, int to, int first,
+                         int last, std::vector<ReadyTally>& readies) {
+  const int count = to - from;
+  if (count <= 0) return;
+  const int stride = problem.ClassCount + 1;
+  // The tallies side by side in one table: [attribute][value][class].
+  std::vector<int> att(count), limit(count), offset(count + 1);
+  for (int j = 0; j < count; ++j) {
+    att[j] = atts[from + j];
+    limit[j] = problem.attributes[att[j]].value_count;
+    offset[j + 1] = offset[j] + (limit[j] + 1) * stride;
+  }
+  std::vector<float> cell(static_cast<size_t>(offset[count]), 0.0f);
+  const int low = *std::min_element(att.begin(), att.end());
+  const int high = *std::max_element(att.begin(), att.end());
+  const Case* cases = problem.cases.data();
+  for (int i = first; i <= last; ++i) {
+    if (i + RecordsAhead <= last) {
+      // Every cache line of the record that holds one of the values.
+      const char* from_byte = reinterpret_cast<const char*>(cases[i + RecordsAhead] + low);
+      const char* to_byte = reinterpret_cast<const char*>(cases[i + RecordsAhead] + high);
+      for (const char* line = from_byte; line < to_byte + 64; line += 64) __builtin_prefetch(line);
+    }
+    const Case c = cases[i];
+    const float w = CaseWeight(c);
+    const int k = CaseClass(c);
+    for (int j = 0; j < count; ++j) {
+      int v = ValueNumber(c[att[j]]);
+      if (v > limit[j]) v = 0;  // not a value of the attribute: counted as unknown
+      cell[static_cast<size_t>(offset[j] + v * stride + k)] += w;
+    }
+  }
+  for (int j = 0; j < count; ++j) {
+    ReadyTally& ready = readies[from + j];
+    for (int v = 0; v <= limit[j]; ++v) {
+      const float* row = cell.data() + offset[j] + v * stride;
+      std::copy(row + 1, row + stride, ready.rows[v].begin() + 1);
+      // Row sums are taken in double and stored in the float table.
+      double sum = 0;
+      for (int k = 1; k < stride; ++k) sum += row[k];
+      ready.outcome_weight[v] = static_cast<float>(sum);
+    }
+  }
+}
+
 ReadyTally* ReadyTallyOf(ConstructionTables& tables, int att, int first, int last) {
   if (!tables.node_scoring) return nullptr;
   for (ReadyTally& ready : tables.ready_tallies) {
@@ -88,9 +137,8 @@ void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last
     ready.outcome_weight.assign(static_cast<size_t>(n) + 1, 0.0f);
     ready.att = 0;  // until it is counted
   }
-  RunSideBySide(job, count, [&](int i) {
-    ReadyTally& ready = tables.ready_tallies[i];
-    CountValues(problem, atts[i], first, last, ready.rows, ready.outcome_weight);
+  RunSideBySide(job, count, [&](int from, int to) {
+    CountValuesTogether(problem, atts, from, to, first, last, tables.ready_tallies);
   });
   for (int i = 0; i < count; ++i) {
     ReadyTally& ready = tables.ready_tallies[i];

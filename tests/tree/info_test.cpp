@@ -12,6 +12,7 @@ namespace {
 
 using testing::D;
 using testing::MakeTreeJob;
+using testing::TreeAttribute;
 using testing::TreeCase;
 using testing::Unknown;
 
@@ -181,6 +182,44 @@ TEST(TallyValues, UnknownShareAndClassTally) {
   EXPECT_EQ(classes[2], 5);
   EXPECT_EQ(WeightOf(*job, 2, 5), 4);
   EXPECT_EQ(WeightOf(*job, 3, 2), 0);
+}
+
+// Tallies made ahead for several attributes in one pass, on one thread or
+// split over threads, equal bit for bit those counted attribute by attribute:
+// the weights are chosen so that adding them in another order would differ.
+TEST(TallyAhead, SameAsCountingEachAttribute) {
+  const std::vector<TreeAttribute> attributes{{"a", 3}, {"b", 5}, {"c", 4}};
+  std::vector<TreeCase> cases;
+  const float weights[] = {1e7f, 1, 0.3f, 3, 1e-3f};
+  for (int i = 0; i < 200; ++i) {
+    const AttValue b = i % 9 == 0 ? Unknown() : D(1 + i % 5);
+    const AttValue c = i % 13 == 0 ? D(7) : D(2 + i % 3);  // 7 is no value of c: counted as unknown
+    cases.push_back({1 + i % 3, {D(2 + i % 2), b, c}, weights[i % 5]});
+  }
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    auto direct = MakeTreeJob(3, attributes, cases);
+    testing::PrepareToGrow(*direct);
+    auto ahead = MakeTreeJob(3, attributes, cases);
+    ahead->options.Threads = threads;
+    testing::PrepareToGrow(*ahead);
+    ahead->tables.node_scoring = true;
+    const int last = static_cast<int>(cases.size()) - 1;
+    TallyAhead(*ahead, {3, 1, 2}, 0, last);
+    for (int att = 1; att <= 3; ++att) {
+      SCOPED_TRACE(att);
+      ASSERT_TRUE(TallyMadeAhead(*ahead, att, 0, last));
+      TallyValues(*direct, att, 0, last);
+      TallyValues(*ahead, att, 0, last);
+      EXPECT_FALSE(TallyMadeAhead(*ahead, att, 0, last));  // taken
+      for (int v = 0; v <= attributes[att - 1].value_count; ++v) {
+        EXPECT_EQ(ahead->tables.outcome_weight[v], direct->tables.outcome_weight[v]) << v;
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(ahead->tables.tally[v][k], direct->tables.tally[v][k]) << v;
+      }
+      EXPECT_EQ(ahead->tables.att_unknown_share[att], direct->tables.att_unknown_share[att]);
+    }
+    ahead->tables.node_scoring = false;
+  }
 }
 
 }  // namespace
