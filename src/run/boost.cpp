@@ -103,6 +103,7 @@ void ReleaseSortScratch(ConstructionTables& tables) {
   tables.pass_keys = std::vector<SortKey>();
   tables.pass_back = std::vector<int32_t>();
   tables.case_outcome = std::vector<uint8_t>();
+  tables.classes_ahead_last = -1;
   tables.sort_columns = std::vector<AttValue>();
   tables.column_atts.clear();
   tables.spare_columns = std::vector<AttValue>();

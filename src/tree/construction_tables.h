@@ -69,6 +69,11 @@ struct ConstructionTables {
   std::vector<uint8_t> tested_on_path;
   std::vector<ReadyTally> ready_tallies;
   std::vector<uint8_t> case_outcome;  // [case]: OutcomesAhead's outcomes
+  // The known cases of the branch grown or estimated next, whose weights and
+  // classes sort_info holds from OutcomesAhead: the branch's TallyClasses
+  // takes them from there. None when classes_ahead_last < 0.
+  int classes_ahead_first = 0;
+  int classes_ahead_last = -1;
 
   bool all_weights_one = true;
   float avg_gain_weight = 0;
@@ -81,6 +86,8 @@ struct ConstructionTables {
   SubsetTables subsets;
 
   // Scratch of the value sorts, indexed by case position; grown on demand.
+  // While a node's cases are divided among its branches, sort_info holds
+  // the weights and classes OutcomesAhead took, in step with the cases.
   std::vector<SortKey> sort_keys;
   std::vector<SortInfo> sort_info;
   std::vector<Case> sort_cases;

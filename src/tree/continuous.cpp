@@ -1485,9 +1485,11 @@ void GrowScratch(ConstructionTables& tables, int last) {
   const size_t needed = static_cast<size_t>(last) + 1;
   if (tables.sort_keys.size() < needed) {
     tables.sort_keys.resize(needed);
-    tables.sort_info.resize(needed);
     tables.sort_cases.resize(needed);
   }
+  // OutcomesAhead may have made it longer already, and its entries beyond
+  // this range still hold.
+  if (tables.sort_info.size() < needed) tables.sort_info.resize(needed);
 }
 
 // Takes the order, weights and classes of cases first .. last as they stand:

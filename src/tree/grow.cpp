@@ -283,7 +283,7 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
   uint8_t* outcome = OutcomesAhead(job, first, last, node);
   const int u = GroupByOutcome(job, 0, first, last, node, outcome);
   int missing = u - first + 1;
-  double U = tables.all_weights_one ? missing : WeightOf(job, first, u);
+  double U = tables.all_weights_one ? missing : WeightAhead(job, outcome, first, u);
   double K = node.case_weight - U;
   if (missing > 0) {
     tables.all_weights_one = false;
@@ -306,7 +306,8 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
 
   for (int v = 1; v <= node.forks; ++v) {
     int e = GroupByOutcome(job, v, first + missing, last, node, outcome);
-    const double B = tables.all_weights_one ? e - first - missing + 1 : WeightOf(job, first + missing, e);
+    const double B =
+        tables.all_weights_one ? e - first - missing + 1 : WeightAhead(job, outcome, first + missing, e);
     double f = 0;  // share of each unknown case's weight that goes down branch v
     if (missing > 0) f = (costs ? CostFreeWeightOf(job, first + missing, e) : B) / K;
 
@@ -316,6 +317,10 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
     }
 
     for (int i = first; i < first + missing; ++i) CaseWeight(cases[i]) *= f;
+    if (outcome) {
+      tables.classes_ahead_first = first + missing;
+      tables.classes_ahead_last = e;
+    }
     GrowTree(job, first, e, level + 1, node.branches[v]);
 
     // Restore the unknown cases and move them behind the branch's cases, so
@@ -347,14 +352,17 @@ bool NoneCanHave(const Problem& problem, const TreeNode& node, int v) {
 
 // Moves the cases of first .. last for which `has` holds to the front of the
 // range, in one pass, as every grouping does; with `outcome`, moves its
-// entries along.
+// entries and those of `info` along.
 template <class Has>
-int GroupWhere(std::vector<Case>& cases, int first, int last, uint8_t* outcome, Has has) {
+int GroupWhere(std::vector<Case>& cases, int first, int last, uint8_t* outcome, SortInfo* info, Has has) {
   int front = first;
   for (int i = first; i <= last; ++i) {
     if (has(i)) {
       std::swap(cases[front], cases[i]);
-      if (outcome) std::swap(outcome[front], outcome[i]);
+      if (outcome) {
+        std::swap(outcome[front], outcome[i]);
+        std::swap(info[front], info[i]);
+      }
       ++front;
     }
   }
@@ -414,8 +422,9 @@ int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& no
   const Problem& problem = job.problem;
   std::vector<Case>& cases = job.problem.cases;
   if (NoneCanHave(problem, node, v) || last < first) return first - 1;
+  SortInfo* info = job.tables.sort_info.data();
   if (outcome && node.forks <= 3) {
-    return GroupWhere(cases, first, last, outcome, [outcome, v](int i) { return outcome[i] == v; });
+    return GroupWhere(cases, first, last, outcome, info, [outcome, v](int i) { return outcome[i] == v; });
   }
   if (outcome) {
     // With many outcomes few cases have each: memchr finds the next one,
@@ -427,6 +436,7 @@ int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& no
       i = static_cast<int>(static_cast<const uint8_t*>(found) - outcome);
       std::swap(cases[front], cases[i]);
       std::swap(outcome[front], outcome[i]);
+      std::swap(info[front], info[i]);
       ++front;
     }
     return front - 1;
@@ -434,27 +444,30 @@ int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& no
 
   const int a = node.att;
   const Case* c = cases.data();
-  if (v == 0) return GroupWhere(cases, first, last, nullptr, [c, a](int i) { return IsUnknown(c[i][a]); });
+  if (v == 0)
+    return GroupWhere(cases, first, last, nullptr, nullptr, [c, a](int i) { return IsUnknown(c[i][a]); });
   switch (node.type) {
     case ValueTest:
-      return GroupWhere(cases, first, last, nullptr, [c, a, v](int i) { return c[i][a].discrete == v; });
+      return GroupWhere(cases, first, last, nullptr, nullptr,
+                        [c, a, v](int i) { return c[i][a].discrete == v; });
     case ThresholdTest: {
       const float cut = node.cut;
       if (v == 1) {
         const bool class_attribute = a == problem.ClassAttribute;
-        return GroupWhere(cases, first, last, nullptr, [c, a, class_attribute](int i) {
+        return GroupWhere(cases, first, last, nullptr, nullptr, [c, a, class_attribute](int i) {
           return IsNotApplicable(c[i][a]) && !class_attribute;
         });
       }
       if (v == 2)
-        return GroupWhere(cases, first, last, nullptr,
+        return GroupWhere(cases, first, last, nullptr, nullptr,
                           [c, a, cut](int i) { return c[i][a].continuous <= cut; });
-      return GroupWhere(cases, first, last, nullptr, [c, a, cut](int i) { return c[i][a].continuous > cut; });
+      return GroupWhere(cases, first, last, nullptr, nullptr,
+                        [c, a, cut](int i) { return c[i][a].continuous > cut; });
     }
     case SubsetTest: {
       if (v >= static_cast<int>(node.elts.size())) return first - 1;
       const auto& set = node.elts[v];
-      return GroupWhere(cases, first, last, nullptr,
+      return GroupWhere(cases, first, last, nullptr, nullptr,
                         [c, a, &set](int i) { return InSet(set, c[i][a].discrete); });
     }
     default:
@@ -465,16 +478,26 @@ int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& no
 uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node) {
   const Problem& problem = job.problem;
   if (node.forks >= NoOutcome) return nullptr;
-  std::vector<uint8_t>& outcome = job.tables.case_outcome;
-  // As long as the training set, so that no node below makes it move.
-  if (outcome.size() < problem.cases.size()) outcome.resize(problem.cases.size());
+  ConstructionTables& tables = job.tables;
+  std::vector<uint8_t>& outcome = tables.case_outcome;
+  // Both as long as the training set, so that no node below makes them move.
+  const size_t count = problem.cases.size();
+  if (outcome.size() < count) outcome.resize(count);
+  if (tables.sort_info.size() < count) tables.sort_info.resize(count);
+  tables.chain_serial = -1;  // sort_info no longer describes a snapshot
   uint8_t* to = outcome.data();
+  SortInfo* info = tables.sort_info.data();
   const Case* cases = problem.cases.data();
   const OutcomeRule rule(problem, node);
-  const auto find = [&rule, first, to, cases](int from, int end) {
+  const auto find = [&rule, first, to, info, cases](int from, int end) {
     for (int i = first + from; i < first + end; ++i) {
-      if (i + RecordsAhead < first + end) __builtin_prefetch(cases[i + RecordsAhead] + rule.att);
-      to[i] = rule.Of(cases[i]);
+      if (i + RecordsAhead < first + end) {
+        __builtin_prefetch(cases[i + RecordsAhead] + rule.att);
+        __builtin_prefetch(cases[i + RecordsAhead] - 1);  // the weight
+      }
+      const Case c = cases[i];
+      to[i] = rule.Of(c);
+      info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
     }
   };
   if (WorthSharing(job, last - first + 1)) {
@@ -483,6 +506,14 @@ uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node)
     find(0, last - first + 1);  // most nodes: without wrapping the work
   }
   return to;
+}
+
+double WeightAhead(const JobState& job, const uint8_t* outcome, int first, int last) {
+  if (!outcome) return WeightOf(job, first, last);
+  const SortInfo* info = job.tables.sort_info.data();
+  double sum = 0;
+  for (int i = first; i <= last; ++i) sum += info[i].weight;
+  return sum;
 }
 
 double CostFreeWeightOf(const JobState& job, int first, int last) {

@@ -51,7 +51,14 @@ int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& no
 // indexed like the cases, side by side with helper threads; null for a test
 // of 255 branches or more. Growing or estimating one branch moves only that
 // branch's cases, so the outcomes of the cases not yet grouped still hold.
+// Takes each case's weight and class into sort_info too, at the same index
+// (moved along by GroupByOutcome), so that the branches' weights are summed
+// without reading the case records again.
 uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node);
+// WeightOf cases first .. last, grouped by GroupByOutcome with `outcome`
+// from OutcomesAhead, from the weights taken there; from the cases when
+// `outcome` is null. Only cases whose weight has not changed since.
+double WeightAhead(const JobState& job, const uint8_t* outcome, int first, int last);
 
 // Sum over cases first .. last of weight / the cost weight of the case's
 // class (0 when last < first).

@@ -263,14 +263,33 @@ void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
   }
 }
 
-void TallyClasses(JobState& job, std::vector<float>& array, int first, int last) {
+double TallyClasses(JobState& job, std::vector<float>& array, int first, int last) {
+  ConstructionTables& tables = job.tables;
   std::fill(array.begin(), array.begin() + job.problem.ClassCount + 1, 0.0f);
-  const Case* cases = job.problem.cases.data();
-  for (int i = first; i <= last; ++i) {
-    if (i + RecordsAhead <= last) __builtin_prefetch(cases[i + RecordsAhead] - 1);  // weight and class
-    const Case c = cases[i];
-    array[CaseClass(c)] += CaseWeight(c);
+  // The cases from `ahead` on are those of a branch whose weights and
+  // classes were taken before its cases were grouped.
+  int ahead = last + 1;
+  if (tables.classes_ahead_last == last && tables.classes_ahead_first >= first &&
+      static_cast<size_t>(last) < tables.sort_info.size()) {
+    ahead = tables.classes_ahead_first;
   }
+  tables.classes_ahead_last = -1;
+  const Case* cases = job.problem.cases.data();
+  double weight = 0;
+  for (int i = first; i < ahead; ++i) {
+    if (i + RecordsAhead < ahead) __builtin_prefetch(cases[i + RecordsAhead] - 1);  // weight and class
+    const Case c = cases[i];
+    const float w = CaseWeight(c);
+    array[CaseClass(c)] += w;
+    weight += w;
+  }
+  const SortInfo* info = tables.sort_info.data();
+  for (int i = ahead; i <= last; ++i) {
+    const float w = info[i].weight;
+    array[info[i].case_class] += w;
+    weight += w;
+  }
+  return weight;
 }
 
 int MajorityClass(const float* array, int first, int last) {

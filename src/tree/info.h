@@ -47,8 +47,9 @@ void EvaluateDiscrete(JobState& job, int att, int first, int last, float W);
 void EvaluateOrdered(JobState& job, int att, int first, int last, float W);
 
 // Sets entries 0 .. ClassCount to 0, then adds each case's weight to the
-// entry of its class (cases first .. last).
-void TallyClasses(JobState& job, std::vector<float>& array, int first, int last);
+// entry of its class (cases first .. last). Returns WeightOf the cases,
+// summed in the same pass.
+double TallyClasses(JobState& job, std::vector<float>& array, int first, int last);
 // The index in first .. last with the largest entry; a later index wins only
 // by more than 0.000001, so near-ties go to the lowest index.
 int MajorityClass(const float* array, int first, int last);

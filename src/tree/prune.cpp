@@ -72,19 +72,26 @@ double EstimateBranches(JobState& job, TreeNode& node, int first, int last, floa
   uint8_t* outcome = OutcomesAhead(job, first, last, node);
   const int u = GroupByOutcome(job, 0, first, last, node, outcome);
   const int missing = u - first + 1;
-  double U = costs ? CostFreeWeightOf(job, first, u) : t.all_weights_one ? missing : WeightOf(job, first, u);
+  double U = costs               ? CostFreeWeightOf(job, first, u)
+             : t.all_weights_one ? missing
+                                 : WeightAhead(job, outcome, first, u);
   double K = costs ? CostFreeWeightOf(job, u + 1, last) : W - U;
   if (missing > 0) t.all_weights_one = false;
 
   double sum = 0;
   for (int v = 1; v <= node.forks; ++v) {
     int e = GroupByOutcome(job, v, first + missing, last, node, outcome);
-    const double B = RangeWeight(job, first + missing, e);
+    const double B =
+        t.all_weights_one ? e - first - missing + 1 : WeightAhead(job, outcome, first + missing, e);
     double f = 0;
     if (missing > 0) f = (costs ? CostFreeWeightOf(job, first + missing, e) : B) / K;
     if (B + U * f < 0.1) continue;  // too light to estimate; the range stays where it is
 
     ScaleUnknownCases(job, first, missing, f);
+    if (outcome) {
+      t.classes_ahead_first = first + missing;
+      t.classes_ahead_last = e;
+    }
     sum += PruneAndEstimate(job, *node.branches[v], first, e, level + 1, flags);
     if (missing > 0) RestoreUnknownCases(job, att, first, e, f);
     first = e + 1;
@@ -299,8 +306,8 @@ float PruneAndEstimate(JobState& job, TreeNode& node, int first, int last, int l
   std::vector<float> scratch;
   std::vector<float>& counts = change ? node.freq : scratch;
   counts.resize(static_cast<size_t>(class_count) + 1);
-  TallyClasses(job, counts, first, last);
-  const float W = static_cast<float>(RangeWeight(job, first, last));
+  const double weight = TallyClasses(job, counts, first, last);
+  const float W = static_cast<float>(job.tables.all_weights_one ? last - first + 1 : weight);
   const int best = MajorityClass(counts, 1, class_count);
   const float E = W - counts[best];
   const float extra = ExtraErrors(job, W, E);

@@ -176,7 +176,7 @@ TEST(TallyValues, UnknownShareAndClassTally) {
   EXPECT_EQ(job->tables.tally[3][2], 1);
 
   std::vector<float> classes(3, 99);
-  TallyClasses(*job, classes, 1, job->problem.CaseCount - 1);  // all but the first case
+  EXPECT_EQ(TallyClasses(*job, classes, 1, job->problem.CaseCount - 1), 7);  // all but the first case
   EXPECT_EQ(classes[0], 0);
   EXPECT_EQ(classes[1], 2);
   EXPECT_EQ(classes[2], 5);
