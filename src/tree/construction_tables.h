@@ -50,8 +50,8 @@ struct ReadyTally {
   long long node = -1;
   int first = 0;
   int last = -1;
-  std::vector<std::vector<float>> rows;  // [0 .. value count][0 .. ClassCount]
-  std::vector<float> outcome_weight;     // [0 .. value count]
+  std::vector<float> cells;           // [value * (ClassCount + 1) + class], value 0 .. value count
+  std::vector<float> outcome_weight;  // [0 .. value count]
 };
 
 class GuideMakers;
@@ -68,6 +68,7 @@ struct ConstructionTables {
   std::vector<float> att_unknown_share;
   std::vector<uint8_t> tested_on_path;
   std::vector<ReadyTally> ready_tallies;
+  std::vector<int> ready_slot;        // [attribute]: the entry of ready_tallies last made for it
   std::vector<uint8_t> case_outcome;  // [case]: OutcomesAhead's outcomes
   // The known cases of the branch grown or estimated next, whose weights and
   // classes sort_info holds from OutcomesAhead: the branch's TallyClasses

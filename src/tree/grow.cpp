@@ -30,7 +30,7 @@ bool TalliedWhenScored(const JobState& job, int a) {
 
 // Nodes with at least this many cases have the tallies of discrete
 // attributes scored one after another made together.
-constexpr int TallyAheadMin = 1 << 5;
+constexpr int TallyAheadMin = 1 << 7;
 
 // Tallies discrete attribute `a` and those scored after it up to the next
 // continuous one together, in passes over the cases shared by the job's

@@ -56,8 +56,11 @@ void CountValues(const Problem& problem, int att, int first, int last, std::vect
   }
 }
 
+// Discrete attributes tallied in one pass over the cases at most.
+constexpr int TalliedTogether = 16;
+
 // CountValues of atts[from .. to - 1] into readies[from .. to - 1] (whose
-// rows start at 0), in one pass over the cases: neighbouring attributes
+// cells start at 0), in one pass over the cases: neighbouring attributes
 // share the cache lines of a case's record, which a pass per attribute would
 // fetch again. Each entry still adds its weights in case order.
 void CountValuesTogether(const Problem& problem, const std::vector<int>& atts, int from, int to, int first,
@@ -65,14 +68,13 @@ void CountValuesTogether(const Problem& problem, const std::vector<int>& atts, i
   const int count = to - from;
   if (count <= 0) return;
   const int stride = problem.ClassCount + 1;
-  // The tallies side by side in one table: [attribute][value][class].
-  std::vector<int> att(count), limit(count), offset(count + 1);
+  std::vector<int> att(count), limit(count);
+  std::vector<float*> cells(count);
   for (int j = 0; j < count; ++j) {
     att[j] = atts[from + j];
     limit[j] = problem.attributes[att[j]].value_count;
-    offset[j + 1] = offset[j] + (limit[j] + 1) * stride;
+    cells[j] = readies[from + j].cells.data();
   }
-  std::vector<float> cell(static_cast<size_t>(offset[count]), 0.0f);
   const int low = *std::min_element(att.begin(), att.end());
   const int high = *std::max_element(att.begin(), att.end());
   const Case* cases = problem.cases.data();
@@ -89,15 +91,14 @@ void CountValuesTogether(const Problem& problem, const std::vector<int>& atts, i
     for (int j = 0; j < count; ++j) {
       int v = ValueNumber(c[att[j]]);
       if (v > limit[j]) v = 0;  // not a value of the attribute: counted as unknown
-      cell[static_cast<size_t>(offset[j] + v * stride + k)] += w;
+      cells[j][v * stride + k] += w;
     }
   }
   for (int j = 0; j < count; ++j) {
     ReadyTally& ready = readies[from + j];
     for (int v = 0; v <= limit[j]; ++v) {
-      const float* row = cell.data() + offset[j] + v * stride;
-      std::copy(row + 1, row + stride, ready.rows[v].begin() + 1);
       // Row sums are taken in double and stored in the float table.
+      const float* row = cells[j] + v * stride;
       double sum = 0;
       for (int k = 1; k < stride; ++k) sum += row[k];
       ready.outcome_weight[v] = static_cast<float>(sum);
@@ -106,11 +107,12 @@ void CountValuesTogether(const Problem& problem, const std::vector<int>& atts, i
 }
 
 ReadyTally* ReadyTallyOf(ConstructionTables& tables, int att, int first, int last) {
-  if (!tables.node_scoring) return nullptr;
-  for (ReadyTally& ready : tables.ready_tallies) {
-    if (ready.att == att && ready.node == tables.node_serial && ready.first == first && ready.last == last)
-      return &ready;
-  }
+  if (!tables.node_scoring || static_cast<size_t>(att) >= tables.ready_slot.size()) return nullptr;
+  const size_t slot = static_cast<size_t>(tables.ready_slot[att]);
+  if (slot >= tables.ready_tallies.size()) return nullptr;
+  ReadyTally& ready = tables.ready_tallies[slot];
+  if (ready.att == att && ready.node == tables.node_serial && ready.first == first && ready.last == last)
+    return &ready;
   return nullptr;
 }
 
@@ -129,19 +131,27 @@ void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last
   const Problem& problem = job.problem;
   const int count = static_cast<int>(atts.size());
   if (tables.ready_tallies.size() < atts.size()) tables.ready_tallies.resize(atts.size());
+  if (tables.ready_slot.size() < static_cast<size_t>(problem.AttributeCount) + 1) {
+    tables.ready_slot.assign(static_cast<size_t>(problem.AttributeCount) + 1, 0);
+  }
   for (int i = 0; i < count; ++i) {
     ReadyTally& ready = tables.ready_tallies[i];
-    const int n = problem.attributes[atts[i]].value_count;
-    ready.rows.resize(static_cast<size_t>(n) + 1);
-    for (std::vector<float>& row : ready.rows) row.assign(static_cast<size_t>(problem.ClassCount) + 1, 0.0f);
-    ready.outcome_weight.assign(static_cast<size_t>(n) + 1, 0.0f);
+    const size_t n = static_cast<size_t>(problem.attributes[atts[i]].value_count);
+    ready.cells.assign((n + 1) * (static_cast<size_t>(problem.ClassCount) + 1), 0.0f);
+    ready.outcome_weight.assign(n + 1, 0.0f);
     ready.att = 0;  // until it is counted
   }
   RunSideBySide(job, count, [&](int from, int to) {
-    CountValuesTogether(problem, atts, from, to, first, last, tables.ready_tallies);
+    // A few attributes a pass: their tallies then stay in the core's
+    // nearest cache, and a pass still reads a record's values line by line.
+    for (int group = from; group < to; group += TalliedTogether) {
+      CountValuesTogether(problem, atts, group, std::min(group + TalliedTogether, to), first, last,
+                          tables.ready_tallies);
+    }
   });
   for (int i = 0; i < count; ++i) {
     ReadyTally& ready = tables.ready_tallies[i];
+    tables.ready_slot[atts[i]] = i;
     ready.att = atts[i];
     ready.node = tables.node_serial;
     ready.first = first;
@@ -155,8 +165,10 @@ void TallyValues(JobState& job, int att, int first, int last) {
   const int n = problem.attributes[att].value_count;
   ClearTally(job, n);
   if (ReadyTally* ready = ReadyTallyOf(tables, att, first, last)) {
+    const int stride = problem.ClassCount + 1;
     for (int v = 0; v <= n; ++v) {
-      std::copy(ready->rows[v].begin() + 1, ready->rows[v].end(), tables.tally[v].begin() + 1);
+      const float* row = ready->cells.data() + v * stride;
+      std::copy(row + 1, row + stride, tables.tally[v].begin() + 1);
       tables.outcome_weight[v] = ready->outcome_weight[v];
     }
     ready->att = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "support/tree_support.h"
@@ -184,18 +185,31 @@ TEST(TallyValues, UnknownShareAndClassTally) {
   EXPECT_EQ(WeightOf(*job, 3, 2), 0);
 }
 
-// Tallies made ahead for several attributes in one pass, on one thread or
+// Tallies made ahead for many attributes in a few passes, on one thread or
 // split over threads, equal bit for bit those counted attribute by attribute:
 // the weights are chosen so that adding them in another order would differ.
 TEST(TallyAhead, SameAsCountingEachAttribute) {
-  const std::vector<TreeAttribute> attributes{{"a", 3}, {"b", 5}, {"c", 4}};
+  constexpr int kAttributes = 20;  // more than one pass takes
+  std::vector<TreeAttribute> attributes;
+  for (int a = 1; a <= kAttributes; ++a) attributes.push_back({"a" + std::to_string(a), 3 + a % 5});
   std::vector<TreeCase> cases;
   const float weights[] = {1e7f, 1, 0.3f, 3, 1e-3f};
   for (int i = 0; i < 200; ++i) {
-    const AttValue b = i % 9 == 0 ? Unknown() : D(1 + i % 5);
-    const AttValue c = i % 13 == 0 ? D(7) : D(2 + i % 3);  // 7 is no value of c: counted as unknown
-    cases.push_back({1 + i % 3, {D(2 + i % 2), b, c}, weights[i % 5]});
+    TreeCase c{1 + i % 3, {}, weights[i % 5]};
+    for (int a = 1; a <= kAttributes; ++a) {
+      const int n = attributes[a - 1].value_count;
+      if ((i + a) % 9 == 0) {
+        c.slots.push_back(Unknown());
+      } else if ((i + a) % 13 == 0) {
+        c.slots.push_back(D(n + 2));  // no value of the attribute: counted as unknown
+      } else {
+        c.slots.push_back(D(1 + (i * a) % n));
+      }
+    }
+    cases.push_back(c);
   }
+  std::vector<int> atts;
+  for (int a = kAttributes; a >= 1; --a) atts.push_back(a);
   for (const int threads : {1, 3}) {
     SCOPED_TRACE(threads);
     auto direct = MakeTreeJob(3, attributes, cases);
@@ -205,10 +219,11 @@ TEST(TallyAhead, SameAsCountingEachAttribute) {
     testing::PrepareToGrow(*ahead);
     ahead->tables.node_scoring = true;
     const int last = static_cast<int>(cases.size()) - 1;
-    TallyAhead(*ahead, {3, 1, 2}, 0, last);
-    for (int att = 1; att <= 3; ++att) {
+    TallyAhead(*ahead, atts, 0, last);
+    for (int att = 1; att <= kAttributes; ++att) {
       SCOPED_TRACE(att);
       ASSERT_TRUE(TallyMadeAhead(*ahead, att, 0, last));
+      EXPECT_FALSE(TallyMadeAhead(*ahead, att, 1, last));  // only for the range tallied
       TallyValues(*direct, att, 0, last);
       TallyValues(*ahead, att, 0, last);
       EXPECT_FALSE(TallyMadeAhead(*ahead, att, 0, last));  // taken
