@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "run/job_state.h"
 #include "tree/continuous.h"
@@ -83,7 +84,9 @@ void CountValuesTogether(const Problem& problem, const std::vector<int>& atts, i
       // Every cache line of the record that holds one of the values.
       const char* from_byte = reinterpret_cast<const char*>(cases[i + RecordsAhead] + low);
       const char* to_byte = reinterpret_cast<const char*>(cases[i + RecordsAhead] + high);
-      for (const char* line = from_byte; line < to_byte + 64; line += 64) __builtin_prefetch(line);
+      for (std::ptrdiff_t line = 0; line < to_byte - from_byte; line += 64)
+        __builtin_prefetch(from_byte + line);
+      __builtin_prefetch(to_byte);
     }
     const Case c = cases[i];
     const float w = CaseWeight(c);
