@@ -317,10 +317,7 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
     }
 
     for (int i = first; i < first + missing; ++i) CaseWeight(cases[i]) *= f;
-    if (outcome) {
-      tables.classes_ahead_first = first + missing;
-      tables.classes_ahead_last = e;
-    }
+    OfferClassesAhead(job, outcome, first + missing, e);
     GrowTree(job, first, e, level + 1, node.branches[v]);
 
     // Restore the unknown cases and move them behind the branch's cases, so
@@ -514,6 +511,12 @@ double WeightAhead(const JobState& job, const uint8_t* outcome, int first, int l
   double sum = 0;
   for (int i = first; i <= last; ++i) sum += info[i].weight;
   return sum;
+}
+
+void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int last) {
+  if (!outcome) return;
+  job.tables.classes_ahead_first = known;
+  job.tables.classes_ahead_last = last;
 }
 
 double CostFreeWeightOf(const JobState& job, int first, int last) {

@@ -59,6 +59,11 @@ uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node)
 // from OutcomesAhead, from the weights taken there; from the cases when
 // `outcome` is null. Only cases whose weight has not changed since.
 double WeightAhead(const JobState& job, const uint8_t* outcome, int first, int last);
+// Called just before a branch ending at `last` is grown or estimated: its
+// known cases known .. last, grouped with `outcome` from OutcomesAhead, have
+// their weights and classes there, and the branch's first TallyClasses takes
+// them from there. Nothing when `outcome` is null.
+void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int last);
 
 // Sum over cases first .. last of weight / the cost weight of the case's
 // class (0 when last < first).

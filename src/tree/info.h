@@ -24,10 +24,10 @@ void ClearTally(JobState& job, int last_row);
 // Tallies the class weights per value of discrete attribute `att` over cases
 // first .. last (row 0: unknown), and sets att_unknown_share[att].
 void TallyValues(JobState& job, int att, int first, int last);
-// Tallies the discrete attributes `atts` over cases first .. last together,
-// in one pass over the cases for each of the job's threads: while the node
-// is scored, and the cases stay in the order they stand in now, TallyValues
-// of one of them then takes its tally from here.
+// Tallies the discrete attributes `atts` over cases first .. last in passes
+// over the cases that each count several of them, shared among the job's
+// threads: while the node is scored, and the cases stay in the order they
+// stand in now, TallyValues of one of them then takes its tally from here.
 void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last);
 bool TallyMadeAhead(JobState& job, int att, int first, int last);
 // Drops the tallies made ahead: the cases have taken a new order.

@@ -88,10 +88,7 @@ double EstimateBranches(JobState& job, TreeNode& node, int first, int last, floa
     if (B + U * f < 0.1) continue;  // too light to estimate; the range stays where it is
 
     ScaleUnknownCases(job, first, missing, f);
-    if (outcome) {
-      t.classes_ahead_first = first + missing;
-      t.classes_ahead_last = e;
-    }
+    OfferClassesAhead(job, outcome, first + missing, e);
     sum += PruneAndEstimate(job, *node.branches[v], first, e, level + 1, flags);
     if (missing > 0) RestoreUnknownCases(job, att, first, e, f);
     first = e + 1;
