@@ -304,6 +304,7 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
     }
   }
 
+  const UnknownCases unknown(job.problem, a, first, missing, last - first + 1);
   for (int v = 1; v <= node.forks; ++v) {
     int e = GroupByOutcome(job, v, first + missing, last, node, outcome);
     const double B =
@@ -322,13 +323,7 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
 
     // Restore the unknown cases and move them behind the branch's cases, so
     // that they open the rest of the range.
-    for (int i = e; i >= first; --i) {
-      if (IsUnknown(cases[i][a])) {
-        CaseWeight(cases[i]) /= f;
-        std::swap(cases[i], cases[e]);
-        --e;
-      }
-    }
+    if (missing > 0) unknown.Restore(cases, first, e, f);
     first = e + 1;
   }
 
@@ -517,6 +512,68 @@ void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int las
   if (!outcome) return;
   job.tables.classes_ahead_first = known;
   job.tables.classes_ahead_last = last;
+}
+
+namespace {
+
+// Ranges whose records take this many bytes or more, with at most one case
+// in UnknownSetShare unknown, keep their unknown cases in a hash set; the
+// records of smaller ones stay in a core's cache.
+constexpr size_t UnknownSetBytes = size_t{1} << 20;
+constexpr int UnknownSetShare = 8;
+
+template <class Unknown>
+void RestoreWhere(std::vector<Case>& cases, int first, int& end, double f, Unknown unknown) {
+  for (int i = end; i >= first; --i) {
+    if (!unknown(cases[i])) continue;
+    CaseWeight(cases[i]) /= f;
+    std::swap(cases[i], cases[end]);
+    --end;
+  }
+}
+
+size_t SlotOf(Case c, int shift) {
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(c) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+}  // namespace
+
+UnknownCases::UnknownCases(const Problem& problem, int att, int first, int missing, int count) : att_(att) {
+  const size_t record_bytes = sizeof(AttValue) * static_cast<size_t>(problem.store.record_slots());
+  if (static_cast<size_t>(count) * record_bytes < UnknownSetBytes || missing <= 0 ||
+      missing > count / UnknownSetShare) {
+    return;
+  }
+  const std::vector<Case>& cases = problem.cases;
+  // At least four slots a case, so that most searches for a known case end
+  // at the first slot.
+  int bits = 2;
+  while ((size_t{1} << bits) < 4 * static_cast<size_t>(missing)) ++bits;
+  shift_ = 64 - bits;
+  slots_.assign(size_t{1} << bits, nullptr);
+  const size_t mask = slots_.size() - 1;
+  for (int i = first; i < first + missing; ++i) {
+    size_t s = SlotOf(cases[i], shift_);
+    while (slots_[s] != nullptr) s = (s + 1) & mask;
+    slots_[s] = cases[i];
+  }
+}
+
+bool UnknownCases::Holds(Case c) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = SlotOf(c, shift_);; s = (s + 1) & mask) {
+    if (slots_[s] == c) return true;
+    if (slots_[s] == nullptr) return false;
+  }
+}
+
+void UnknownCases::Restore(std::vector<Case>& cases, int first, int& end, double f) const {
+  if (slots_.empty()) {
+    const int att = att_;
+    RestoreWhere(cases, first, end, f, [att](Case c) { return IsUnknown(c[att]); });
+  } else {
+    RestoreWhere(cases, first, end, f, [this](Case c) { return Holds(c); });
+  }
 }
 
 double CostFreeWeightOf(const JobState& job, int first, int last) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/problem.h"
 #include "tree/tree_node.h"
@@ -64,6 +65,30 @@ double WeightAhead(const JobState& job, const uint8_t* outcome, int first, int l
 // their weights and classes there, and the branch's first TallyClasses takes
 // them from there. Nothing when `outcome` is null.
 void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int last);
+
+// A node's cases whose tested value is unknown, found again after a branch
+// has been grown or estimated, when they lie anywhere in the branch's range.
+// In large ranges with few of them their records' addresses go into a small
+// hash set, so that the search reads the range's case pointers rather than
+// every case record, which lie far apart once the store outgrows the caches.
+class UnknownCases {
+ public:
+  // They are cases[first .. first + missing - 1] of the job's cases, in a
+  // node of `count` cases.
+  UnknownCases(const Problem& problem, int att, int first, int missing, int count);
+
+  // Divides the weight of the unknown cases of first .. end by f and moves
+  // them to the end of that block, visiting it from the end; end becomes
+  // the last position before them.
+  void Restore(std::vector<Case>& cases, int first, int& end, double f) const;
+
+ private:
+  bool Holds(Case c) const;
+
+  int att_;
+  std::vector<Case> slots_;  // none: the records are read
+  int shift_ = 0;            // a hash keeps its top 64 - shift_ bits
+};
 
 // Sum over cases first .. last of weight / the cost weight of the case's
 // class (0 when last < first).

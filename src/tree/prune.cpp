@@ -29,19 +29,6 @@ float CostDivisor(const JobState& job, int c) {
   return factor != 0 ? factor : 1.0f;
 }
 
-// Divides the weight of the unknown cases (`att` unknown) of first .. *end by
-// f and moves them to the end of that block; *end becomes the last position
-// before them.
-void RestoreUnknownCases(JobState& job, int att, int first, int& end, double f) {
-  std::vector<Case>& cases = job.problem.cases;
-  for (int i = end; i >= first; --i) {
-    if (!IsUnknown(cases[i][att])) continue;
-    CaseWeight(cases[i]) /= f;
-    std::swap(cases[i], cases[end]);
-    --end;
-  }
-}
-
 void ScaleUnknownCases(JobState& job, int first, int count, double f) {
   for (int i = first; i < first + count; ++i) CaseWeight(job.problem.cases[i]) *= f;
 }
@@ -78,6 +65,7 @@ double EstimateBranches(JobState& job, TreeNode& node, int first, int last, floa
   double K = costs ? CostFreeWeightOf(job, u + 1, last) : W - U;
   if (missing > 0) t.all_weights_one = false;
 
+  const UnknownCases unknown(job.problem, att, first, missing, last - first + 1);
   double sum = 0;
   for (int v = 1; v <= node.forks; ++v) {
     int e = GroupByOutcome(job, v, first + missing, last, node, outcome);
@@ -90,7 +78,7 @@ double EstimateBranches(JobState& job, TreeNode& node, int first, int last, floa
     ScaleUnknownCases(job, first, missing, f);
     OfferClassesAhead(job, outcome, first + missing, e);
     sum += PruneAndEstimate(job, *node.branches[v], first, e, level + 1, flags);
-    if (missing > 0) RestoreUnknownCases(job, att, first, e, f);
+    if (missing > 0) unknown.Restore(job.problem.cases, first, e, f);
     first = e + 1;
   }
   t.all_weights_one = all_weights_one;
@@ -254,6 +242,7 @@ void SoftBoundsAt(JobState& job, TreeNode& node, int first, int last, SoftBoundF
 
   const bool all_weights_one = t.all_weights_one;
   if (missing > 0) t.all_weights_one = false;
+  const UnknownCases unknown(job.problem, att, first, missing, last - first + 1);
   for (int v = 1; v <= node.forks; ++v) {
     int e = GroupByOutcome(job, v, first + missing, last, node);
     if (e < first + missing) continue;
@@ -261,7 +250,7 @@ void SoftBoundsAt(JobState& job, TreeNode& node, int first, int last, SoftBoundF
     if (f <= 0.000001) continue;
     ScaleUnknownCases(job, first, missing, f);
     SoftBoundsAt(job, *node.branches[v], first, e, flags);
-    if (missing > 0) RestoreUnknownCases(job, att, first, e, f);
+    if (missing > 0) unknown.Restore(job.problem.cases, first, e, f);
     first = e + 1;
   }
   t.all_weights_one = all_weights_one;

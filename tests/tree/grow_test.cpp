@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "run/large_stack.h"
@@ -234,6 +236,50 @@ TEST(GrowTree, UnknownValuesShareTheirWeight) {
   for (Case c : job->problem.cases) EXPECT_EQ(CaseWeight(c), 1);
   EXPECT_TRUE(job->tables.all_weights_one);
   EXPECT_EQ(job->tables.tested_on_path[1], 0);
+}
+
+TEST(UnknownCases, FoundByAddressAsByTheirRecords) {
+  // 300 unknown cases of 6,000 open the node, then lie anywhere, as growing
+  // a branch leaves them. A node called large keeps them in a hash set; one
+  // called small reads the records. Both must find the same cases in the
+  // same order, also in a part of the range, and give the same weights.
+  std::vector<TreeCase> rows;
+  for (int i = 0; i < 6000; ++i) rows.push_back({1, {i < 300 ? Unknown() : X(static_cast<float>(i))}});
+  auto job = MakeTreeJob(2, {{"a", 0}}, rows);
+  std::vector<Case>& cases = job->problem.cases;
+  const UnknownCases by_address(job->problem, 1, 0, 300, 6000 * 1000);
+  const UnknownCases by_record(job->problem, 1, 0, 300, 100);
+  std::mt19937 random(7);
+  std::shuffle(cases.begin(), cases.end(), random);
+  const std::vector<Case> shuffled = cases;
+  const double f = 0.3;
+  struct Range {
+    int first, end;
+  };
+  for (Range range : {Range{0, 5999}, Range{1000, 3999}, Range{5990, 5999}}) {
+    SCOPED_TRACE(range.first);
+    std::vector<std::vector<Case>> orders;
+    std::vector<int> ends;
+    std::vector<std::vector<float>> weights;
+    for (const UnknownCases* unknown : {&by_address, &by_record}) {
+      cases = shuffled;
+      for (Case c : cases) CaseWeight(c) = IsUnknown(c[1]) ? static_cast<float>(f) : 1.0f;
+      int end = range.end;
+      unknown->Restore(cases, range.first, end, f);
+      orders.push_back(cases);
+      ends.push_back(end);
+      weights.emplace_back();
+      for (Case c : cases) weights.back().push_back(CaseWeight(c));
+    }
+    EXPECT_EQ(orders[0], orders[1]);
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(weights[0], weights[1]);
+    // What was found is the unknown cases of the range, behind its others.
+    const int found = range.end - ends[0];
+    EXPECT_EQ(found, std::count_if(shuffled.begin() + range.first, shuffled.begin() + range.end + 1,
+                                   [](Case c) { return IsUnknown(c[1]); }));
+    for (int i = range.first; i <= range.end; ++i) EXPECT_EQ(IsUnknown(orders[0][i][1]), i > ends[0]) << i;
+  }
 }
 
 TEST(GroupByOutcome, MovesMatchingCasesToTheFront) {
