@@ -517,8 +517,8 @@ void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int las
 namespace {
 
 // Ranges whose records take this many bytes or more, with at most one case
-// in UnknownSetShare unknown, keep their unknown cases in a hash set; the
-// records of smaller ones stay in a core's cache.
+// in UnknownSetShare unknown, mark their unknown cases' addresses in a bit
+// filter; the records of smaller ones stay in a core's cache.
 constexpr size_t UnknownSetBytes = size_t{1} << 20;
 constexpr int UnknownSetShare = 8;
 
@@ -532,7 +532,7 @@ void RestoreWhere(std::vector<Case>& cases, int first, int& end, double f, Unkno
   }
 }
 
-size_t SlotOf(Case c, int shift) {
+size_t BitOf(Case c, int shift) {
   return static_cast<size_t>((reinterpret_cast<uintptr_t>(c) * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
@@ -545,34 +545,29 @@ UnknownCases::UnknownCases(const Problem& problem, int att, int first, int missi
     return;
   }
   const std::vector<Case>& cases = problem.cases;
-  // At least four slots a case, so that most searches for a known case end
-  // at the first slot.
-  int bits = 2;
-  while ((size_t{1} << bits) < 4 * static_cast<size_t>(missing)) ++bits;
+  // At least 32 bits a case, so that about one known case in 32 has its
+  // record read, and the filter stays small enough for a core's cache.
+  int bits = 6;
+  while ((size_t{1} << bits) < 32 * static_cast<size_t>(missing)) ++bits;
   shift_ = 64 - bits;
-  slots_.assign(size_t{1} << bits, nullptr);
-  const size_t mask = slots_.size() - 1;
+  marks_.assign((size_t{1} << bits) / 64, 0);
   for (int i = first; i < first + missing; ++i) {
-    size_t s = SlotOf(cases[i], shift_);
-    while (slots_[s] != nullptr) s = (s + 1) & mask;
-    slots_[s] = cases[i];
+    const size_t b = BitOf(cases[i], shift_);
+    marks_[b >> 6] |= uint64_t{1} << (b & 63);
   }
 }
 
-bool UnknownCases::Holds(Case c) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t s = SlotOf(c, shift_);; s = (s + 1) & mask) {
-    if (slots_[s] == c) return true;
-    if (slots_[s] == nullptr) return false;
-  }
+bool UnknownCases::MayHold(Case c) const {
+  const size_t b = BitOf(c, shift_);
+  return (marks_[b >> 6] >> (b & 63)) & 1;
 }
 
 void UnknownCases::Restore(std::vector<Case>& cases, int first, int& end, double f) const {
-  if (slots_.empty()) {
-    const int att = att_;
+  const int att = att_;
+  if (marks_.empty()) {
     RestoreWhere(cases, first, end, f, [att](Case c) { return IsUnknown(c[att]); });
   } else {
-    RestoreWhere(cases, first, end, f, [this](Case c) { return Holds(c); });
+    RestoreWhere(cases, first, end, f, [this, att](Case c) { return MayHold(c) && IsUnknown(c[att]); });
   }
 }
 

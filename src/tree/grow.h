@@ -68,9 +68,10 @@ void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int las
 
 // A node's cases whose tested value is unknown, found again after a branch
 // has been grown or estimated, when they lie anywhere in the branch's range.
-// In large ranges with few of them their records' addresses go into a small
-// hash set, so that the search reads the range's case pointers rather than
-// every case record, which lie far apart once the store outgrows the caches.
+// In large ranges with few of them their records' addresses are marked in a
+// small bit filter, so that the search reads the range's case pointers and
+// only the records whose mark is set, rather than every case record, which
+// lie far apart once the store outgrows the caches.
 class UnknownCases {
  public:
   // They are cases[first .. first + missing - 1] of the job's cases, in a
@@ -83,11 +84,11 @@ class UnknownCases {
   void Restore(std::vector<Case>& cases, int first, int& end, double f) const;
 
  private:
-  bool Holds(Case c) const;
+  bool MayHold(Case c) const;
 
   int att_;
-  std::vector<Case> slots_;  // none: the records are read
-  int shift_ = 0;            // a hash keeps its top 64 - shift_ bits
+  std::vector<uint64_t> marks_;  // none: every record is read
+  int shift_ = 0;                // a hash keeps its top 64 - shift_ bits
 };
 
 // Sum over cases first .. last of weight / the cost weight of the case's

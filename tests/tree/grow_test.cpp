@@ -240,7 +240,7 @@ TEST(GrowTree, UnknownValuesShareTheirWeight) {
 
 TEST(UnknownCases, FoundByAddressAsByTheirRecords) {
   // 300 unknown cases of 6,000 open the node, then lie anywhere, as growing
-  // a branch leaves them. A node called large keeps them in a hash set; one
+  // a branch leaves them. A node called large marks them in a bit filter; one
   // called small reads the records. Both must find the same cases in the
   // same order, also in a part of the range, and give the same weights.
   std::vector<TreeCase> rows;
