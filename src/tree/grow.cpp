@@ -517,10 +517,10 @@ void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int las
 namespace {
 
 // Ranges whose records take this many bytes or more, with at most one case
-// in UnknownSetShare unknown, mark their unknown cases' addresses in a bit
+// in UnknownFilterShare unknown, mark their unknown cases' addresses in a bit
 // filter; the records of smaller ones stay in a core's cache.
-constexpr size_t UnknownSetBytes = size_t{1} << 20;
-constexpr int UnknownSetShare = 8;
+constexpr size_t UnknownFilterBytes = size_t{1} << 20;
+constexpr int UnknownFilterShare = 8;
 
 template <class Unknown>
 void RestoreWhere(std::vector<Case>& cases, int first, int& end, double f, Unknown unknown) {
@@ -540,8 +540,8 @@ size_t BitOf(Case c, int shift) {
 
 UnknownCases::UnknownCases(const Problem& problem, int att, int first, int missing, int count) : att_(att) {
   const size_t record_bytes = sizeof(AttValue) * static_cast<size_t>(problem.store.record_slots());
-  if (static_cast<size_t>(count) * record_bytes < UnknownSetBytes || missing <= 0 ||
-      missing > count / UnknownSetShare) {
+  if (static_cast<size_t>(count) * record_bytes < UnknownFilterBytes || missing <= 0 ||
+      missing > count / UnknownFilterShare) {
     return;
   }
   const std::vector<Case>& cases = problem.cases;
