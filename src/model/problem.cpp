@@ -1,13 +1,40 @@
 #include "model/problem.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace trevik {
 
+namespace {
+
+// Large pages are 2 MB on the machines this runs on; a block aligned to them
+// can be backed by them throughout.
+constexpr std::align_val_t LargePageAlignment{size_t{2} << 20};
+constexpr std::align_val_t LineAlignment{64};
+
+}  // namespace
+
+void CaseStore::FreeBlock::operator()(AttValue* block) const { ::operator delete(block, alignment); }
+
 Case CaseStore::NewCaseRecord() {
-  if (used_in_block_ == BlockRecords || blocks_.empty()) {
-    // value-initialised: every weight and slot starts as 0
-    blocks_.push_back(std::make_unique<AttValue[]>(static_cast<size_t>(BlockRecords) * record_slots_));
+  if (used_in_block_ == block_records_) {
+    const size_t record_bytes = sizeof(AttValue) * static_cast<size_t>(record_slots_);
+    const size_t records =
+        blocks_.empty() ? BlockRecords : std::max<size_t>(BlockRecords, LargeBlockBytes / record_bytes);
+    const size_t bytes = records * record_bytes;
+    const bool large = !blocks_.empty();
+    const std::align_val_t alignment = large ? LargePageAlignment : LineAlignment;
+    void* memory = ::operator new(bytes, alignment);
+#ifdef MADV_HUGEPAGE
+    // Only a hint: without large pages the block works as well.
+    if (large) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    std::memset(memory, 0, bytes);  // every weight and slot starts as 0
+    blocks_.emplace_back(static_cast<AttValue*>(memory), FreeBlock{alignment});
+    block_records_ = static_cast<int>(records);
     used_in_block_ = 0;
   }
   AttValue* record = blocks_.back().get() + static_cast<size_t>(used_in_block_) * record_slots_;
@@ -24,7 +51,8 @@ void CaseStore::DiscardLastCase() {
 
 void CaseStore::FreeCaseStore() {
   blocks_.clear();
-  used_in_block_ = BlockRecords;
+  block_records_ = 0;
+  used_in_block_ = 0;
 }
 
 std::string Problem::CaseLabel(int case_no) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,15 @@ struct Attribute {
 
 enum class AttributeListMode { None, Included, Excluded };
 
-// Case records come from zero-filled blocks of 8192 records so that reading
-// many cases costs few allocations; records never move once handed out.
+// Case records come from zero-filled blocks so that reading many cases costs
+// few allocations; records never move once handed out. The first block holds
+// 8192 records; later ones are whole large pages, since growing a tree reads
+// the records of a large data set in no order, and with small pages nearly
+// every such read would also miss the address cache.
 class CaseStore {
  public:
   static constexpr int BlockRecords = 8192;
+  static constexpr size_t LargeBlockBytes = size_t{2} << 20;
 
   void SetSlotsPerCase(int attribute_count) { record_slots_ = attribute_count + 2; }
   Case NewCaseRecord();
@@ -57,8 +62,13 @@ class CaseStore {
   int record_slots() const { return record_slots_; }
 
  private:
-  std::vector<std::unique_ptr<AttValue[]>> blocks_;
-  int used_in_block_ = BlockRecords;  // records used in the last block
+  struct FreeBlock {
+    std::align_val_t alignment;
+    void operator()(AttValue* block) const;
+  };
+  std::vector<std::unique_ptr<AttValue[], FreeBlock>> blocks_;
+  int block_records_ = 0;  // records the last block holds
+  int used_in_block_ = 0;  // records used in the last block
   int record_slots_ = 2;
 };
 

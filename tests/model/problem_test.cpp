@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace trevik {
 namespace {
 
@@ -27,6 +29,35 @@ TEST(CaseStore, RecordsStartZeroedAndDiscardZeroesAgain) {
   // Records stay where they are when later blocks are added.
   for (int i = 0; i < CaseStore::BlockRecords + 5; ++i) store.NewCaseRecord()[1].discrete = i;
   EXPECT_EQ(again[1].discrete, 0);
+}
+
+TEST(CaseStore, RecordsOfBlocksOfEverySizeAreZeroedAndApart) {
+  // A first block of 8192 records, then blocks of large pages: with 25
+  // attributes a later block holds more records than the first, with 700
+  // as many, over several large pages. Every record must start zeroed and
+  // keep what is written to it; a store freed and filled again starts over.
+  for (int attributes : {25, 700}) {
+    SCOPED_TRACE(attributes);
+    CaseStore store;
+    store.SetSlotsPerCase(attributes);
+    for (int round = 0; round < 2; ++round) {
+      std::vector<Case> records;
+      const int count = CaseStore::BlockRecords + 30000;
+      for (int i = 0; i < count; ++i) {
+        Case c = store.NewCaseRecord();
+        ASSERT_EQ(CaseWeight(c), 0.0f) << i;
+        ASSERT_EQ(c[attributes].discrete, 0) << i;
+        CaseWeight(c) = static_cast<float>(i);
+        c[attributes].discrete = i;
+        records.push_back(c);
+      }
+      for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(CaseWeight(records[i]), static_cast<float>(i)) << i;
+        ASSERT_EQ(records[i][attributes].discrete, i) << i;
+      }
+      store.FreeCaseStore();
+    }
+  }
 }
 
 TEST(Problem, CaseLabelUsesLabelTextOrNumber) {
