@@ -27,13 +27,14 @@ Case CaseStore::NewCaseRecord() {
     const size_t bytes = records * record_bytes;
     const bool large = !blocks_.empty();
     const std::align_val_t alignment = large ? LargePageAlignment : LineAlignment;
-    void* memory = ::operator new(bytes, alignment);
+    std::unique_ptr<AttValue[], FreeBlock> block(static_cast<AttValue*>(::operator new(bytes, alignment)),
+                                                 FreeBlock{alignment});
 #ifdef MADV_HUGEPAGE
     // Only a hint: without large pages the block works as well.
-    if (large) madvise(memory, bytes, MADV_HUGEPAGE);
+    if (large) madvise(block.get(), bytes, MADV_HUGEPAGE);
 #endif
-    std::memset(memory, 0, bytes);  // every weight and slot starts as 0
-    blocks_.emplace_back(static_cast<AttValue*>(memory), FreeBlock{alignment});
+    std::memset(static_cast<void*>(block.get()), 0, bytes);  // every weight and slot starts as 0
+    blocks_.push_back(std::move(block));
     block_records_ = static_cast<int>(records);
     used_in_block_ = 0;
   }
