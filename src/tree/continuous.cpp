@@ -794,6 +794,46 @@ bool FinishedAtOnce(uint32_t* r, int first, int last, const SortGuide* guide) {
   return true;
 }
 
+// Two or three value keys, left as the partitions and the recursion below
+// would leave them, without the calls; only the comparisons with the pivot
+// (the middle key) decide, so a NaN counts as equal to it, as there.
+void SortTwo(SortKey* r) {
+  if (r[1].value < r[0].value) std::swap(r[0], r[1]);
+}
+
+bool SortedAtOnce(uint32_t*, int, int) { return false; }
+bool SortedAtOnce(SortKey* r, int first, int last) {
+  SortKey* k = r + first;
+  if (last - first == 1) {
+    SortTwo(k);
+    return true;
+  }
+  if (last - first != 2) return false;
+  const SortKey a = k[0], b = k[1], c = k[2];
+  const float pivot = b.value;
+  if (a.value < pivot) {
+    if (c.value < pivot) {  // a and c below, in that order
+      k[1] = c;
+      k[2] = b;
+      SortTwo(k);
+    }
+  } else if (a.value > pivot) {
+    if (c.value > pivot) {  // the pivot alone first, then c and a as two
+      k[0] = b;
+      k[1] = c;
+      k[2] = a;
+      SortTwo(k + 1);
+    } else {  // a swapped with c
+      k[0] = c;
+      k[2] = a;
+    }
+  } else if (c.value < pivot) {  // a equal to the pivot and swapped with c
+    k[0] = c;
+    k[2] = a;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Threads that take over parts of a sort. The two parts a partition leaves
@@ -963,7 +1003,7 @@ void SortKeys(Key* r, int first, int last, SortPool* pool, const SortGuide* guid
   int open = 0;  // parts handed to the pool and not yet sorted; guarded by the pool
   bool handed_any = false;
   while (first < last) {
-    if (FinishedAtOnce(r, first, last, guide)) break;
+    if (FinishedAtOnce(r, first, last, guide) || SortedAtOnce(r, first, last)) break;
     int lt, gt;
     Partition(r, first, last, PivotOrder(r, (first + last) / 2, guide), guide, passes, lt, gt);
     int short_first = first, short_last = lt - 1;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,26 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
       }
     }
     AllowVectorPartitions(true);
+  }
+}
+
+// Ranges of two and three keys are finished without partitions: every
+// pattern of below, equal and above the middle key, a NaN among them.
+TEST(SortByValue, ShortRangesInEveryPatternAsPlainQuicksort) {
+  const float values[] = {0.0f, 1.0f, 2.0f, std::numeric_limits<float>::quiet_NaN()};
+  for (int length = 2; length <= 3; ++length) {
+    const int patterns = length == 2 ? 16 : 64;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+      std::vector<testing::TreeCase> cases;
+      for (int i = 0, rest = pattern; i < length; ++i, rest /= 4) {
+        cases.push_back({1, {testing::X(values[rest % 4])}, 1.0f});
+      }
+      std::unique_ptr<JobState> job = testing::MakeTreeJob(2, {{"x"}}, cases);
+      std::vector<Case> expected = job->problem.cases;
+      PlainQuicksort(expected, 0, length - 1, 1);
+      SortByValue(*job, 0, length - 1, 1);
+      EXPECT_TRUE(job->problem.cases == expected) << "length " << length << ", pattern " << pattern;
+    }
   }
 }
 
