@@ -86,6 +86,9 @@ struct ConstructionTables {
 
   SubsetTables subsets;
 
+  // [k]: k log2 k for the whole numbers k, filled once a run (FillWholeTerms).
+  std::vector<double> whole_terms;
+
   // Scratch of the value sorts, indexed by case position; grown on demand.
   // While a node's cases are divided among its branches, sort_info holds
   // the weights and classes OutcomesAhead took, in step with the cases.

@@ -36,6 +36,9 @@ namespace {
 
 double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
+// x log2 x, the term of one entry in an entropy sum.
+double TermOf(double x) { return x * Log2(x); }
+
 // How long a thread watches before it sleeps: one waiting for work it
 // handed to other threads, for that work to end; an idle one, for new work,
 // which comes in bursts (the parts of one sort, the next attribute's scan).
@@ -100,9 +103,11 @@ void MoveToLowSide(std::vector<std::vector<float>>& tally, const SortInfo& info,
 // entry is unchanged: between two cuts of a scan only a few classes move.
 class RowEntropy {
  public:
-  explicit RowEntropy(int class_count)
+  RowEntropy(int class_count, const std::vector<double>& whole_terms)
       : entry_(static_cast<size_t>(class_count) + 1, std::numeric_limits<float>::quiet_NaN()),
-        term_(static_cast<size_t>(class_count) + 1, 0.0) {}
+        term_(static_cast<size_t>(class_count) + 1, 0.0),
+        whole_(whole_terms.data()),
+        whole_count_(static_cast<double>(whole_terms.size())) {}
 
   double Of(const std::vector<float>& row) {
     double total = 0;
@@ -113,17 +118,28 @@ class RowEntropy {
       if (e > 0) {
         if (!(e == entry_[k])) {
           entry_[k] = e;
-          term_[k] = static_cast<double>(e) * Log2(e);
+          term_[k] = Term(e);
         }
         sum += term_[k];
       }
     }
-    return total > 0 ? total * Log2(total) - sum : 0 - sum;
+    return total > 0 ? Term(total) - sum : 0 - sum;
   }
 
  private:
+  // x log2 x, looked up when x is a whole number in the table.
+  double Term(double x) const {
+    if (x < whole_count_) {
+      const int k = static_cast<int>(x);
+      if (k == x) return whole_[k];
+    }
+    return TermOf(x);
+  }
+
   std::vector<float> entry_;  // [1 .. ClassCount] the entries the terms belong to
   std::vector<double> term_;
+  const double* whole_;
+  double whole_count_;
 };
 
 // How the keys of a sort compare with the pivot of a partition. A value sort
@@ -1317,6 +1333,7 @@ struct CutScan {
   float* att_gain = nullptr;
   float* att_split_info = nullptr;
   float* att_cut = nullptr;
+  const std::vector<double>* whole_terms = nullptr;
 };
 
 void ScanForCut(const CutScan& s);
@@ -1774,7 +1791,7 @@ void ScanForCut(const CutScan& s) {
   }
 
   int low_group_class = p <= last ? GroupClass(r, p, split, -1) : 0;
-  RowEntropy low_entropy(class_count), high_entropy(class_count);
+  RowEntropy low_entropy(class_count, *s.whole_terms), high_entropy(class_count, *s.whole_terms);
   int tries = 0;
   double best_info = 1e38;
   double best_split_info = 0;
@@ -2021,6 +2038,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   scan.att_gain = &tables.att_gain[att];
   scan.att_split_info = &tables.att_split_info[att];
   scan.att_cut = &tables.att_cut[att];
+  scan.whole_terms = &tables.whole_terms;
   if (pipeline) {
     pipeline->Wait();
     pipeline->tally.resize(4);
@@ -2084,6 +2102,12 @@ void SortByValue(JobState& job, int first, int last, int att) {
   }
   SortRange(job, key, first, last, first, att + 1, nullptr);
   WriteBack(job, first, last);
+}
+
+void FillWholeTerms(ConstructionTables& tables, int count) {
+  count = std::min(count, WholeTermsMax);
+  tables.whole_terms.resize(static_cast<size_t>(std::max(count, 0)));
+  for (int k = 1; k < count; ++k) tables.whole_terms[k] = TermOf(k);
 }
 
 void ReleasePartitionScratch() { pass_scratches = PassScratches(); }
