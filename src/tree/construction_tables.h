@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/att_value.h"
+#include "tree/info.h"
 #include "tree/subset_tables.h"
 
 namespace trevik {
@@ -86,8 +87,11 @@ struct ConstructionTables {
 
   SubsetTables subsets;
 
-  // [k]: k log2 k for the whole numbers k, filled once a run (FillWholeTerms).
-  std::vector<double> whole_terms;
+  // The entropy sums' terms of whole numbers, filled once a run. They are
+  // looked up only where every case weighs one: elsewhere most tallies are
+  // fractions, and checking each would cost more than it saves.
+  WholeTerms whole_terms;
+  const WholeTerms* Terms() const { return all_weights_one ? &whole_terms : nullptr; }
 
   // Scratch of the value sorts, indexed by case position; grown on demand.
   // While a node's cases are divided among its branches, sort_info holds

@@ -36,9 +36,6 @@ namespace {
 
 double Log2(double x) { return std::log(x) * 1.4426950408889634; }
 
-// x log2 x, the term of one entry in an entropy sum.
-double TermOf(double x) { return x * Log2(x); }
-
 // How long a thread watches before it sleeps: one waiting for work it
 // handed to other threads, for that work to end; an idle one, for new work,
 // which comes in bursts (the parts of one sort, the next attribute's scan).
@@ -103,11 +100,10 @@ void MoveToLowSide(std::vector<std::vector<float>>& tally, const SortInfo& info,
 // entry is unchanged: between two cuts of a scan only a few classes move.
 class RowEntropy {
  public:
-  RowEntropy(int class_count, const std::vector<double>& whole_terms)
+  RowEntropy(int class_count, const WholeTerms& terms)
       : entry_(static_cast<size_t>(class_count) + 1, std::numeric_limits<float>::quiet_NaN()),
         term_(static_cast<size_t>(class_count) + 1, 0.0),
-        whole_(whole_terms.data()),
-        whole_count_(static_cast<double>(whole_terms.size())) {}
+        terms_(terms) {}
 
   double Of(const std::vector<float>& row) {
     double total = 0;
@@ -118,28 +114,18 @@ class RowEntropy {
       if (e > 0) {
         if (!(e == entry_[k])) {
           entry_[k] = e;
-          term_[k] = Term(e);
+          term_[k] = terms_.Of(e);
         }
         sum += term_[k];
       }
     }
-    return total > 0 ? Term(total) - sum : 0 - sum;
+    return total > 0 ? terms_.Of(total) - sum : 0 - sum;
   }
 
  private:
-  // x log2 x, looked up when x is a whole number in the table.
-  double Term(double x) const {
-    if (x < whole_count_) {
-      const int k = static_cast<int>(x);
-      if (k == x) return whole_[k];
-    }
-    return TermOf(x);
-  }
-
   std::vector<float> entry_;  // [1 .. ClassCount] the entries the terms belong to
   std::vector<double> term_;
-  const double* whole_;
-  double whole_count_;
+  const WholeTerms& terms_;
 };
 
 // How the keys of a sort compare with the pivot of a partition. A value sort
@@ -1333,7 +1319,7 @@ struct CutScan {
   float* att_gain = nullptr;
   float* att_split_info = nullptr;
   float* att_cut = nullptr;
-  const std::vector<double>* whole_terms = nullptr;
+  const WholeTerms* whole_terms = nullptr;
 };
 
 void ScanForCut(const CutScan& s);
@@ -1763,7 +1749,8 @@ void ScanForCut(const CutScan& s) {
   // Class information of all known cases, "N/A" included.
   std::vector<float>& known_classes = *s.known_classes;
   for (int k = 1; k <= class_count; ++k) known_classes[k] = tally[3][k] + tally[1][k];
-  const double base = WeightedEntropy(known_classes, 1, class_count) / known;
+  const WholeTerms& terms = *s.whole_terms;
+  const double base = WeightedEntropy(known_classes, 1, class_count, &terms) / known;
 
   // Smallest weight a branch may have: grows with the node, within
   // MinCases .. 25.
@@ -1791,7 +1778,7 @@ void ScanForCut(const CutScan& s) {
   }
 
   int low_group_class = p <= last ? GroupClass(r, p, split, -1) : 0;
-  RowEntropy low_entropy(class_count, *s.whole_terms), high_entropy(class_count, *s.whole_terms);
+  RowEntropy low_entropy(class_count, terms), high_entropy(class_count, terms);
   int tries = 0;
   double best_info = 1e38;
   double best_split_info = 0;
@@ -1820,7 +1807,7 @@ void ScanForCut(const CutScan& s) {
         best = p;
         outcome_weight[2] = static_cast<float>(low);
         outcome_weight[3] = static_cast<float>(usable - low);
-        best_split_info = WeightedEntropy(outcome_weight, 0, 3) / W;
+        best_split_info = WeightedEntropy(outcome_weight, 0, 3, &terms) / W;
       }
     }
     low_group_class = high_group_class;
@@ -2009,7 +1996,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
       for (int k = 1; k <= class_count; ++k) sum += tally[row][k];
       tables.outcome_weight[row] = static_cast<float>(sum);
     }
-    na_info = WeightedEntropy(tally[1], 1, class_count);
+    na_info = WeightedEntropy(tally[1], 1, class_count, tables.Terms());
   }
 
   const double known = W - tables.outcome_weight[0];
@@ -2038,7 +2025,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   scan.att_gain = &tables.att_gain[att];
   scan.att_split_info = &tables.att_split_info[att];
   scan.att_cut = &tables.att_cut[att];
-  scan.whole_terms = &tables.whole_terms;
+  scan.whole_terms = tables.Terms() ? tables.Terms() : &WholeTerms::None();
   if (pipeline) {
     pipeline->Wait();
     pipeline->tally.resize(4);
@@ -2102,12 +2089,6 @@ void SortByValue(JobState& job, int first, int last, int att) {
   }
   SortRange(job, key, first, last, first, att + 1, nullptr);
   WriteBack(job, first, last);
-}
-
-void FillWholeTerms(ConstructionTables& tables, int count) {
-  count = std::min(count, WholeTermsMax);
-  tables.whole_terms.resize(static_cast<size_t>(std::max(count, 0)));
-  for (int k = 1; k < count; ++k) tables.whole_terms[k] = TermOf(k);
 }
 
 void ReleasePartitionScratch() { pass_scratches = PassScratches(); }

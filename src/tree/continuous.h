@@ -9,7 +9,6 @@
 
 namespace trevik {
 
-struct ConstructionTables;
 struct JobState;
 
 // Scores a threshold test on continuous attribute `att` over cases
@@ -47,13 +46,6 @@ void AbandonContinuousScoring(JobState& job) noexcept;
 // Sorts cases first .. last into ascending order of their value of `att`;
 // att = -1 sorts by case weight.
 void SortByValue(JobState& job, int first, int last, int att);
-
-// The terms x log2 x of the whole numbers 0 .. count - 1 (at most
-// WholeTermsMax of them), as the scan for the best cut computes them: the
-// class tallies of cases that all weigh one are whole numbers, and looking
-// their terms up gives the same sums as taking their logarithms.
-constexpr int WholeTermsMax = 1 << 16;
-void FillWholeTerms(ConstructionTables& tables, int count);
 
 // Gives back the lists the calling thread's partitions keep, of keys equal
 // to a pivot and of the keys and ranks that change sides (up to 3.5 bytes a

@@ -174,7 +174,7 @@ void AllocateTreeTables(JobState& job) {
   tables.outcome_weight.assign(rows, 0.0f);
   tables.node_class_weight.assign(classes, 0.0f);
   // A class tally of cases that all weigh one holds at most CaseCount.
-  FillWholeTerms(tables, problem.CaseCount + 1);
+  tables.whole_terms.Fill(problem.CaseCount + 1);
   AllocateClassifyTables(job);
   if (options.Subsets) AllocateSubsetTables(job);
   if (options.RuleSets) job.rule_tables.ValuesPresent.assign(attributes, 0);

@@ -10,9 +10,29 @@
 namespace trevik {
 namespace {
 
-double Log2(double x) { return std::log(x) * 1.4426950408889634; }
+const WholeTerms no_whole_terms;
 
 }  // namespace
+
+const WholeTerms& WholeTerms::None() { return no_whole_terms; }
+
+void WholeTerms::Fill(int count) {
+  count = std::clamp(count, 0, Max);
+  terms_.resize(static_cast<size_t>(count));
+  for (int k = 1; k < count; ++k) terms_[k] = TermOf(k);
+  count_ = count;
+}
+
+double WeightedEntropy(const float* values, int first, int last, const WholeTerms& terms) {
+  double total = 0;
+  double sum = 0;
+  for (int i = first; i <= last; ++i) {
+    const double e = values[i];
+    total += e;
+    if (e > 0) sum += terms.Of(e);
+  }
+  return total > 0 ? terms.Of(total) - sum : 0 - sum;
+}
 
 double WeightedEntropy(const float* values, int first, int last) {
   double total = 0;
@@ -20,9 +40,9 @@ double WeightedEntropy(const float* values, int first, int last) {
   for (int i = first; i <= last; ++i) {
     const double e = values[i];
     total += e;
-    if (e > 0) sum += e * Log2(e);
+    if (e > 0) sum += TermOf(e);
   }
-  return total > 0 ? total * Log2(total) - sum : 0 - sum;
+  return total > 0 ? TermOf(total) - sum : 0 - sum;
 }
 
 void ClearTally(JobState& job, int last_row) {
@@ -192,13 +212,15 @@ double KnownClassInfo(JobState& job, double known_weight, int n) {
     for (int v = 1; v <= n; ++v) sum += tables.tally[v][k];
     tables.node_class_weight[k] = static_cast<float>(sum);
   }
-  return WeightedEntropy(tables.node_class_weight, 1, class_count) / known_weight;
+  return WeightedEntropy(tables.node_class_weight, 1, class_count, tables.Terms()) / known_weight;
 }
 
 double InformationGain(JobState& job, double base_info, float unknown_share, int n, double known_weight) {
   if (known_weight == 0) return -1;
   double sum = 0;
-  for (int v = 1; v <= n; ++v) sum += WeightedEntropy(job.tables.tally[v], 1, job.problem.ClassCount);
+  for (int v = 1; v <= n; ++v) {
+    sum += WeightedEntropy(job.tables.tally[v], 1, job.problem.ClassCount, job.tables.Terms());
+  }
   const double after = sum / known_weight;
   return base_info > after ? (base_info - after) * (1 - unknown_share) : 0;
 }
@@ -218,7 +240,8 @@ void EvaluateDiscrete(JobState& job, int att, int first, int last, float W) {
   tables.att_gain[att] = static_cast<float>(
       InformationGain(job, KnownClassInfo(job, known, n), tables.att_unknown_share[att], n, known));
   // The unknown outcome counts as an outcome of its own here.
-  tables.att_split_info[att] = static_cast<float>(WeightedEntropy(tables.outcome_weight, 0, n) / W);
+  tables.att_split_info[att] =
+      static_cast<float>(WeightedEntropy(tables.outcome_weight, 0, n, tables.Terms()) / W);
 }
 
 void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
@@ -257,7 +280,7 @@ void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
       const double gain = InformationGain(job, base, tables.att_unknown_share[att], 3, known);
       if (gain > best_gain) {  // the earlier cut wins ties
         best_gain = gain;
-        best_split_info = WeightedEntropy(split, 0, 3) / W;
+        best_split_info = WeightedEntropy(split, 0, 3, tables.Terms()) / W;
         best_cut = k - 1;
       }
     }

@@ -4,16 +4,53 @@
 // test of an ordered attribute.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace trevik {
 
 struct JobState;
 
+// x log2 x, the term of one entry in an entropy sum.
+inline double TermOf(double x) { return x * (std::log(x) * 1.4426950408889634); }
+
+// The terms x log2 x of the whole numbers below a count, filled once a run:
+// the class tallies of cases that all weigh one are whole numbers, and
+// looking their terms up gives the same doubles as taking their logarithms.
+class WholeTerms {
+ public:
+  static constexpr int Max = 1 << 16;
+  // Terms for 0 .. count - 1, at most Max of them.
+  void Fill(int count);
+  // No terms: every x takes its logarithm.
+  static const WholeTerms& None();
+  double Of(double x) const {
+    if (x < count_) {
+      const int k = static_cast<int>(x);
+      if (k == x) return terms_[k];
+    }
+    return TermOf(x);
+  }
+
+ private:
+  std::vector<double> terms_;
+  double count_ = 0;
+};
+
 // T log2 T - sum of e log2 e over entries first .. last that are > 0, with
 // T the sum of those entries (T log2 T taken as 0 when T is not positive):
-// T times the entropy of the distribution, in bits.
+// T times the entropy of the distribution, in bits. With `terms`, whole
+// numbers take their terms from there.
+double WeightedEntropy(const float* values, int first, int last, const WholeTerms& terms);
 double WeightedEntropy(const float* values, int first, int last);
+// With the terms where there are any (`terms` may be null).
+inline double WeightedEntropy(const float* values, int first, int last, const WholeTerms* terms) {
+  return terms ? WeightedEntropy(values, first, last, *terms) : WeightedEntropy(values, first, last);
+}
+inline double WeightedEntropy(const std::vector<float>& values, int first, int last,
+                              const WholeTerms* terms) {
+  return WeightedEntropy(values.data(), first, last, terms);
+}
 inline double WeightedEntropy(const std::vector<float>& values, int first, int last) {
   return WeightedEntropy(values.data(), first, last);
 }

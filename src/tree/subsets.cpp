@@ -216,7 +216,8 @@ void ScorePair(JobState& job, int i, int j, float W) {
   std::vector<float> h(static_cast<size_t>(job.problem.ClassCount) + 1, 0.0f);
   for (int c = 1; c <= job.problem.ClassCount; ++c) h[c] = t.tally[lo][c] + t.tally[hi][c];
   s.pair_info[lo][hi] = u / W > 0 ? static_cast<float>(-u * Log2(u / W)) : 0.0f;
-  s.pair_entropy[lo][hi] = static_cast<float>(WeightedEntropy(h, 1, job.problem.ClassCount));
+  s.pair_entropy[lo][hi] =
+      static_cast<float>(WeightedEntropy(h, 1, job.problem.ClassCount, job.tables.Terms()));
 }
 
 void MergeBestPair(JobState& job, int i, int j, float W) {
@@ -224,7 +225,7 @@ void MergeBestPair(JobState& job, int i, int j, float W) {
   SubsetTables& s = t.subsets;
   JoinGroups(job, i, j);
   s.group_info[i] = GroupInfo(t.outcome_weight[i], W);
-  s.group_entropy[i] = static_cast<float>(WeightedEntropy(t.tally[i], 1, job.problem.ClassCount));
+  s.group_entropy[i] = static_cast<float>(WeightedEntropy(t.tally[i], 1, job.problem.ClassCount, t.Terms()));
   for (int k = j; k < s.group_total; ++k) {
     MoveGroup(job, k, k + 1);
     s.group_info[k] = s.group_info[k + 1];
@@ -259,7 +260,7 @@ void EvaluateSubsets(JobState& job, int att, int first, int last, float W) {
   const double base = KnownClassInfo(job, known, n);
   const double unknown_share = t.att_unknown_share[att];
   double G = InformationGain(job, base, unknown_share, n, known);
-  double S = WeightedEntropy(t.outcome_weight, 0, n) / W;
+  double S = WeightedEntropy(t.outcome_weight, 0, n, t.Terms()) / W;
   double best_ratio = G / S;
 
   ValueSet empty_values = MakeValueSet(n);
@@ -277,7 +278,7 @@ void EvaluateSubsets(JobState& job, int att, int first, int last, float W) {
   if (JoinIdenticalMixes(job, first_joinable)) {
     // The gain is unchanged by joining identical mixes; the split is not.
     const int m = s.group_total;
-    S = WeightedEntropy(t.outcome_weight, 0, m) / W;
+    S = WeightedEntropy(t.outcome_weight, 0, m, t.Terms()) / W;
     const double p = PartitionPenalty(s, m0, m, m0 - m + 1);
     const double ratio = (G - p / W) / S;
     if (m >= 2 && s.sizable_groups >= 2 && ratio >= best_ratio) {
@@ -290,7 +291,7 @@ void EvaluateSubsets(JobState& job, int att, int first, int last, float W) {
 
   for (int k = 1; k <= s.group_total; ++k) {
     s.group_info[k] = GroupInfo(t.outcome_weight[k], W);
-    s.group_entropy[k] = static_cast<float>(WeightedEntropy(t.tally[k], 1, class_count));
+    s.group_entropy[k] = static_cast<float>(WeightedEntropy(t.tally[k], 1, class_count, t.Terms()));
   }
   for (int i = first_joinable; i <= s.group_total; ++i) {
     for (int j = i + 1; j <= s.group_total; ++j) ScorePair(job, i, j, W);
