@@ -34,8 +34,6 @@
 namespace trevik {
 namespace {
 
-double Log2(double x) { return std::log(x) * 1.4426950408889634; }
-
 // How long a thread watches before it sleeps: one waiting for work it
 // handed to other threads, for that work to end; an idle one, for new work,
 // which comes in bursts (the parts of one sort, the next attribute's scan).

@@ -16,8 +16,6 @@
 namespace trevik {
 namespace {
 
-double Log2(double x) { return std::log(x) * 1.4426950408889634; }
-
 bool IsOrdered(const Attribute& attribute) { return (attribute.status & StatusOrdered) != 0; }
 
 // Whether scoring discrete attribute `a` tallies its values: all do but a

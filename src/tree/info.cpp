@@ -293,7 +293,7 @@ void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
     split[3] -= tables.outcome_weight[k];
   }
 
-  if (tests > 1) best_gain -= std::log(static_cast<double>(tests)) * 1.4426950408889634 / W;
+  if (tests > 1) best_gain -= Log2(static_cast<double>(tests)) / W;
   if (best_gain > 0) {
     tables.att_gain[att] = static_cast<float>(best_gain);
     tables.att_split_info[att] = static_cast<float>(best_split_info);

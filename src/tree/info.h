@@ -11,8 +11,11 @@ namespace trevik {
 
 struct JobState;
 
+// The logarithm to base 2 that every information measure takes.
+inline double Log2(double x) { return std::log(x) * 1.4426950408889634; }
+
 // x log2 x, the term of one entry in an entropy sum.
-inline double TermOf(double x) { return x * (std::log(x) * 1.4426950408889634); }
+inline double TermOf(double x) { return x * Log2(x); }
 
 // The terms x log2 x of the whole numbers below a count, filled once a run:
 // the class tallies of cases that all weigh one are whole numbers, and

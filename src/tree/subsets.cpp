@@ -13,8 +13,6 @@
 namespace trevik {
 namespace {
 
-double Log2(double x) { return std::log(x) * 1.4426950408889634; }
-
 // Copies `from` into `to` keeping the size of `to`, so that a set stays
 // (value_count div 8) + 1 bytes of its own attribute.
 void CopySet(ValueSet& to, const ValueSet& from) {
