@@ -91,7 +91,7 @@ struct ConstructionTables {
   // looked up only where every case weighs one: elsewhere most tallies are
   // fractions, and checking each would cost more than it saves.
   WholeTerms whole_terms;
-  const WholeTerms* Terms() const { return all_weights_one ? &whole_terms : nullptr; }
+  const WholeTerms& Terms() const { return all_weights_one ? whole_terms : WholeTerms::None(); }
 
   // Scratch of the value sorts, indexed by case position; grown on demand.
   // While a node's cases are divided among its branches, sort_info holds

@@ -1748,7 +1748,7 @@ void ScanForCut(const CutScan& s) {
   std::vector<float>& known_classes = *s.known_classes;
   for (int k = 1; k <= class_count; ++k) known_classes[k] = tally[3][k] + tally[1][k];
   const WholeTerms& terms = *s.whole_terms;
-  const double base = WeightedEntropy(known_classes, 1, class_count, &terms) / known;
+  const double base = WeightedEntropy(known_classes, 1, class_count, terms) / known;
 
   // Smallest weight a branch may have: grows with the node, within
   // MinCases .. 25.
@@ -1805,7 +1805,7 @@ void ScanForCut(const CutScan& s) {
         best = p;
         outcome_weight[2] = static_cast<float>(low);
         outcome_weight[3] = static_cast<float>(usable - low);
-        best_split_info = WeightedEntropy(outcome_weight, 0, 3, &terms) / W;
+        best_split_info = WeightedEntropy(outcome_weight, 0, 3, terms) / W;
       }
     }
     low_group_class = high_group_class;
@@ -2023,7 +2023,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   scan.att_gain = &tables.att_gain[att];
   scan.att_split_info = &tables.att_split_info[att];
   scan.att_cut = &tables.att_cut[att];
-  scan.whole_terms = tables.Terms() ? tables.Terms() : &WholeTerms::None();
+  scan.whole_terms = &tables.Terms();
   if (pipeline) {
     pipeline->Wait();
     pipeline->tally.resize(4);

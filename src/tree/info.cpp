@@ -23,26 +23,27 @@ void WholeTerms::Fill(int count) {
   count_ = count;
 }
 
-double WeightedEntropy(const float* values, int first, int last, const WholeTerms& terms) {
+namespace {
+
+template <class Term>
+double EntropyBy(const float* values, int first, int last, Term term) {
   double total = 0;
   double sum = 0;
   for (int i = first; i <= last; ++i) {
     const double e = values[i];
     total += e;
-    if (e > 0) sum += terms.Of(e);
+    if (e > 0) sum += term(e);
   }
-  return total > 0 ? terms.Of(total) - sum : 0 - sum;
+  return total > 0 ? term(total) - sum : 0 - sum;
 }
 
-double WeightedEntropy(const float* values, int first, int last) {
-  double total = 0;
-  double sum = 0;
-  for (int i = first; i <= last; ++i) {
-    const double e = values[i];
-    total += e;
-    if (e > 0) sum += TermOf(e);
-  }
-  return total > 0 ? TermOf(total) - sum : 0 - sum;
+}  // namespace
+
+double WeightedEntropy(const float* values, int first, int last, const WholeTerms& terms) {
+  // Without terms the loop takes no look at them: most such tallies are
+  // fractions, and the check alone cost a few percent.
+  if (&terms == &WholeTerms::None()) return EntropyBy(values, first, last, TermOf);
+  return EntropyBy(values, first, last, [&terms](double x) { return terms.Of(x); });
 }
 
 void ClearTally(JobState& job, int last_row) {

@@ -42,20 +42,13 @@ class WholeTerms {
 
 // T log2 T - sum of e log2 e over entries first .. last that are > 0, with
 // T the sum of those entries (T log2 T taken as 0 when T is not positive):
-// T times the entropy of the distribution, in bits. With `terms`, whole
-// numbers take their terms from there.
-double WeightedEntropy(const float* values, int first, int last, const WholeTerms& terms);
-double WeightedEntropy(const float* values, int first, int last);
-// With the terms where there are any (`terms` may be null).
-inline double WeightedEntropy(const float* values, int first, int last, const WholeTerms* terms) {
-  return terms ? WeightedEntropy(values, first, last, *terms) : WeightedEntropy(values, first, last);
-}
+// T times the entropy of the distribution, in bits. Whole numbers among
+// them take their terms from `terms`.
+double WeightedEntropy(const float* values, int first, int last,
+                       const WholeTerms& terms = WholeTerms::None());
 inline double WeightedEntropy(const std::vector<float>& values, int first, int last,
-                              const WholeTerms* terms) {
+                              const WholeTerms& terms = WholeTerms::None()) {
   return WeightedEntropy(values.data(), first, last, terms);
-}
-inline double WeightedEntropy(const std::vector<float>& values, int first, int last) {
-  return WeightedEntropy(values.data(), first, last);
 }
 
 // Zeroes tally rows 0 .. last_row (classes 1 .. ClassCount) and
