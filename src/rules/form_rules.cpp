@@ -1,5 +1,6 @@
 #include "rules/form_rules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -18,11 +19,23 @@ class CaseFlags {
  public:
   void Reset(int count) { words_.assign(static_cast<size_t>(count) / 64 + 1, 0); }
   void Set(int i) { words_[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63); }
-  bool Get(int i) const { return ((words_[static_cast<size_t>(i) >> 6] >> (i & 63)) & 1) != 0; }
+  std::vector<uint64_t>& words() { return words_; }
+  const std::vector<uint64_t>& words() const { return words_; }
 
  private:
   std::vector<uint64_t> words_;
 };
+
+// Calls f(i) for every flagged case i, in case order.
+template <class F>
+void ForEachFlagged(const CaseFlags& flags, F&& f) {
+  const std::vector<uint64_t>& words = flags.words();
+  for (size_t w = 0; w < words.size(); ++w) {
+    for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+      f(static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+    }
+  }
+}
 
 // The working tables of one tree and the candidate list being built.
 class RuleFormer {
@@ -33,6 +46,10 @@ class RuleFormer {
  private:
   void Walk(const TreeNode& node, int depth);
   void SetPathCondition(Condition& condition, const TreeNode& node, int branch) const;
+  bool CodeCases(const TreeNode& node);
+  uint32_t CodeBeyond(const TreeNode& node) const;
+  void MarkFailures(const TreeNode& node, const Condition& condition, int d);
+  void UnmarkFailures(int d);
   void Simplify(int n, int target);
   void ComputeDroppedTables(int n, int target);
   bool AddRule(int n, int rule_class, float cover, float correct, float prior);
@@ -49,6 +66,15 @@ class RuleFormer {
   // that wrap around on the way still give it exactly.
   std::vector<int> fail_count_, working_count_;
   std::vector<uint32_t> fail_depth_sum_, working_depth_sum_;
+  // Every case's weight and class in case order, so that the passes over all
+  // cases for each rule do not chase each case's record.
+  std::vector<float> weight_;
+  std::vector<int> class_;
+  // Per case, what the test of coded_node_ makes of its value (see
+  // CodeCases); a subtree's walk codes its own tests over it.
+  std::vector<uint8_t> code_;
+  const TreeNode* coded_node_ = nullptr;
+  std::vector<AttValue> probe_;        // one case's slots, to ask the tester about one value
   std::vector<uint8_t> dropped_;       // [1 .. depth]
   std::vector<float> dropped_cover_;   // [0 .. depth]; [0] the rule as it stands
   std::vector<float> dropped_errors_;  // [0 .. depth]
@@ -69,6 +95,15 @@ RuleFormer::RuleFormer(JobState& job, const TreeNode& tree)
   dropped_errors_.assign(static_cast<size_t>(depth) + 1, 0);
   estimate_.assign(static_cast<size_t>(depth) + 1, 0);
   class_freq_ = ClassFrequencies(job);
+  weight_.resize(static_cast<size_t>(case_count_));
+  class_.resize(static_cast<size_t>(case_count_));
+  for (int i = 0; i < case_count_; ++i) {
+    const Case c = problem_.cases[i];
+    weight_[i] = CaseWeight(c);
+    class_[i] = CaseClass(c);
+  }
+  code_.resize(static_cast<size_t>(case_count_));
+  probe_.resize(problem_.attributes.size() + 1);
 }
 
 RuleSet RuleFormer::Form(const TreeNode& tree) {
@@ -104,24 +139,11 @@ void RuleFormer::Walk(const TreeNode& node, int depth) {
   if (!node.IsLeaf()) {
     const int d = depth + 1;
     Condition& condition = path_[d];
-    CaseFlags& fails = fails_[d];
     for (int branch = 1; branch <= node.forks; ++branch) {
       SetPathCondition(condition, node, branch);
-      fails.Reset(case_count_);
-      for (int i = 0; i < case_count_; ++i) {
-        if (!TestCondition(job_, problem_.cases[i], condition)) {
-          fails.Set(i);
-          ++fail_count_[i];
-          fail_depth_sum_[i] += static_cast<uint32_t>(d);
-        }
-      }
+      MarkFailures(node, condition, d);
       if (node.branches[branch]) Walk(*node.branches[branch], d);
-      for (int i = 0; i < case_count_; ++i) {
-        if (fails.Get(i)) {
-          --fail_count_[i];
-          fail_depth_sum_[i] -= static_cast<uint32_t>(d);
-        }
-      }
+      UnmarkFailures(d);
     }
   }
 
@@ -133,6 +155,83 @@ void RuleFormer::Walk(const TreeNode& node, int depth) {
     Simplify(depth, target);
   }
   if (node.IsLeaf()) job_.AddProgress(node.case_weight);
+}
+
+// Codes every case by what node's test makes of its value, so that each
+// branch's condition reads one byte a case instead of the case's record:
+// a threshold test by its outcome (0 unknown, 1 not applicable, 2 and 3 the
+// two sides), a test of a discrete attribute by the value number, with all
+// numbers above the attribute's values and the node's branches as one code,
+// which no branch's condition admits. False where no code fits in a byte,
+// or where the tests must go through the job's hooks.
+bool RuleFormer::CodeCases(const TreeNode& node) {
+  if (job_.classify.hooks != nullptr) return false;
+  if (coded_node_ == &node) return true;
+  const int att = node.att;
+  const std::vector<Case>& cases = problem_.cases;
+  constexpr int Ahead = 16;  // records asked for ahead of their turn
+  if (node.type == ThresholdTest) {
+    const float cut = node.cut;
+    for (int i = 0; i < case_count_; ++i) {
+      if (i + Ahead < case_count_) __builtin_prefetch(cases[i + Ahead] + att);
+      const int outcome = ThresholdOutcome(problem_, att, cases[i][att], cut);
+      code_[i] = static_cast<uint8_t>(outcome < 0 ? 0 : outcome);
+    }
+  } else {
+    const uint32_t beyond = CodeBeyond(node);
+    if (beyond > 255) return false;
+    for (int i = 0; i < case_count_; ++i) {
+      if (i + Ahead < case_count_) __builtin_prefetch(cases[i + Ahead] + att);
+      code_[i] = static_cast<uint8_t>(std::min(static_cast<uint32_t>(ValueNumber(cases[i][att])), beyond));
+    }
+  }
+  coded_node_ = &node;
+  return true;
+}
+
+uint32_t RuleFormer::CodeBeyond(const TreeNode& node) const {
+  return static_cast<uint32_t>(std::max(problem_.attributes[node.att].value_count, node.forks)) + 1;
+}
+
+// Sets the flags of the cases that fail the condition at depth d, and counts
+// the failure in their tallies.
+void RuleFormer::MarkFailures(const TreeNode& node, const Condition& condition, int d) {
+  CaseFlags& fails = fails_[d];
+  fails.Reset(case_count_);
+  if (!CodeCases(node)) {
+    for (int i = 0; i < case_count_; ++i) {
+      if (!TestCondition(job_, problem_.cases[i], condition)) fails.Set(i);
+    }
+  } else {
+    // The condition's verdict on every code: on a threshold's outcome
+    // directly, on a value number from the tester itself.
+    uint8_t admits[256] = {};
+    if (node.type == ThresholdTest) {
+      for (int code = 1; code <= 3; ++code) admits[code] = code == condition.Outcome;
+    } else {
+      const uint32_t beyond = CodeBeyond(node);
+      Case probe = probe_.data() + 1;
+      for (uint32_t code = 0; code <= beyond; ++code) {
+        probe[node.att] = DiscreteAttValue(static_cast<int>(code));
+        admits[code] = StandardConditionTester(job_, probe, condition);
+      }
+    }
+    std::vector<uint64_t>& words = fails.words();
+    for (int i = 0; i < case_count_; ++i) {
+      words[static_cast<size_t>(i) >> 6] |= static_cast<uint64_t>(admits[code_[i]] == 0) << (i & 63);
+    }
+  }
+  ForEachFlagged(fails, [&](int i) {
+    ++fail_count_[i];
+    fail_depth_sum_[i] += static_cast<uint32_t>(d);
+  });
+}
+
+void RuleFormer::UnmarkFailures(int d) {
+  ForEachFlagged(fails_[d], [&](int i) {
+    --fail_count_[i];
+    fail_depth_sum_[i] -= static_cast<uint32_t>(d);
+  });
 }
 
 // DroppedCover[k] and DroppedErrors[k]: the weight of the cases that the rule
@@ -148,9 +247,8 @@ void RuleFormer::ComputeDroppedTables(int n, int target) {
   for (int i = 0; i < case_count_; ++i) {
     const int count = working_count_[i];
     if (count > 1) continue;
-    Case c = problem_.cases[i];
-    const float w = CaseWeight(c);
-    const bool wrong = CaseClass(c) != target;
+    const float w = weight_[i];
+    const bool wrong = class_[i] != target;
     if (count == 0) {
       dropped_cover_[0] += w;
       if (wrong) dropped_errors_[0] += w;
@@ -185,13 +283,10 @@ void RuleFormer::Simplify(int n, int target) {
     if (remaining <= 1 || best == 0 || estimate_[best] > estimate_[0]) break;
     dropped_[best] = 1;
     --remaining;
-    const CaseFlags& fails = fails_[best];
-    for (int i = 0; i < case_count_; ++i) {
-      if (fails.Get(i)) {
-        --working_count_[i];
-        working_depth_sum_[i] -= static_cast<uint32_t>(best);
-      }
-    }
+    ForEachFlagged(fails_[best], [&](int i) {
+      --working_count_[i];
+      working_depth_sum_[i] -= static_cast<uint32_t>(best);
+    });
   }
 
   if (dropped_cover_[0] <= 0.99) return;
@@ -205,8 +300,7 @@ void RuleFormer::Simplify(int n, int target) {
     double sum = 0;  // a sum over cases: double, stored as the float field
     for (int i = 0; i < case_count_; ++i) {
       if (working_count_[i] != 0) continue;
-      Case c = problem_.cases[i];
-      sum += CaseWeight(c) / job_.costs.WeightFactor(CaseClass(c));
+      sum += weight_[i] / job_.costs.WeightFactor(class_[i]);
     }
     cover = static_cast<float>(sum);
     correct = (dropped_cover_[0] - dropped_errors_[0]) / factor;

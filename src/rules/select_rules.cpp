@@ -144,26 +144,34 @@ void RuleSelection::Prepare() {
   // rule_end[i]: how many rules cover case i; later where its list of rules
   // ends in rules_of_case (case i's list starts where case i - 1's ends).
   std::vector<int> rule_end(static_cast<size_t>(case_count_), 0);
-  size_t total = 0;
-  {
-    // Each rule's cases are gathered here first so that its own list is
-    // allocated at exactly its length.
-    std::vector<int> hits;
-    hits.reserve(static_cast<size_t>(case_count_));
-    for (int r = 1; r <= rule_count_; ++r) {
-      const Rule& rule = rules_.Rules[r];
-      rule_bits_[r] = RuleBits(tables, problem, rule);
-      hits.clear();
-      for (int i = 0; i < case_count_; ++i) {
-        if (RuleFires(job_, rule, problem.cases[i])) {
-          hits.push_back(i);
-          ++rule_end[i];
+  for (int r = 1; r <= rule_count_; ++r) rule_bits_[r] = RuleBits(tables, problem, rules_.Rules[r]);
+  // The rules are tested on a block of cases at a time, so that the block's
+  // records stay in the cache while every rule reads them. A first round
+  // counts each rule's cases, so that each list is allocated at exactly its
+  // length; a second fills the lists, each in ascending case order.
+  constexpr int Block = 2048;
+  auto each_firing = [&](auto&& f) {
+    for (int first = 0; first < case_count_; first += Block) {
+      const int end = std::min(case_count_, first + Block);
+      for (int r = 1; r <= rule_count_; ++r) {
+        const Rule& rule = rules_.Rules[r];
+        for (int i = first; i < end; ++i) {
+          if (RuleFires(job_, rule, problem.cases[i])) f(r, i);
         }
       }
-      covered_cases_[r].assign(hits.begin(), hits.end());
-      total += hits.size();
     }
+  };
+  std::vector<size_t> covered(static_cast<size_t>(rule_count_) + 1, 0);
+  each_firing([&](int r, int i) {
+    ++covered[r];
+    ++rule_end[i];
+  });
+  size_t total = 0;
+  for (int r = 1; r <= rule_count_; ++r) {
+    covered_cases_[r].reserve(covered[r]);
+    total += covered[r];
   }
+  each_firing([&](int r, int i) { covered_cases_[r].push_back(i); });
   // The lists of the rules covering each case, one after another, each in
   // ascending rule order. Positions are ints: more entries than an int can
   // count would not fit in memory beside the case lists anyway.

@@ -172,6 +172,12 @@ void StandardTreeWalker(JobState& job, Case c, const TreeNode* node, const TreeN
   }
 }
 
+int ThresholdOutcome(const Problem& problem, int att, AttValue value, float cut) {
+  if (IsUnknown(value)) return -1;
+  if (IsNotApplicable(value) && att != problem.ClassAttribute) return 1;
+  return value.continuous <= cut ? 2 : 3;
+}
+
 bool StandardConditionTester(JobState& job, Case c, const Condition& condition) {
   const AttValue value = c[condition.TestAtt];
   switch (condition.Kind) {
@@ -179,17 +185,8 @@ bool StandardConditionTester(JobState& job, Case c, const Condition& condition) 
       const int outcome = ValueNumber(value) != 0 ? ValueNumber(value) : -1;
       return outcome == condition.Outcome;
     }
-    case 2: {
-      int outcome;
-      if (IsUnknown(value)) {
-        outcome = -1;
-      } else if (IsNotApplicable(value) && condition.TestAtt != job.problem.ClassAttribute) {
-        outcome = 1;
-      } else {
-        outcome = value.continuous <= condition.Cut ? 2 : 3;
-      }
-      return outcome == condition.Outcome;
-    }
+    case 2:
+      return ThresholdOutcome(job.problem, condition.TestAtt, value, condition.Cut) == condition.Outcome;
     case 3: {
       const int v = ValueNumber(value);
       return v <= job.problem.attributes[condition.TestAtt].value_count && InSet(condition.Subset, v);

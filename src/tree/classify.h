@@ -12,6 +12,7 @@
 namespace trevik {
 
 struct JobState;
+struct Problem;
 
 // The two replaceable steps of classification. The job and cross-reference
 // use the standard ones (hooks == nullptr); interactive prediction installs
@@ -58,6 +59,9 @@ bool RuleFires(JobState& job, const Rule& rule, Case c);
 // The standard versions, also used by replacement hooks.
 void StandardTreeWalker(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight);
 bool StandardConditionTester(JobState& job, Case c, const Condition& condition);
+// The outcome of a threshold test of att at cut on one value: -1 unknown,
+// 1 not applicable, 2 at or below the cut, 3 above it.
+int ThresholdOutcome(const Problem& problem, int att, AttValue value, float cut);
 void SpreadOverBranches(JobState& job, Case c, const TreeNode* node, float weight);
 void AddLeafVotes(JobState& job, const TreeNode* leaf, float weight);
 // Share (0 .. 1) of a case with value x that goes to branch 2 (the low side);

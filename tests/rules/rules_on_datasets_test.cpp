@@ -22,6 +22,8 @@ struct Dataset {
 
 class RulesOnDataset : public ::testing::TestWithParam<Dataset> {};
 
+Tree GrowAndPrune(JobState& job);
+
 // Reads the data set and returns its pruned tree, as a construction run
 // without boosting builds it.
 Tree PrunedTree(JobState& job, const Dataset& set) {
@@ -31,6 +33,10 @@ Tree PrunedTree(JobState& job, const Dataset& set) {
   EXPECT_TRUE(testing::ReadCasesText(job, testing::ReadFile(stem + ".data")));
   job.options.Subsets = set.subsets;
   job.options.UtilityBands = set.utility_bands;
+  return GrowAndPrune(job);
+}
+
+Tree GrowAndPrune(JobState& job) {
   AllocateTreeTables(job);
   ResetCaseWeights(job);
   Tree grown;
@@ -88,9 +94,76 @@ TEST_P(RulesOnDataset, FiguresCountTheCoveredCasesAndFormingIsDeterministic) {
   }
 }
 
+// Candidates formed with the conditions coded by value, then with every
+// condition put to the tester case by case: the two must agree exactly.
+void ExpectCodedRulesAsTested(JobState& job, const TreeNode& tree);
+
+// Hooks that change nothing: with them every condition is put to the
+// tester case by case, as interactive prediction does.
+class StandardHooks : public ClassifyHooks {
+ public:
+  void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight) override {
+    StandardTreeWalker(job, c, node, parent, weight);
+  }
+  bool TestCondition(JobState& job, Case c, const Condition& condition) override {
+    return StandardConditionTester(job, c, condition);
+  }
+};
+
+void ExpectCodedRulesAsTested(JobState& job, const TreeNode& tree) {
+  const RuleSet coded = FormCandidateRules(job, tree);
+  StandardHooks hooks;
+  job.classify.hooks = &hooks;
+  const RuleSet tested = FormCandidateRules(job, tree);
+  job.classify.hooks = nullptr;
+
+  ASSERT_GT(tested.RuleCount, 1);
+  ASSERT_EQ(coded.RuleCount, tested.RuleCount);
+  for (int r = 1; r <= tested.RuleCount; ++r) {
+    SCOPED_TRACE(::testing::Message() << "rule " << r);
+    const Rule& a = coded.Rules[r];
+    const Rule& b = tested.Rules[r];
+    EXPECT_TRUE(SameRule(a, b.Conditions, b.ConditionCount, b.Class));
+    EXPECT_EQ(a.Cover, b.Cover);
+    EXPECT_EQ(a.Correct, b.Correct);
+    EXPECT_EQ(a.Prior, b.Prior);
+    EXPECT_EQ(a.VoteWeight, b.VoteWeight);
+  }
+}
+
+TEST_P(RulesOnDataset, ConditionsCodedByValueGiveTheRulesOfTheTesterCaseByCase) {
+  std::unique_ptr<JobState> job = testing::NewJobState();
+  Tree tree = PrunedTree(*job, GetParam());
+  ExpectCodedRulesAsTested(*job, *tree);
+}
+
+// Unknown and not-applicable values on both kinds of test.
+TEST(RulesCodedByValue, UnknownAndNotApplicableValuesOnThresholdsAndValues) {
+  std::unique_ptr<JobState> job = testing::NewJobState();
+  ASSERT_TRUE(testing::ReadNamesText(*job, "p, q.\nx: continuous.\nd: a, b, c.\ny: continuous.\n"));
+  std::string data;
+  for (int i = 0; i < 400; ++i) {
+    const double x = (i * 37 % 100) / 10.0;
+    const int d = i % 3;
+    const double y = (i * 53 % 71) / 7.0;
+    bool p = x > 5 ? d != 1 : y > 6;
+    if (i % 17 == 0) p = !p;
+    data += i % 11 == 0 ? "?" : i % 13 == 0 ? "N/A" : std::to_string(x);
+    data += ",";
+    data += i % 7 == 0 ? "?" : i % 19 == 0 ? "N/A" : std::string(1, static_cast<char>('a' + d));
+    data += "," + (i % 23 == 0 ? std::string("N/A") : std::to_string(y));
+    data += p ? ",p\n" : ",q\n";
+  }
+  ASSERT_TRUE(testing::ReadCasesText(*job, data));
+  Tree tree = GrowAndPrune(*job);
+  ASSERT_FALSE(tree->IsLeaf());
+  ExpectCodedRulesAsTested(*job, *tree);
+}
+
 INSTANTIATE_TEST_SUITE_P(Datasets, RulesOnDataset,
                          ::testing::Values(Dataset{"iris", false, 0}, Dataset{"breastcancer", false, 0},
-                                           Dataset{"soybean", true, 0}, Dataset{"breastcancer", false, 5}),
+                                           Dataset{"soybean", true, 0}, Dataset{"breastcancer", false, 5},
+                                           Dataset{"housevotes", true, 0}, Dataset{"glass", false, 0}),
                          [](const ::testing::TestParamInfo<Dataset>& info) {
                            return std::string(info.param.stem) + (info.param.subsets ? "_subsets" : "") +
                                   (info.param.utility_bands ? "_bands" : "");
