@@ -126,6 +126,13 @@ RuleSelection::RuleSelection(JobState& job, RuleSet& rules)
   class_freq_ = ClassFrequencies(job);
   selected_.assign(static_cast<size_t>(rule_count_) + 1, 0);
   toggle_error_change_.assign(static_cast<size_t>(rule_count_) + 1, 0);
+  case_class_.resize(static_cast<size_t>(case_count_));
+  case_weight_.resize(static_cast<size_t>(case_count_));
+  for (int i = 0; i < case_count_; ++i) {
+    const Case c = job.problem.cases[i];
+    case_class_[i] = CaseClass(c);
+    case_weight_[i] = CaseWeight(c);
+  }
 }
 
 void RuleSelection::Prepare() {
@@ -222,7 +229,6 @@ void RuleSelection::Prepare() {
 }
 
 void RuleSelection::InitialSelection() {
-  const Problem& problem = job_.problem;
   const float min_cases = job_.options.MinCases;
   std::vector<uint8_t> claimed(static_cast<size_t>(case_count_), 0);
   std::vector<uint8_t> considered(static_cast<size_t>(rule_count_) + 1, 0);
@@ -240,13 +246,12 @@ void RuleSelection::InitialSelection() {
       if (best == 0) break;
       double gain = 0;
       for (int i : covered_cases_[best]) {
-        Case c = problem.cases[i];
-        if (CaseClass(c) == k && !claimed[i]) gain += CaseWeight(c);
+        if (case_class_[i] == k && !claimed[i]) gain += case_weight_[i];
       }
       if (gain >= 0.5 * rules_.Rules[best].Correct) {
         selected_[best] = 1;
         for (int i : covered_cases_[best]) {
-          if (CaseClass(problem.cases[i]) == k) claimed[i] = 1;
+          if (case_class_[i] == k) claimed[i] = 1;
         }
         remaining -= gain;
       } else {
@@ -297,8 +302,7 @@ void RuleSelection::Toggle(int r) {
 double RuleSelection::Errors() const {
   double errors = 0;
   for (int i = 0; i < case_count_; ++i) {
-    Case c = job_.problem.cases[i];
-    if (top_class_[i] != CaseClass(c)) errors += CaseWeight(c);
+    if (top_class_[i] != case_class_[i]) errors += case_weight_[i];
   }
   return errors;
 }
@@ -308,10 +312,9 @@ float RuleSelection::ToggleErrorChange(int r) const {
   const int h = rule.Class;
   float change = 0;
   for (int i : covered_cases_[r]) {
-    Case c = job_.problem.cases[i];
     const int* votes = VotesOf(i);
-    const int top = top_class_[i], y = CaseClass(c);
-    const float w = CaseWeight(c);
+    const int top = top_class_[i], y = case_class_[i];
+    const float w = case_weight_[i];
     // Class 0 (no class with a positive vote) has no entry; its vote is 0.
     const int top_vote = top == 0 ? 0 : votes[top - 1];
     if (selected_[r]) {
@@ -386,7 +389,6 @@ void RuleSelection::HillClimb() {
 }
 
 void RuleSelection::ChooseDefaultClass() {
-  const Problem& problem = job_.problem;
   std::vector<uint8_t> covered(static_cast<size_t>(case_count_), 0);
   for (int r = 1; r <= rule_count_; ++r) {
     if (!selected_[r]) continue;
@@ -396,9 +398,8 @@ void RuleSelection::ChooseDefaultClass() {
   double total = 0.001;
   for (int i = 0; i < case_count_; ++i) {
     if (covered[i]) continue;
-    Case c = problem.cases[i];
-    const int y = CaseClass(c);
-    if (y >= 0 && y <= class_count_) uncovered[y] += CaseWeight(c);
+    const int y = case_class_[i];
+    if (y >= 0 && y <= class_count_) uncovered[y] += case_weight_[i];
   }
   for (int k = 1; k <= class_count_; ++k) total += uncovered[k];
   auto score = [&](int k) { return class_freq_[k] / case_count_ + (uncovered[k] + 1) / (total + 2); };
