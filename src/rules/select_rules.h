@@ -89,10 +89,10 @@ class RuleSelection {
   std::vector<uint8_t> selected_;                    // [1 .. rules]
   std::vector<int> class_votes_;                     // [VoteIndex(i, c)]; sized at the end of Prepare
   std::vector<int> top_class_, second_class_;        // per case; 0 = no positive vote
+  std::vector<float> toggle_error_change_;           // [1 .. rules]
   // Every case's class and weight, read without chasing its record.
   std::vector<int> case_class_;
   std::vector<float> case_weight_;
-  std::vector<float> toggle_error_change_;           // [1 .. rules]
 };
 
 }  // namespace trevik
