@@ -66,8 +66,8 @@ class RuleFormer {
   // that wrap around on the way still give it exactly.
   std::vector<int> fail_count_, working_count_;
   std::vector<uint32_t> fail_depth_sum_, working_depth_sum_;
-  // Every case's weight and class in case order, so that the passes over all
-  // cases for each rule do not chase each case's record.
+  // Every case's weight and class (CaseClassesAndWeights): each rule's
+  // passes over all cases read them instead of the records.
   std::vector<float> weight_;
   std::vector<int> class_;
   // Per case, what the test of coded_node_ makes of its value (see
@@ -95,13 +95,7 @@ RuleFormer::RuleFormer(JobState& job, const TreeNode& tree)
   dropped_errors_.assign(static_cast<size_t>(depth) + 1, 0);
   estimate_.assign(static_cast<size_t>(depth) + 1, 0);
   class_freq_ = ClassFrequencies(job);
-  weight_.resize(static_cast<size_t>(case_count_));
-  class_.resize(static_cast<size_t>(case_count_));
-  for (int i = 0; i < case_count_; ++i) {
-    const Case c = problem_.cases[i];
-    weight_[i] = CaseWeight(c);
-    class_[i] = CaseClass(c);
-  }
+  CaseClassesAndWeights(problem_, class_, weight_);
   code_.resize(static_cast<size_t>(case_count_));
   probe_.resize(problem_.attributes.size() + 1);
 }

@@ -40,6 +40,17 @@ std::vector<float> ClassFrequencies(JobState& job) {
   return freq;
 }
 
+void CaseClassesAndWeights(const Problem& problem, std::vector<int>& classes, std::vector<float>& weights) {
+  const size_t count = static_cast<size_t>(problem.CaseCount);
+  classes.resize(count);
+  weights.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Case c = problem.cases[i];
+    classes[i] = CaseClass(c);
+    weights[i] = CaseWeight(c);
+  }
+}
+
 void EnsureLogTables(RuleTables& tables, int limit) {
   std::vector<double>& fact = tables.Log2FactTable;
   const size_t size = static_cast<size_t>(limit) + 1;
@@ -126,13 +137,7 @@ RuleSelection::RuleSelection(JobState& job, RuleSet& rules)
   class_freq_ = ClassFrequencies(job);
   selected_.assign(static_cast<size_t>(rule_count_) + 1, 0);
   toggle_error_change_.assign(static_cast<size_t>(rule_count_) + 1, 0);
-  case_class_.resize(static_cast<size_t>(case_count_));
-  case_weight_.resize(static_cast<size_t>(case_count_));
-  for (int i = 0; i < case_count_; ++i) {
-    const Case c = job.problem.cases[i];
-    case_class_[i] = CaseClass(c);
-    case_weight_[i] = CaseWeight(c);
-  }
+  CaseClassesAndWeights(job.problem, case_class_, case_weight_);
 }
 
 void RuleSelection::Prepare() {

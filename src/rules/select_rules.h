@@ -21,6 +21,9 @@ void SelectRules(JobState& job, RuleSet& rules);
 
 // Weight of the training cases per class, [0 .. ClassCount].
 std::vector<float> ClassFrequencies(JobState& job);
+// The class and weight of each of the CaseCount cases, in case order, for
+// passes over all cases that should not chase each case's record.
+void CaseClassesAndWeights(const Problem& problem, std::vector<int>& classes, std::vector<float>& weights);
 
 // Makes Log2FactTable cover indices 0 .. limit.
 void EnsureLogTables(RuleTables& tables, int limit);
@@ -90,7 +93,7 @@ class RuleSelection {
   std::vector<int> class_votes_;                     // [VoteIndex(i, c)]; sized at the end of Prepare
   std::vector<int> top_class_, second_class_;        // per case; 0 = no positive vote
   std::vector<float> toggle_error_change_;           // [1 .. rules]
-  // Every case's class and weight, read without chasing its record.
+  // Per case, from CaseClassesAndWeights.
   std::vector<int> case_class_;
   std::vector<float> case_weight_;
 };
