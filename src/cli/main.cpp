@@ -11,6 +11,7 @@
 #include "cli/cli_options.h"
 #include "cli/terminal_progress.h"
 #include "cli/classify_command.h"
+#include "run/allocator.h"
 #include "run/job.h"
 #include "run/large_stack.h"
 #include "ui/settings_file.h"
@@ -88,6 +89,7 @@ int RunBuild(const trevik::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trevik::GiveLargeBlocksBack();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   std::optional<trevik::CommandLine> line = trevik::ParseCommandLine(args, error);

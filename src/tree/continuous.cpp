@@ -1588,7 +1588,15 @@ void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttVal
   const ConstructionTables& tables = job.tables;
   const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
   const size_t columns = atts.size();
-  if (out.size() < columns * length) out.resize(columns * length);
+  const size_t needed = columns * length;
+  // Room beyond a small node's budget goes back once a set needs less than
+  // half of it: the root's columns would otherwise stay while the tree grows.
+  const size_t kept = static_cast<size_t>(ColumnBudget);
+  if (out.size() < needed) {
+    std::vector<AttValue>(needed).swap(out);
+  } else if (out.size() > kept && needed < out.size() / 2) {
+    std::vector<AttValue>(std::max(needed, kept)).swap(out);
+  }
   AttValue* column = out.data();
   const Case* saved = tables.sort_cases.data() + tables.chain_first;
   const int* att = atts.data();

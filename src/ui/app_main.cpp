@@ -3,10 +3,12 @@
 #include <QIcon>
 #include <clocale>
 
+#include "run/allocator.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 
 int main(int argc, char** argv) {
+  trevik::GiveLargeBlocksBack();
   QApplication app(argc, argv);
   // Qt takes the desktop's locale; reports, settings and data files are
   // read and written with '.' decimals whatever it is.

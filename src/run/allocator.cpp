@@ -1,0 +1,9 @@
+#include "run/allocator.h"
+
+#include <malloc.h>
+
+namespace trevik {
+
+void GiveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, LargeBlockBytes); }
+
+}  // namespace trevik
