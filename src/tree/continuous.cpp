@@ -1591,11 +1591,12 @@ void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttVal
   const size_t needed = columns * length;
   // Room beyond a small node's budget goes back once a set needs less than
   // half of it: the root's columns would otherwise stay while the tree grows.
-  const size_t kept = static_cast<size_t>(ColumnBudget);
-  if (out.size() < needed) {
-    std::vector<AttValue>(needed).swap(out);
-  } else if (out.size() > kept && needed < out.size() / 2) {
-    std::vector<AttValue>(std::max(needed, kept)).swap(out);
+  const size_t kept = std::max(needed, static_cast<size_t>(ColumnBudget));
+  const size_t room = out.size() < needed ? needed : kept <= out.size() / 2 ? kept : out.size();
+  if (room != out.size()) {
+    // The values held are not read again: they go before the new room comes.
+    std::vector<AttValue>().swap(out);
+    out.resize(room);
   }
   AttValue* column = out.data();
   const Case* saved = tables.sort_cases.data() + tables.chain_first;

@@ -163,6 +163,25 @@ TEST(EvaluateContinuous, ReordersOnlyItsRange) {
   EXPECT_EQ(cases[5][1].continuous, 5);
 }
 
+TEST(EvaluateContinuous, OversizedValueColumnsGoBackAndLeaveTheCutAlone) {
+  // Columns left by a far larger node (stale values, all NaN) are not read:
+  // the node's values are copied into new room, and most of the old room
+  // goes back.
+  const std::vector<Group> groups = LowBlock(400, 130);
+  auto fresh = ContinuousJob(groups, 2);
+  EvaluateContinuous(*fresh, 1, 0, 399);
+  ASSERT_GT(fresh->tables.att_gain[1], 0);
+
+  auto job = ContinuousJob(groups, 2);
+  AttValue stale;
+  stale.continuous = std::nanf("");
+  job->tables.sort_columns.assign(size_t{3} << 20, stale);
+  EvaluateContinuous(*job, 1, 0, 399);
+  EXPECT_EQ(job->tables.att_gain[1], fresh->tables.att_gain[1]);
+  EXPECT_EQ(job->tables.att_cut[1], fresh->tables.att_cut[1]);
+  EXPECT_LT(job->tables.sort_columns.size(), size_t{3} << 19);
+}
+
 TEST(SortByValue, AscendingByValueOrWeight) {
   const std::vector<std::vector<float>> inputs = {
       {3, 1, 2},          {5, 5, 5, 5},       {2, 1}, {1}, {9, -1, 4, 4, 0, 7, -1, 3, 8, 4, 2},
