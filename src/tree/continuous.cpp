@@ -1589,10 +1589,11 @@ void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttVal
   const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
   const size_t columns = atts.size();
   const size_t needed = columns * length;
-  // Room beyond a small node's budget goes back once a set needs less than
+  size_t room = std::max(out.size(), needed);
+  // Room beyond a small node's budget goes back once a set needs at most
   // half of it: the root's columns would otherwise stay while the tree grows.
   const size_t kept = std::max(needed, static_cast<size_t>(ColumnBudget));
-  const size_t room = out.size() < needed ? needed : kept <= out.size() / 2 ? kept : out.size();
+  if (kept <= room / 2) room = kept;
   if (room != out.size()) {
     // The values held are not read again: they go before the new room comes.
     std::vector<AttValue>().swap(out);
