@@ -14,6 +14,10 @@
 namespace trevik {
 namespace {
 
+// Cases read and classified at a time: their records (a hundred bytes or so
+// each for most data sets) stay in the processor's cache in between.
+constexpr int CasesPerBlock = 4096;
+
 int ClassifyCases(JobState& job, const std::string& case_path) {
   LoadResult loaded = LoadClassifier(job);
   if (!loaded.loaded) {
@@ -26,34 +30,39 @@ int ClassifyCases(JobState& job, const std::string& case_path) {
     std::fprintf(stderr, "trevik-cli: cannot open file %s\n", case_path.c_str());
     return 1;
   }
-  // The whole file is classified: no hold-out selection, unknown classes kept.
+  // The whole file is classified (no hold-out selection, unknown classes
+  // kept), a block at a time: memory stays that of one block, and each
+  // case is classified while its record is still in the cache.
   job.options.SampleFraction = 0;
-  ReadCases(job, file, false, true);
+  CaseBlocks blocks(job, file);
   AllocateClassifyTables(job);
 
   const Problem& problem = job.problem;
   std::string out = "case\tgiven\tpredicted\tconfidence\n";
   char number[16];
-  for (int i = 0; i < problem.CaseCount; ++i) {
-    Case c = problem.cases[i];
-    int predicted = ClassifyCase(job, c);
-    if (problem.LabelAttribute == 0) {
-      // CaseLabel's "#%d" without building a string.
-      out += '#';
-      out.append(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
-    } else {
-      out += problem.CaseLabel(i);
-    }
-    out += '\t';
-    out += problem.ClassName(CaseClass(c));
-    out += '\t';
-    out += problem.ClassName(predicted);
-    out += '\t';
-    AppendConfidence(out, job.classify.class_confidence);
-    out += '\n';
-    if (out.size() > (1u << 20)) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
+  while (blocks.Next(CasesPerBlock)) {
+    const int before = blocks.CasesBefore();
+    for (int k = 0; k < problem.CaseCount; ++k) {
+      Case c = problem.cases[k];
+      int predicted = ClassifyCase(job, c);
+      if (problem.LabelAttribute == 0) {
+        // CaseLabel's "#%d" without building a string.
+        out += '#';
+        out.append(number, std::to_chars(number, number + sizeof number, before + k + 1).ptr);
+      } else {
+        out += problem.CaseLabel(k, before);
+      }
+      out += '\t';
+      out += problem.ClassName(CaseClass(c));
+      out += '\t';
+      out += problem.ClassName(predicted);
+      out += '\t';
+      AppendConfidence(out, job.classify.class_confidence);
+      out += '\n';
+      if (out.size() > (1u << 20)) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+      }
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,22 @@ bool InThisPass(JobState& job, Sample& s, bool training) {
   return keep;
 }
 
+void StartWithNoCases(Problem& problem) {
+  problem.FreeCases();
+  problem.MaxLabelLength = 0;
+  problem.store.SetSlotsPerCase(problem.AttributeCount);
+}
+
+// After each case kept: a stop asked for ends the reading, and the counter
+// moves on every hundredth case.
+void CountKept(JobState& job, TextSource& file, int kept) {
+  if (job.StopRequested()) {
+    file.Close();
+    job.StopIfRequested();
+  }
+  if (kept > 0 && kept % 100 == 0) job.ShowCounter("Case", kept);
+}
+
 }  // namespace
 
 void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown_class) {
@@ -492,9 +509,7 @@ void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown
   job.errors.LineNumber = 1;
   job.rereading = job.options.SampleFraction != 0 && !training;
   if (training || problem.CaseCount == 0) {
-    problem.FreeCases();
-    problem.MaxLabelLength = 0;
-    problem.store.SetSlotsPerCase(problem.AttributeCount);
+    StartWithNoCases(problem);
   } else {
     problem.cases.resize(problem.CaseCount);
   }
@@ -508,12 +523,7 @@ void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown
       continue;
     }
     if (keep_unknown_class || ValueNumber(c[0]) != 0) {
-      int kept = problem.CaseCount++;
-      if (job.StopRequested()) {
-        file.Close();
-        job.StopIfRequested();
-      }
-      if (kept > 0 && kept % 100 == 0) job.ShowCounter("Case", kept);
+      CountKept(job, file, problem.CaseCount++);
     } else {
       if (!ignoring_written && job.InJob())
         job.report.Write("*** ignoring cases with bad or unknown class\n");
@@ -524,6 +534,41 @@ void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown
   file.Close();
   job.ShowCounter("", -1);
   job.rereading = false;
+}
+
+struct CaseBlocks::Reading {
+  Reading(JobState& job, TextSource& file) : reader(job, file, false) {}
+  CaseReader reader;
+};
+
+CaseBlocks::CaseBlocks(JobState& job, TextSource& file) : job_(job), file_(file) {
+  job.errors.LineNumber = 1;
+  job.errors.cases_before = 0;
+  job.rereading = false;
+  StartWithNoCases(job.problem);
+  reading_ = std::make_unique<Reading>(job, file);
+}
+
+CaseBlocks::~CaseBlocks() { job_.errors.cases_before = 0; }
+
+bool CaseBlocks::Next(int count) {
+  Problem& problem = job_.problem;
+  before_ += problem.CaseCount;
+  job_.errors.cases_before = before_;
+  problem.cases.clear();
+  problem.CaseCount = 0;
+  problem.texts.clear();
+  problem.store.ReuseRecords();
+  while (!done_ && problem.CaseCount < count) {
+    if (ReadCase(reading_->reader) == nullptr) {
+      done_ = true;
+      file_.Close();
+      job_.ShowCounter("", -1);
+      break;
+    }
+    CountKept(job_, file_, before_ + problem.CaseCount++);
+  }
+  return problem.CaseCount > 0;
 }
 
 int CountRecords(TextSource& file) {

@@ -62,7 +62,7 @@ void ErrorReporter::ReportError(int code, const std::string& text1, const std::s
   const std::string prefix =
       code == 0 ? "\n*** " : "\n*** line " + std::to_string(LineNumber) + " of `" + CurrentFileName + "': ";
 
-  const std::string case_label = problem_.CaseLabel(reading_case);
+  const std::string case_label = problem_.CaseLabel(reading_case, cases_before);
   std::string message;
   switch (code) {
     case 0: message = Format("cannot open file %s%s\n", {CurrentFileName, text2}); break;

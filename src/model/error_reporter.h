@@ -48,6 +48,7 @@ class ErrorReporter {
   std::string CurrentFileName;
   std::string current_attribute;   // the attribute being defined (names file)
   int reading_case = 0;            // number of the case being read (case files)
+  int cases_before = 0;            // cases of the file read before those held (read in blocks)
   std::string last_message;        // text of the last message box (code 30)
   // Outside a job a fatal code normally passes unnoticed; when this is set
   // it ends the activity instead: its message goes to a box (caption

@@ -20,48 +20,61 @@ constexpr std::align_val_t LineAlignment{64};
 void CaseStore::FreeBlock::operator()(AttValue* block) const { ::operator delete(block, alignment); }
 
 Case CaseStore::NewCaseRecord() {
-  if (used_in_block_ == block_records_) {
-    const size_t record_bytes = sizeof(AttValue) * static_cast<size_t>(record_slots_);
-    const size_t records =
-        blocks_.empty() ? BlockRecords : std::max<size_t>(BlockRecords, LargeBlockBytes / record_bytes);
-    const size_t bytes = records * record_bytes;
-    const bool large = !blocks_.empty();
-    const std::align_val_t alignment = large ? LargePageAlignment : LineAlignment;
-    std::unique_ptr<AttValue[], FreeBlock> block(static_cast<AttValue*>(::operator new(bytes, alignment)),
-                                                 FreeBlock{alignment});
+  if (blocks_.empty() || used_in_block_ == blocks_[filling_].count) {
+    if (!blocks_.empty() && filling_ + 1 < blocks_.size()) {
+      ++filling_;  // a block kept by ReuseRecords, zeroed there
+    } else {
+      const size_t record_bytes = sizeof(AttValue) * static_cast<size_t>(record_slots_);
+      const size_t records =
+          blocks_.empty() ? BlockRecords : std::max<size_t>(BlockRecords, LargeBlockBytes / record_bytes);
+      const size_t bytes = records * record_bytes;
+      const bool large = !blocks_.empty();
+      const std::align_val_t alignment = large ? LargePageAlignment : LineAlignment;
+      std::unique_ptr<AttValue[], FreeBlock> block(static_cast<AttValue*>(::operator new(bytes, alignment)),
+                                                   FreeBlock{alignment});
 #ifdef MADV_HUGEPAGE
-    // Only a hint: without large pages the block works as well.
-    if (large) madvise(block.get(), bytes, MADV_HUGEPAGE);
+      // Only a hint: without large pages the block works as well.
+      if (large) madvise(block.get(), bytes, MADV_HUGEPAGE);
 #endif
-    std::memset(static_cast<void*>(block.get()), 0, bytes);  // every weight and slot starts as 0
-    blocks_.push_back(std::move(block));
-    block_records_ = static_cast<int>(records);
+      std::memset(static_cast<void*>(block.get()), 0, bytes);  // every weight and slot starts as 0
+      blocks_.push_back(Block{std::move(block), static_cast<int>(records)});
+      filling_ = blocks_.size() - 1;
+    }
     used_in_block_ = 0;
   }
-  AttValue* record = blocks_.back().get() + static_cast<size_t>(used_in_block_) * record_slots_;
-  ++used_in_block_;
-  return record + 1;
+  return Record(filling_, used_in_block_++) + 1;
 }
 
 void CaseStore::DiscardLastCase() {
   if (blocks_.empty() || used_in_block_ == 0) return;
   --used_in_block_;
-  AttValue* record = blocks_.back().get() + static_cast<size_t>(used_in_block_) * record_slots_;
-  std::memset(static_cast<void*>(record), 0, sizeof(AttValue) * record_slots_);
+  std::memset(static_cast<void*>(Record(filling_, used_in_block_)), 0, sizeof(AttValue) * record_slots_);
+}
+
+void CaseStore::ReuseRecords() {
+  if (blocks_.empty()) return;
+  // Only the records handed out need zeroing again.
+  const size_t record_bytes = sizeof(AttValue) * static_cast<size_t>(record_slots_);
+  for (size_t b = 0; b <= filling_; ++b) {
+    const int used = b < filling_ ? blocks_[b].count : used_in_block_;
+    std::memset(static_cast<void*>(Record(b, 0)), 0, used * record_bytes);
+  }
+  filling_ = 0;
+  used_in_block_ = 0;
 }
 
 void CaseStore::FreeCaseStore() {
   blocks_.clear();
-  block_records_ = 0;
+  filling_ = 0;
   used_in_block_ = 0;
 }
 
-std::string Problem::CaseLabel(int case_no) const {
+std::string Problem::CaseLabel(int case_no, int cases_before) const {
   if (LabelAttribute != 0 && case_no >= 0 && case_no < static_cast<int>(cases.size())) {
     const std::string& label = SlotText(cases[case_no][LabelAttribute]);
     if (!label.empty()) return label;
   }
-  return "#" + std::to_string(case_no + 1);
+  return "#" + std::to_string(static_cast<long long>(cases_before) + case_no + 1);
 }
 
 const std::string& Problem::SlotText(AttValue v) const {

@@ -58,6 +58,10 @@ class CaseStore {
   void SetSlotsPerCase(int attribute_count) { record_slots_ = attribute_count + 2; }
   Case NewCaseRecord();
   void DiscardLastCase();  // gives back (and zeroes) the record handed out last
+  // Hands the records out again from the first one, zeroed as new ones are:
+  // the records given out so far are no longer in use. The slots per case
+  // stay as they are.
+  void ReuseRecords();
   void FreeCaseStore();
   int record_slots() const { return record_slots_; }
 
@@ -66,9 +70,16 @@ class CaseStore {
     std::align_val_t alignment;
     void operator()(AttValue* block) const;
   };
-  std::vector<std::unique_ptr<AttValue[], FreeBlock>> blocks_;
-  int block_records_ = 0;  // records the last block holds
-  int used_in_block_ = 0;  // records used in the last block
+  struct Block {
+    std::unique_ptr<AttValue[], FreeBlock> records;
+    int count = 0;  // records it holds
+  };
+  AttValue* Record(size_t block, int index) const {
+    return blocks_[block].records.get() + static_cast<size_t>(index) * record_slots_;
+  }
+  std::vector<Block> blocks_;
+  size_t filling_ = 0;     // the block records come from (while blocks_ is not empty)
+  int used_in_block_ = 0;  // records of it handed out
   int record_slots_ = 2;
 };
 
@@ -105,8 +116,10 @@ struct Problem {
   }
   const std::string& ClassName(int c) const { return ClassNames()[c]; }
 
-  // The text that names case `case_no` in messages: its label, or "#%d".
-  std::string CaseLabel(int case_no) const;
+  // The text that names case `case_no` in messages: its label, or "#%d"
+  // with the case's number in its file, where `cases_before` cases of the
+  // file come before those in `cases`.
+  std::string CaseLabel(int case_no, int cases_before = 0) const;
   // The kept text of an ignored attribute's slot, or "" when none.
   const std::string& SlotText(AttValue v) const;
   // Frees the texts held by the cases and all case storage.

@@ -421,6 +421,69 @@ TEST(ReadCases, StopRequestEndsAfterTheStoredCase) {
   EXPECT_EQ(progress.counters.back(), std::make_pair(std::string(), -1));
 }
 
+// Everything a case reader leaves of one case, for comparing two readings
+// (a label by its text: its slot indexes the texts of the cases held).
+std::string CaseText(const Problem& problem, Case c, int k, int before) {
+  std::string text = problem.CaseLabel(k, before) + " class " + std::to_string(CaseClass(c)) + ":";
+  for (int a = -1; a <= problem.AttributeCount; ++a) {
+    text += " " + (a == problem.LabelAttribute ? problem.SlotText(c[a]) : std::to_string(c[a].bits));
+  }
+  return text;
+}
+
+TEST(CaseBlocks, ReadTheCasesAndMessagesOfReadCasesInEveryBlockSize) {
+  // Labels (one missing), a bad value and a bad class, unknown classes kept,
+  // and enough records for the counter to move twice.
+  const std::string names = "yes, no.\nid: label.\nn: continuous.\ncolour: red, green.\n";
+  std::string records;
+  for (int i = 0; i < 230; ++i) {
+    const char* colour = i % 3 == 0 ? "red" : i % 3 == 1 ? "green" : "?";
+    const char* cls = i % 7 == 0 ? "?" : i % 2 == 0 ? "yes" : "no";
+    records += (i == 150 ? std::string() : "c" + std::to_string(i)) + ", " + std::to_string(i * 0.25) + ", " +
+               colour + ", " + cls + "\n";
+  }
+  records += ", x, red, yes\nlast, 2, green, maybe\n";
+
+  std::unique_ptr<JobState> whole = JobWithNames(names);
+  RecordingProgress whole_progress;
+  whole->progress = &whole_progress;
+  ASSERT_TRUE(ReadCasesText(*whole, records, false, true));
+  std::vector<std::string> expected;
+  for (int i = 0; i < whole->problem.CaseCount; ++i) {
+    expected.push_back(CaseText(whole->problem, whole->problem.cases[i], i, 0));
+  }
+  ASSERT_EQ(expected.size(), 232u);
+  ASSERT_NE(whole->report.memory().find("case #231 has bad value of `x'"), std::string::npos)
+      << whole->report.memory();
+
+  for (int block : {1, 3, 64, 231, 232, 1000}) {
+    SCOPED_TRACE(block);
+    std::unique_ptr<JobState> job = JobWithNames(names);
+    RecordingProgress progress;
+    job->progress = &progress;
+    job->errors.CurrentFileName = "t.data";
+    TextSource file;
+    file.OpenText(records);
+    std::vector<std::string> read;
+    {
+      CaseBlocks blocks(*job, file);
+      while (blocks.Next(block)) {
+        EXPECT_LE(job->problem.CaseCount, block);
+        EXPECT_EQ(blocks.CasesBefore(), static_cast<int>(read.size()));
+        for (int k = 0; k < job->problem.CaseCount; ++k) {
+          read.push_back(CaseText(job->problem, job->problem.cases[k], k, blocks.CasesBefore()));
+        }
+      }
+      EXPECT_FALSE(file.IsOpen());
+      EXPECT_FALSE(blocks.Next(block));
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(job->report.memory(), whole->report.memory());
+    EXPECT_EQ(progress.counters, whole_progress.counters);
+    EXPECT_EQ(job->errors.cases_before, 0);
+  }
+}
+
 TEST(CountRecords, RecordsAndRewind) {
   struct Row {
     const char* text;

@@ -60,6 +60,35 @@ TEST(CaseStore, RecordsOfBlocksOfEverySizeAreZeroedAndApart) {
   }
 }
 
+TEST(CaseStore, ReusedRecordsComeBackZeroedInTheSameMemory) {
+  // Over the first block and into a large-page one, and within the first
+  // block only: the records come again in the order given, every slot and
+  // weight zeroed, and a record beyond them opens a new block.
+  for (int count : {100, CaseStore::BlockRecords + 30000}) {
+    SCOPED_TRACE(count);
+    CaseStore store;
+    store.SetSlotsPerCase(3);
+    std::vector<Case> records;
+    for (int i = 0; i < count; ++i) {
+      Case c = store.NewCaseRecord();
+      for (int s = -1; s <= 3; ++s) c[s].discrete = i + 1;
+      records.push_back(c);
+    }
+    store.ReuseRecords();
+    for (int i = 0; i < count; ++i) {
+      Case c = store.NewCaseRecord();
+      ASSERT_EQ(c, records[i]) << i;
+      for (int s = -1; s <= 3; ++s) ASSERT_EQ(c[s].discrete, 0) << i << " slot " << s;
+    }
+    store.DiscardLastCase();
+    EXPECT_EQ(store.NewCaseRecord(), records.back());
+    if (count > CaseStore::BlockRecords) {
+      // The large-page block was used only in part: the rest of it comes next.
+      EXPECT_EQ(store.NewCaseRecord(), records.back() + 5);
+    }
+  }
+}
+
 TEST(Problem, CaseLabelUsesLabelTextOrNumber) {
   Problem problem;
   problem.AttributeCount = 1;
