@@ -230,8 +230,8 @@ AttValue DiscreteValue(CaseReader& r, int a) {
     exponent += negative ? -power : power;
   }
   if (p != end || exponent < -10 || exponent > 10) return false;
-  value = static_cast<float>(mantissa);
-  value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+  value = exponent < 0 ? DecimalQuotient(static_cast<uint32_t>(mantissa), -exponent)
+                       : static_cast<float>(mantissa) * kPowers[exponent];
   return true;
 }
 

@@ -3,6 +3,7 @@
 // attributes, and drawing the training sample and its hold-out part.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -42,6 +43,16 @@ class CaseBlocks {
   int before_ = 0;
   bool done_ = false;
 };
+
+// mantissa / 10^k rounded to float, for a mantissa of at most 2^24 and k
+// from 1 to 10, where both are floats and one float division would round
+// correctly: the product with the reciprocal in double is cheaper, and for
+// each of these mantissas and powers it rounds to the same float (tested
+// for all of them).
+inline float DecimalQuotient(uint32_t mantissa, int k) {
+  static constexpr double kInverses[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+  return static_cast<float>(static_cast<double>(mantissa) * kInverses[k]);
+}
 
 // Counts the records of a case file and rewinds it.
 int CountRecords(TextSource& file);

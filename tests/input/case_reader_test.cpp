@@ -53,6 +53,24 @@ class RecordingProgress : public SilentProgress {
   bool stop = false;
 };
 
+TEST(DecimalQuotient, EveryMantissaAndPowerGivesTheDivision) {
+  // All 2^24 + 1 mantissas for every power: the product with the
+  // reciprocal must never round otherwise than the one division.
+  static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  for (int k = 1; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    int64_t wrong = 0;
+    uint32_t first_wrong = 0;
+    for (uint32_t m = 0; m <= (1u << 24); ++m) {
+      const float expected = static_cast<float>(m) / powers[k];
+      if (DecimalQuotient(m, k) != expected) {
+        if (wrong++ == 0) first_wrong = m;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "first at mantissa " << first_wrong;
+  }
+}
+
 TEST(ParseContinuousItem, DecimalNumbersOnly) {
   struct Row {
     const char* text;
