@@ -89,32 +89,6 @@ bool Reweight(JobState& job, int t, const std::vector<uint8_t>& case_wrong, doub
   return true;
 }
 
-// Gives back the value sorts' scratch, which is as long as the training set.
-// The next sort takes it again; the snapshot of a node's cases and the value
-// columns it described are marked as gone.
-void ReleaseSortScratch(ConstructionTables& tables) {
-  tables.sort_keys = std::vector<SortKey>();
-  tables.sort_info = std::vector<SortInfo>();
-  tables.sort_cases = std::vector<Case>();
-  tables.guide = GuideTables();
-  tables.guide_ranks = std::vector<uint32_t>();
-  tables.rank_out = std::vector<uint32_t>();
-  tables.rank_back = std::vector<int32_t>();
-  tables.pass_keys = std::vector<SortKey>();
-  tables.pass_back = std::vector<int32_t>();
-  tables.case_outcome = std::vector<uint8_t>();
-  tables.classes_ahead_last = -1;
-  tables.sort_columns = std::vector<AttValue>();
-  tables.column_atts.clear();
-  tables.spare_columns = std::vector<AttValue>();
-  tables.spare_column_atts.clear();
-  tables.chain_serial = -1;
-  tables.order_pending = false;
-  tables.scan_pipeline.reset();  // its second key buffer is as long as the first
-  tables.guide_makers.reset();
-  ReleasePartitionScratch();
-}
-
 void BuildTrial(JobState& job, int t, int first_grown_case) {
   Problem& problem = job.problem;
   Classifiers& classifiers = job.classifiers;

@@ -2101,6 +2101,29 @@ void SortByValue(JobState& job, int first, int last, int att) {
 
 void ReleasePartitionScratch() { pass_scratches = PassScratches(); }
 
+void ReleaseSortScratch(ConstructionTables& tables) {
+  tables.sort_keys = std::vector<SortKey>();
+  tables.sort_info = std::vector<SortInfo>();
+  tables.sort_cases = std::vector<Case>();
+  tables.guide = GuideTables();
+  tables.guide_ranks = std::vector<uint32_t>();
+  tables.rank_out = std::vector<uint32_t>();
+  tables.rank_back = std::vector<int32_t>();
+  tables.pass_keys = std::vector<SortKey>();
+  tables.pass_back = std::vector<int32_t>();
+  tables.case_outcome = std::vector<uint8_t>();
+  tables.classes_ahead_last = -1;
+  tables.sort_columns = std::vector<AttValue>();
+  tables.column_atts.clear();
+  tables.spare_columns = std::vector<AttValue>();
+  tables.spare_column_atts.clear();
+  tables.chain_serial = -1;
+  tables.order_pending = false;
+  tables.scan_pipeline.reset();  // its second key buffer is as long as the first
+  tables.guide_makers.reset();
+  ReleasePartitionScratch();
+}
+
 void AllowVectorPartitions(bool allow) {
 #if defined(__x86_64__)
   vector_partitions_allowed.store(allow, std::memory_order_relaxed);

@@ -9,6 +9,7 @@
 
 namespace trevik {
 
+struct ConstructionTables;
 struct JobState;
 
 // Scores a threshold test on continuous attribute `att` over cases
@@ -53,6 +54,12 @@ void SortByValue(JobState& job, int first, int last, int att);
 // partitioned in vectors, and 6 bytes a rank of the longest guided one); the
 // next partition takes them again.
 void ReleasePartitionScratch();
+
+// Gives back the value sorts' scratch, which is as long as the training set,
+// once a tree is grown and the next will not need it soon: the next sort
+// takes it again. The snapshot of a node's cases and the value columns it
+// described are marked as gone.
+void ReleaseSortScratch(ConstructionTables& tables);
 
 // Whether sorts may partition keys four at a time, and guided ones ranks
 // eight at a time, where the processor can (the default); the result is the

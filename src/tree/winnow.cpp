@@ -121,6 +121,9 @@ void WinnowAttributes(JobState& job) {
   }
 
   ReportWinnowed(job);
+  // The trial trees' sort tables would be held while the final tree's,
+  // twice as long, are made.
+  ReleaseSortScratch(job.tables);
   problem.cases = std::move(w.saved_order);
   job.winnow = WinnowState{};
   job.current_stage = 0;  // no stage text is shown for the return to idle

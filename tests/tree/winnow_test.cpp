@@ -130,6 +130,10 @@ TEST(WinnowAttributes, ReportsWhatIsSwitchedOff) {
     EXPECT_EQ(job->problem.CaseCount, count);
     EXPECT_EQ(job->current_stage, 0);
     EXPECT_EQ(job->winnow.trial_tree, nullptr);
+    // The trial trees' sort tables are given back before the final tree
+    // makes its own, twice as long.
+    EXPECT_EQ(job->tables.sort_keys.capacity(), 0u);
+    EXPECT_EQ(job->tables.sort_info.capacity(), 0u);
   }
 }
 
