@@ -4,6 +4,6 @@
 
 namespace trevik {
 
-void GiveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, LargeBlockBytes); }
+void GiveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, MappedBlockMin); }
 
 }  // namespace trevik
