@@ -7,7 +7,7 @@ A speed-up must never change a result: build the engine before the change
 into a reference binary, then
 
     bench/compare_engines.py --ref /tmp/trevik-cli-ref --new build/src/trevik-cli \
-        ../shared/datasets/* /tmp/syn/s10000
+        datasets/* /tmp/syn/s10000
 
 Each data-set argument is a folder holding STEM.names, STEM.data and maybe
 STEM.test (STEM = the folder's name). Exit status 0 when everything matched.

@@ -38,7 +38,7 @@ add_executable(trevik-screenshots EXCLUDE_FROM_ALL ui/screenshots_main.cpp ${TRE
 set_target_properties(trevik-screenshots PROPERTIES AUTORCC ON)
 target_link_libraries(trevik-screenshots PRIVATE trevik_gui)
 target_compile_definitions(trevik-screenshots PRIVATE
-  TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/../shared/datasets")
+  TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/datasets")
 
 include(GNUInstallDirs)
 install(TARGETS trevik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
