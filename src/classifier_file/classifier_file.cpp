@@ -14,13 +14,12 @@
 
 #include "input/costs.h"
 #include "input/item_reader.h"
+#include "model/release.h"
 #include "model/value_text.h"
 #include "run/job_state.h"
 
 namespace trevik {
 namespace {
-
-constexpr const char* kRelease = "1.16";
 
 // Detail texts of error 30: failed name lookups and the end of the file,
 // then what else makes a file unusable.
@@ -149,7 +148,7 @@ void WriteHeader(JobState& job) {
   ClassifierFileState& file = job.classifier_file;
   const Problem& problem = job.problem;
   char id[128];
-  std::snprintf(id, sizeof id, "id=\"Trevik/Mallo %s %d-%d%d-%d%d\"\n", kRelease, job.job_year,
+  std::snprintf(id, sizeof id, "id=\"Trevik/Mallo %s %d-%d%d-%d%d\"\n", Release, job.job_year,
                 job.job_month / 10, job.job_month % 10, job.job_day / 10, job.job_day % 10);
   WriteText(file, id);
   if (job.costs.present()) WriteText(file, "costs=\"1\"\n");

@@ -9,6 +9,7 @@
 #include "input/case_reader.h"
 #include "input/costs.h"
 #include "input/names_reader.h"
+#include "model/release.h"
 #include "run/boost.h"
 #include "run/cross_validation.h"
 #include "run/evaluate.h"
@@ -19,7 +20,6 @@ namespace trevik {
 namespace {
 
 constexpr const char* kProductName = "Trevik";
-constexpr const char* kRelease = "Release 1.16";
 
 using Clock = std::chrono::steady_clock;
 
@@ -161,7 +161,7 @@ std::string HeaderDateText(int year, int month, int day, int weekday, int hour, 
 }
 
 void WriteReportHeader(JobState& job, const std::string& suffix) {
-  std::string title = std::string(kProductName) + suffix + " [" + kRelease + "]";
+  std::string title = std::string(kProductName) + suffix + " [Release " + Release + "]";
   std::tm local{};
   std::time_t now = job.job_time != 0 ? static_cast<std::time_t>(job.job_time) : std::time(nullptr);
   localtime_r(&now, &local);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "model/release.h"
 #include "ui/write_all.h"
 
 namespace trevik {
@@ -108,7 +109,7 @@ std::string FileErrorText(FileError kind, const std::string& text) {
   return text;
 }
 
-std::string AboutText() { return std::string("Trevik Release ") + "1.16"; }
+std::string AboutText() { return std::string("Trevik Release ") + Release; }
 
 std::vector<std::string> FindEditors(const std::function<bool(const std::string&)>& is_program) {
   std::vector<std::string> found;
