@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "run/options.h"
+#include "model/options.h"
 #include "ui/settings_file.h"
 
 namespace {

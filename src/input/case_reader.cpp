@@ -495,11 +495,11 @@ void StartWithNoCases(Problem& problem) {
 // After each case kept: a stop asked for ends the reading, and the counter
 // moves on every hundredth case.
 void CountKept(JobState& job, TextSource& file, int kept) {
-  if (job.StopRequested()) {
+  if (job.progress.StopRequested()) {
     file.Close();
-    job.StopIfRequested();
+    job.progress.StopIfRequested();
   }
-  if (kept > 0 && kept % 100 == 0) job.ShowCounter("Case", kept);
+  if (kept > 0 && kept % 100 == 0) job.progress.ShowCounter("Case", kept);
 }
 
 }  // namespace
@@ -532,7 +532,7 @@ void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown
     }
   }
   file.Close();
-  job.ShowCounter("", -1);
+  job.progress.ShowCounter("", -1);
   job.rereading = false;
 }
 
@@ -563,7 +563,7 @@ bool CaseBlocks::Next(int count) {
     if (ReadCase(reading_->reader) == nullptr) {
       done_ = true;
       file_.Close();
-      job_.ShowCounter("", -1);
+      job_.progress.ShowCounter("", -1);
       break;
     }
     CountKept(job_, file_, before_ + problem.CaseCount++);

@@ -142,13 +142,13 @@ void RuleFormer::Walk(const TreeNode& node, int depth) {
   }
 
   if (depth > 0 && node.case_weight >= 1) {
-    job_.StopIfRequested();
+    job_.progress.StopIfRequested();
     working_count_ = fail_count_;
     working_depth_sum_ = fail_depth_sum_;
     int target = job_.costs.present() ? MajorityClass(node.freq, 1, problem_.ClassCount) : node.node_class;
     Simplify(depth, target);
   }
-  if (node.IsLeaf()) job_.AddProgress(node.case_weight);
+  if (node.IsLeaf()) job_.progress.AddProgress(node.case_weight);
 }
 
 // Codes every case by what node's test makes of its value, so that each
@@ -383,8 +383,8 @@ bool SameRule(const Rule& rule, const std::vector<Condition>& conditions, int co
 }
 
 RuleSet FormCandidateRules(JobState& job, const TreeNode& tree) {
-  job.SetStage(StageFormingRules);
-  job.AddProgress(-static_cast<float>(job.problem.CaseCount));
+  job.progress.SetStage(StageFormingRules);
+  job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount));
   RuleFormer former(job, tree);
   return former.Form(tree);
 }

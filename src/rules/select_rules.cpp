@@ -355,7 +355,7 @@ void RuleSelection::HillClimb() {
   }
   int last = 0;  // 0: every rule's change is computed afresh
   for (;;) {
-    job_.StopIfRequested();
+    job_.progress.StopIfRequested();
     const double errors = Errors();
     RecomputeToggleErrorChanges(last);
     const double current = CodeLength(tables, case_count_, class_count_, s, bits, errors);
@@ -388,7 +388,7 @@ void RuleSelection::HillClimb() {
     }
     Toggle(candidate);
     toggle_error_change_[candidate] = -toggle_error_change_[candidate];
-    job_.AddProgress(1);
+    job_.progress.AddProgress(1);
     last = candidate;
   }
 }
@@ -442,7 +442,7 @@ void RuleSelection::OrderByUtility(std::vector<int>& order) {
   std::vector<int> removed;
   int last = 0;
   for (;;) {
-    job_.StopIfRequested();
+    job_.progress.StopIfRequested();
     RecomputeToggleErrorChanges(last);
     int best = 0;
     for (int r = 1; r <= rule_count_; ++r) {
@@ -488,8 +488,8 @@ void RuleSelection::OrderAndKeepSelected() {
 }
 
 void SelectRules(JobState& job, RuleSet& rules) {
-  job.SetStage(StageSelectingRules);
-  job.AddProgress(-static_cast<float>(rules.RuleCount));
+  job.progress.SetStage(StageSelectingRules);
+  job.progress.AddProgress(-static_cast<float>(rules.RuleCount));
   RuleSelection selection(job, rules);
   selection.Prepare();
   selection.InitialSelection();

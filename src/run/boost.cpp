@@ -96,8 +96,8 @@ void BuildTrial(JobState& job, int t, int first_grown_case) {
   classifiers.current_trial = t;
   classifiers.last_built = t;
 
-  job.SetStage(StageConstructingTree);
-  job.AddProgress(-static_cast<float>(problem.CaseCount));
+  job.progress.SetStage(StageConstructingTree);
+  job.progress.AddProgress(-static_cast<float>(problem.CaseCount));
   GrowTree(job, first_grown_case, problem.CaseCount - 1, 0, classifiers.grown[t]);
 
   // Growing used the boosted weights; pruning and rules use them blended
@@ -109,8 +109,8 @@ void BuildTrial(JobState& job, int t, int first_grown_case) {
     }
   }
 
-  job.SetStage(StageSimplifyingTree);
-  job.AddProgress(-static_cast<float>(problem.CaseCount));
+  job.progress.SetStage(StageSimplifyingTree);
+  job.progress.AddProgress(-static_cast<float>(problem.CaseCount));
   // Nothing reads the unpruned tree once pruning starts, so it is pruned in
   // place rather than copied: a copy would double the largest tree held.
   classifiers.pruned[t] = std::move(classifiers.grown[t]);
@@ -177,7 +177,7 @@ void BuildClassifiers(JobState& job) {
   for (int t = 0; t < job.options.Trials; ++t) {
     if (job.options.Trials > 1) {
       job.report.Printf("\n-----  Trial %d:  -----\n", t);
-      job.ShowCounter("Trial", t);
+      job.progress.ShowCounter("Trial", t);
     }
     BuildTrial(job, t, first_grown_case);
     if (t == job.options.Trials - 1) break;
@@ -192,7 +192,7 @@ void BuildClassifiers(JobState& job) {
     if (!Reweight(job, t, case_wrong, boost_factor_product, first_grown_case)) break;
   }
 
-  job.ShowCounter("", -1);
+  job.progress.ShowCounter("", -1);
   if (job.options.Boost && job.options.Trials <= 2) {
     job.report.Write("\n*** boosting abandoned (too few classifiers)\n");
     job.options.Trials = 1;

@@ -182,7 +182,7 @@ void RunCrossValidation(JobState& job) {
   int position = 0;
 
   for (int f = 0; f < folds; ++f) {
-    job.ShowCounter("Fold", f);
+    job.progress.ShowCounter("Fold", f);
     report.Printf("\n\n[ Fold %d ]\n", f);
     const int h = f < folds - r ? q : q + 1;
 
@@ -206,7 +206,7 @@ void RunCrossValidation(JobState& job) {
     job.options.Trials = kept_trials;
   }
 
-  job.ShowCounter("", -1);
+  job.progress.ShowCounter("", -1);
   problem.CaseCount = n;
   WriteFoldSummary(job, results);
   WriteConfusionMatrix(job, totals.confusion);

@@ -136,7 +136,7 @@ void EvaluateClassifiers(JobState& job, bool with_confusion_matrix) {
         const int predicted = rulesets ? ClassifyByRuleSet(job, c, *job.classifiers.rulesets[t])
                                        : ClassifyByTree(job, c, job.classifiers.pruned[t].get());
         Count(job, c, predicted, tally, counted);
-        job.AddProgress(1);
+        job.progress.AddProgress(1);
       }
     }
     const int size = rulesets ? job.classifiers.rulesets[t]->RuleCount : TreeSize(*job.classifiers.pruned[t]);

@@ -71,7 +71,7 @@ void ReadTrainingData(JobState& job) {
     problem.attributes[a].has_not_applicable = false;
   }
 
-  job.SetStage(StageReadingTraining);
+  job.progress.SetStage(StageReadingTraining);
   TextSource data;
   if (!data.OpenFile(job.StemPath(".data"))) job.errors.ReportError(0, "", "");
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
@@ -103,12 +103,12 @@ void EvaluateOnTestData(JobState& job) {
   const char* extension = job.options.SampleFraction != 0 ? ".data" : ".test";
   if (!test.OpenFile(job.StemPath(extension))) return;
   job.problem.FreeCases();
-  job.SetStage(StageReadingTest);
+  job.progress.SetStage(StageReadingTest);
   job.report.Write("\n");
   ReadCases(job, test, false, false);
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
-  job.SetStage(StageEvaluatingTest);
-  job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
+  job.progress.SetStage(StageEvaluatingTest);
+  job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
   EvaluateClassifiers(job, true);
 }
 
@@ -119,13 +119,13 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
   // always built, and the tables have one entry more than there are trials.
   if (job.options.Trials < 1) job.options.Trials = 1;
 
-  job.SetStage(StageAllocatingTables);
+  job.progress.SetStage(StageAllocatingTables);
   AllocateTreeTables(job);
   if (job.options.RuleSets) job.classifiers.rulesets.resize(static_cast<size_t>(job.options.Trials) + 1);
 
   if (job.options.Winnow) {
-    job.SetStage(StageWinnowing);
-    job.AddProgress(-static_cast<float>(job.problem.AttributeCount));
+    job.progress.SetStage(StageWinnowing);
+    job.progress.AddProgress(-static_cast<float>(job.problem.AttributeCount));
     WinnowAttributes(job);
   }
 
@@ -138,8 +138,8 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     job.tables = ConstructionTables{};
     job.rule_tables = RuleTables{};
     job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
-    job.SetStage(StageEvaluatingTraining);
-    job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
+    job.progress.SetStage(StageEvaluatingTraining);
+    job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
     EvaluateClassifiers(job, true);
     EvaluateOnTestData(job);
   }
@@ -200,12 +200,12 @@ void ResetRunState(JobState& job) {
   job.winnow = WinnowState{};
   job.errors.ErrorCount = 0;
   job.errors.reading_case = 0;
-  job.current_stage = 0;
+  job.progress.current_stage = 0;
   if (!job.options.Boost) job.options.Trials = 1;
 }
 
 void CleanupJob(JobState& job) {
-  job.SetStage(StageCleaningUp);
+  job.progress.SetStage(StageCleaningUp);
   job.report.Close();
   job.errors.output = nullptr;
   AbandonClassifierFile(job);
@@ -217,13 +217,13 @@ void CleanupJob(JobState& job) {
   job.tables = ConstructionTables{};
   job.classify = ClassifyState{};
   job.problem = Problem{};
-  job.SetStage(StageIdle);
+  job.progress.SetStage(StageIdle);
 }
 
 JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
                               const std::string& folder, const std::string& stem) {
   Clock::time_point start = Clock::now();
-  job.progress = &progress;
+  job.progress.sink = &progress;
   job.errors.messages = &progress;
   job.options = options;
   job.folder = folder;
@@ -264,7 +264,7 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   // A report that could not be written completely is a failed run.
   if (job.report.failed() && outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
   progress.FinishJob(outcome);
-  job.progress = nullptr;
+  job.progress.sink = nullptr;
   job.errors.messages = nullptr;
   return outcome;
 }

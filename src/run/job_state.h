@@ -15,8 +15,8 @@
 #include "model/report.h"
 #include "rules/rule_tables.h"
 #include "rules/ruleset.h"
-#include "run/options.h"
-#include "run/progress.h"
+#include "model/options.h"
+#include "model/progress.h"
 #include "tree/classify.h"
 #include "tree/construction_tables.h"
 #include "tree/tree_node.h"
@@ -53,14 +53,13 @@ struct JobState {
   ErrorReporter errors;
   Report report;                 // FileStem.out while a job runs
   ClassifierFileState classifier_file;  // the classifier file being written or read
-  Progress* progress = nullptr;  // null: nothing shown, never stopped
+  JobProgress progress;          // the stage, and where progress and stop requests go
   // Called before an implicit definition reads an attribute's slot; set only
   // while interactive prediction runs.
   ValueRequestHook* value_request = nullptr;
 
   std::string folder;            // folder of the data set ("" = current directory)
   std::string file_stem;         // FileStem: file name without folder and ".data"
-  int current_stage = 0;
   int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
   bool rereading = false;        // hold-out pass over FileStem.data
   long long job_time = 0;        // calendar time at the job's start
@@ -74,25 +73,6 @@ struct JobState {
     return folder.empty() ? errors.CurrentFileName : folder + "/" + errors.CurrentFileName;
   }
   bool InJob() const { return report.IsOpen(); }
-
-  void SetStage(int stage) {
-    current_stage = stage;
-    if (progress != nullptr) progress->SetStage(stage);
-  }
-  void AddProgress(float x) {
-    if (progress != nullptr) progress->AddProgress(x);
-  }
-  void ShowCounter(const char* label, int n) {
-    if (progress != nullptr) progress->ShowCounter(label, n);
-  }
-  bool StopRequested() { return progress != nullptr && progress->StopRequested(); }
-  // Ends the job (throws JobEnded) when the user has asked to stop.
-  void StopIfRequested() {
-    if (StopRequested()) {
-      ShowCounter("", -1);
-      throw JobEnded{JobEnded::Reason::Stopped};
-    }
-  }
 };
 
 }  // namespace trevik

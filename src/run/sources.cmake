@@ -4,5 +4,4 @@ list(APPEND ENGINE_SOURCES
   run/cross_validation.cpp
   run/job.cpp
   run/large_stack.cpp
-  run/progress.cpp
 )

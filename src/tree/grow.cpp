@@ -6,7 +6,7 @@
 
 #include "model/value_text.h"
 #include "run/job_state.h"
-#include "run/progress.h"
+#include "model/progress.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
 #include "tree/info.h"
@@ -142,7 +142,7 @@ int ChooseTest(JobState& job, int first, int last, double W, double b) {
 }
 
 void ReportLeaf(JobState& job, double W) {
-  if (job.current_stage == StageConstructingTree) job.AddProgress(static_cast<float>(W));
+  if (job.progress.current_stage == StageConstructingTree) job.progress.AddProgress(static_cast<float>(W));
 }
 
 }  // namespace
@@ -201,7 +201,7 @@ void ResetCaseWeights(JobState& job) {
   }
   tables.all_weights_one = !costs;
 
-  if (job.current_stage == StageWinnowing) {
+  if (job.progress.current_stage == StageWinnowing) {
     tables.avg_gain_weight = 0;
     tables.count_penalty_weight = 0;
     return;
@@ -222,7 +222,7 @@ void ResetCaseWeights(JobState& job) {
 }
 
 void GrowTree(JobState& job, int first, int last, int level, Tree& out) {
-  job.StopIfRequested();
+  job.progress.StopIfRequested();
   ConstructionTables& tables = job.tables;
   const int class_count = job.problem.ClassCount;
 

@@ -284,7 +284,7 @@ float ExtraErrors(const JobState& job, float N, float e) {
 }
 
 float PruneAndEstimate(JobState& job, TreeNode& node, int first, int last, int level, int flags) {
-  job.StopIfRequested();
+  job.progress.StopIfRequested();
   const bool change = (flags & PruneChangeTree) != 0;
   const int class_count = job.problem.ClassCount;
 
@@ -304,8 +304,8 @@ float PruneAndEstimate(JobState& job, TreeNode& node, int first, int last, int l
   }
 
   if (node.IsLeaf()) {
-    if ((flags & PruneShowProgress) != 0 && job.current_stage == StageSimplifyingTree) {
-      job.AddProgress(node.case_weight);
+    if ((flags & PruneShowProgress) != 0 && job.progress.current_stage == StageSimplifyingTree) {
+      job.progress.AddProgress(node.case_weight);
     }
     const float estimate = E + extra;
     if (change) node.error_weight = estimate;
@@ -348,7 +348,7 @@ float PruneAndEstimate(JobState& job, TreeNode& node, int first, int last, int l
 
 void SimplifyTree(JobState& job, TreeNode& tree, bool first_trial) {
   int flags = PruneChangeTree | PruneRegrowRaised;
-  if (job.current_stage != StageWinnowing) {
+  if (job.progress.current_stage != StageWinnowing) {
     flags = first_trial ? PruneChangeTree | PruneRegrowRaised | PruneShowProgress
                         : PruneChangeTree | PruneShowProgress;
   }

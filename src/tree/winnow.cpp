@@ -44,7 +44,7 @@ void MarkHarmfulAttributes(JobState& job, int k, float errs, int half) {
   Problem& problem = job.problem;
   const int n = problem.CaseCount;
   for (int a = 1; a <= problem.AttributeCount; ++a) {
-    job.StopIfRequested();
+    job.progress.StopIfRequested();
     if (w.largest_weight[a] == 0) continue;
     w.never_used[a] = false;
     SwitchOff(problem, a);
@@ -92,7 +92,7 @@ void WinnowAttributes(JobState& job) {
 
   float previous_errs = 0;
   for (int k = 1;; ++k) {
-    job.StopIfRequested();
+    job.progress.StopIfRequested();
     GrowTrialTree(job, half);
     const float errs = HoldOutErrors(job, *w.trial_tree, half, n - 1);
     if (k > 1 && errs > previous_errs) {
@@ -126,7 +126,7 @@ void WinnowAttributes(JobState& job) {
   ReleaseSortScratch(job.tables);
   problem.cases = std::move(w.saved_order);
   job.winnow = WinnowState{};
-  job.current_stage = 0;  // no stage text is shown for the return to idle
+  job.progress.current_stage = 0;  // no stage text is shown for the return to idle
 }
 
 float HoldOutErrors(JobState& job, const TreeNode& tree, int first, int last) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "run/options.h"
+#include "model/options.h"
 #include "run/progress.h"
 #include "ui/main_window_logic.h"
 #include "ui/message_boxes.h"

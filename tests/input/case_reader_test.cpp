@@ -45,8 +45,10 @@ std::vector<int> Ids(const Problem& problem) {
   return ids;
 }
 
-class RecordingProgress : public SilentProgress {
+class RecordingProgress : public ProgressSink {
  public:
+  void SetStage(int) override {}
+  void AddProgress(float) override {}
   void ShowCounter(const char* label, int n) override { counters.emplace_back(label, n); }
   bool StopRequested() override { return stop; }
   std::vector<std::pair<std::string, int>> counters;
@@ -415,7 +417,7 @@ TEST(ReadCases, TestCasesAppendToTheCasesHeld) {
 TEST(ReadCases, CounterEveryHundredCases) {
   std::unique_ptr<JobState> job = JobWithNames("yes, no.\nn: continuous.\n");
   RecordingProgress progress;
-  job->progress = &progress;
+  job->progress.sink = &progress;
   ASSERT_TRUE(ReadCasesText(*job, Records(250) + "1, ?\n"));
   EXPECT_EQ(progress.counters,
             (std::vector<std::pair<std::string, int>>{{"Case", 100}, {"Case", 200}, {"", -1}}));
@@ -425,7 +427,7 @@ TEST(ReadCases, StopRequestEndsAfterTheStoredCase) {
   std::unique_ptr<JobState> job = JobWithNames("yes, no.\nn: continuous.\n");
   RecordingProgress progress;
   progress.stop = true;
-  job->progress = &progress;
+  job->progress.sink = &progress;
   TextSource file;
   file.OpenText("1, ?\n2, yes\n3, yes\n");
   try {
@@ -464,7 +466,7 @@ TEST(CaseBlocks, ReadTheCasesAndMessagesOfReadCasesInEveryBlockSize) {
 
   std::unique_ptr<JobState> whole = JobWithNames(names);
   RecordingProgress whole_progress;
-  whole->progress = &whole_progress;
+  whole->progress.sink = &whole_progress;
   ASSERT_TRUE(ReadCasesText(*whole, records, false, true));
   std::vector<std::string> expected;
   for (int i = 0; i < whole->problem.CaseCount; ++i) {
@@ -478,7 +480,7 @@ TEST(CaseBlocks, ReadTheCasesAndMessagesOfReadCasesInEveryBlockSize) {
     SCOPED_TRACE(block);
     std::unique_ptr<JobState> job = JobWithNames(names);
     RecordingProgress progress;
-    job->progress = &progress;
+    job->progress.sink = &progress;
     job->errors.CurrentFileName = "t.data";
     TextSource file;
     file.OpenText(records);

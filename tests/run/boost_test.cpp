@@ -247,7 +247,7 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
         ++grown_checked;
       }
     });
-    job->progress = &probe;
+    job->progress.sink = &probe;
     BuildClassifiers(*job);
     ASSERT_EQ(inputs.size(), 2u);
     EXPECT_EQ(grown_checked, 2);
@@ -315,7 +315,7 @@ TEST(Boosting, CorrectlyClassifiedCasesKeepAtLeastAThousandthOfAWeight) {
     for (int i = 0; i < j.problem.CaseCount; ++i) w = std::min(w, CaseWeight(j.problem.cases[i]));
     lightest.push_back(w);
   });
-  job->progress = &probe;
+  job->progress.sink = &probe;
   BuildClassifiers(*job);
   ASSERT_FALSE(lightest.empty());
   EXPECT_GE(*std::min_element(lightest.begin(), lightest.end()), 0.001f);
@@ -334,7 +334,7 @@ TEST(Boosting, LargeDataLeavesTheLightestCasesOutOfGrowing) {
     if (stage == StageSimplifyingTree)
       grown_weight.push_back(j.classifiers.grown[j.classifiers.current_trial]->case_weight);
   });
-  job->progress = &probe;
+  job->progress.sink = &probe;
   BuildClassifiers(*job);
   ASSERT_EQ(inputs.size(), 6u);
   ASSERT_EQ(grown_weight.size(), 6u);

@@ -74,7 +74,7 @@ TEST(RunCrossValidation, EachCaseIsHeldOutInExactlyOneFold) {
     std::unique_ptr<JobState> job = testing::PrepareJob(
         kDiagonalNames, Cases(row.cases), CrossValidated(row.folds), testing::MakeTempFolder("xval"));
     FoldRecorder recorder;
-    job->progress = &recorder;
+    job->progress.sink = &recorder;
     job->classify.hooks = &recorder;
     const std::vector<Case> all(job->problem.cases.begin(), job->problem.cases.end());
     RunCrossValidation(*job);

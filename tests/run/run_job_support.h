@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/job_state.h"
+#include "run/progress.h"
 
 namespace trevik::testing {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "run/progress.h"
+#include "model/progress.h"
 #include "tree/grow.h"
 
 namespace trevik::testing {
@@ -54,7 +54,7 @@ void PrepareToGrow(JobState& job) {
   job.tables.all_weights_one = all_one;
   job.tables.avg_gain_weight = 1;
   job.tables.count_penalty_weight = 0;
-  job.current_stage = StageConstructingTree;
+  job.progress.current_stage = StageConstructingTree;
 }
 
 int TreeDepth(const TreeNode& tree) {

@@ -33,7 +33,7 @@ std::unique_ptr<JobState> ReadDataset(const Dataset& set) {
   EXPECT_TRUE(testing::ReadCasesText(*job, testing::ReadFile(stem + ".data")));
   job->options.Subsets = set.subsets;
   AllocateTreeTables(*job);
-  job->current_stage = 3;
+  job->progress.current_stage = 3;
   ResetCaseWeights(*job);
   return job;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "run/large_stack.h"
-#include "run/progress.h"
+#include "model/progress.h"
 #include "support/tree_support.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
@@ -72,7 +72,7 @@ TEST(ResetCaseWeights, WeightsAndThresholdWeights) {
     for (int i = 0; i < row.cases; ++i) cases.push_back({1 + i % row.classes, {X(1)}, 0.25f});
     auto job = MakeTreeJob(row.classes, {{"x"}}, cases);
     job->tables.attributes_winnowed = row.winnowed;
-    job->current_stage = row.stage;
+    job->progress.current_stage = row.stage;
     ResetCaseWeights(*job);
     EXPECT_FLOAT_EQ(job->tables.avg_gain_weight, row.avg_gain_weight);
     EXPECT_FLOAT_EQ(job->tables.count_penalty_weight, row.count_penalty_weight);

@@ -464,10 +464,10 @@ TEST_P(SimplifyOnDataset, PrunedTreeIsSmallerAndSound) {
   AllocateTreeTables(*job);
   ResetCaseWeights(*job);
   Tree grown;
-  job->SetStage(StageConstructingTree);
+  job->progress.SetStage(StageConstructingTree);
   GrowTree(*job, 0, job->problem.CaseCount - 1, 0, grown);
   Tree pruned = CopyTree(*grown);
-  job->SetStage(StageSimplifyingTree);
+  job->progress.SetStage(StageSimplifyingTree);
   SimplifyTree(*job, *pruned, true);
   SnapThresholds(*job, *pruned);
   if (set.fuzzy) SetSoftBounds(*job, *pruned);

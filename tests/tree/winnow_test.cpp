@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/progress.h"
+#include "model/progress.h"
 #include "tree/prune_fixture.h"
 
 namespace trevik {
@@ -116,7 +116,7 @@ TEST(WinnowAttributes, ReportsWhatIsSwitchedOff) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto job = LoadJob(row.names, row.data);
-    job->current_stage = StageWinnowing;
+    job->progress.current_stage = StageWinnowing;
     const std::vector<Case> order = job->problem.cases;
     const int count = job->problem.CaseCount;
     WinnowAttributes(*job);
@@ -128,7 +128,7 @@ TEST(WinnowAttributes, ReportsWhatIsSwitchedOff) {
     EXPECT_EQ(job->tables.attributes_winnowed, row.excluded != std::vector<bool>(row.excluded.size(), false));
     EXPECT_EQ(job->problem.cases, order);
     EXPECT_EQ(job->problem.CaseCount, count);
-    EXPECT_EQ(job->current_stage, 0);
+    EXPECT_EQ(job->progress.current_stage, 0);
     EXPECT_EQ(job->winnow.trial_tree, nullptr);
     // The trial trees' sort tables are given back before the final tree
     // makes its own, twice as long.
@@ -138,9 +138,12 @@ TEST(WinnowAttributes, ReportsWhatIsSwitchedOff) {
 }
 
 // Asks to stop at the n-th question (never when n is 0); counts them.
-class StopAt : public SilentProgress {
+class StopAt : public ProgressSink {
  public:
   explicit StopAt(int n) : stop_at_(n) {}
+  void SetStage(int) override {}
+  void AddProgress(float) override {}
+  void ShowCounter(const char*, int) override {}
   bool StopRequested() override { return ++asked_ == stop_at_; }
   int asked_ = 0;
 
@@ -152,18 +155,18 @@ TEST(WinnowAttributes, StopAnywhereLeavesStateCleanupCanRelease) {
   StopAt count(0);
   {
     auto job = LoadJob(kWinnowNames, WinnowData('y', 'y'));
-    job->current_stage = StageWinnowing;
-    job->progress = &count;
+    job->progress.current_stage = StageWinnowing;
+    job->progress.sink = &count;
     WinnowAttributes(*job);
   }
   ASSERT_GT(count.asked_, 10);  // two trials, each asking per node and attribute
   for (int n = 1; n <= count.asked_; ++n) {
     SCOPED_TRACE(n);
     auto job = LoadJob(kWinnowNames, WinnowData('y', 'y'));
-    job->current_stage = StageWinnowing;
+    job->progress.current_stage = StageWinnowing;
     const int count = job->problem.CaseCount;
     StopAt stop(n);
-    job->progress = &stop;
+    job->progress.sink = &stop;
     EXPECT_THROW(WinnowAttributes(*job), JobEnded);
     ReleaseWinnowState(*job);
     EXPECT_EQ(job->problem.CaseCount, count);

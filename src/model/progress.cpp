@@ -1,4 +1,4 @@
-#include "run/progress.h"
+#include "model/progress.h"
 
 namespace trevik {
 
