@@ -75,10 +75,10 @@ std::unique_ptr<JobState> MakeJob(int cases, bool rulesets = false) {
   job->options.RuleSets = rulesets;
   trevik::TextSource names;
   names.OpenText(NamesText());
-  trevik::ReadNamesFile(*job, names);
+  trevik::ReadNamesFile(job->problem, job->errors, names, job->job_year);
   trevik::TextSource data;
   data.OpenText(DataText(cases, 1));
-  trevik::ReadCases(*job, data, true, false);
+  trevik::ReadCases(job->Reading(), data, true, false);
   trevik::AllocateTreeTables(*job);
   trevik::ResetCaseWeights(*job);
   return job;
@@ -200,10 +200,10 @@ void BM_ReadCasesInMemory(benchmark::State& state) {
     job.errors.output = &job.report;
     trevik::TextSource names;
     names.OpenText(NamesText());
-    trevik::ReadNamesFile(job, names);
+    trevik::ReadNamesFile(job.problem, job.errors, names, job.job_year);
     trevik::TextSource source;
     source.OpenText(data);
-    trevik::ReadCases(job, source, true, false);
+    trevik::ReadCases(job.Reading(), source, true, false);
     benchmark::DoNotOptimize(job.problem.cases.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

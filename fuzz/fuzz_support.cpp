@@ -47,21 +47,22 @@ bool ReadNames(JobState& job, const std::string& text) {
   TextSource file;
   file.OpenText(text);
   job.errors.CurrentFileName = "t.names";
-  return ReadEndingJob([&] { ReadNamesFile(job, file); });
+  return ReadEndingJob([&] { ReadNamesFile(job.problem, job.errors, file, job.job_year); });
 }
 
 bool ReadData(JobState& job, const std::string& text, bool training, bool keep_unknown_class) {
   TextSource file;
   file.OpenText(text);
   job.errors.CurrentFileName = "t.data";
-  return ReadEndingJob([&] { ReadCases(job, file, training, keep_unknown_class); });
+  return ReadEndingJob([&] { ReadCases(job.Reading(), file, training, keep_unknown_class); });
 }
 
 bool ReadCosts(JobState& job, const std::string& text) {
   TextSource file;
   file.OpenText(text);
   job.errors.CurrentFileName = "t.costs";
-  return ReadEndingJob([&] { ReadCostsFile(job, file); });
+  return ReadEndingJob(
+      [&] { ReadCostsFile(job.problem, job.errors, file, job.costs, job.options.MinCases); });
 }
 
 const std::string& ScratchFolder() {

@@ -346,7 +346,8 @@ void ReadCostsOfClassifier(JobState& job) {
   const std::string file_name = job.errors.CurrentFileName;
   const int line_number = job.errors.LineNumber;
   TextSource costs;
-  if (costs.OpenFile(job.StemPath(".costs"))) ReadCostsFile(job, costs);
+  if (costs.OpenFile(job.StemPath(".costs")))
+    ReadCostsFile(job.problem, job.errors, costs, job.costs, job.options.MinCases);
   job.errors.CurrentFileName = file_name;
   job.errors.LineNumber = line_number;
 }

@@ -87,7 +87,7 @@ LoadResult LoadClassifier(JobState& job) {
     if (!names.OpenFile(job.StemPath(".names"))) {
       return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + job.file_stem + "\n");
     }
-    ReadNamesFile(job, names);
+    ReadNamesFile(job.problem, job.errors, names, job.job_year);
 
     std::optional<FileTime> tree_time = ReadableFileTime(job.StemPath(".tree"));
     std::optional<FileTime> rules_time = ReadableFileTime(job.StemPath(".rules"));

@@ -34,7 +34,7 @@ int ClassifyCases(JobState& job, const std::string& case_path) {
   // kept), a block at a time: memory stays that of one block, and each
   // case is classified while its record is still in the cache.
   job.options.SampleFraction = 0;
-  CaseBlocks blocks(job, file);
+  CaseBlocks blocks(job.Reading(), file);
   AllocateClassifyTables(job);
 
   const Problem& problem = job.problem;

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/definition.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 namespace {
@@ -82,13 +80,17 @@ class NameIndex {
 enum QuickKind : char { QuickNone, QuickNumber, QuickValue };
 
 struct CaseReader {
-  CaseReader(JobState& job, TextSource& file, bool training)
-      : job(job), problem(job.problem), errors(job.errors), items(file, job.errors) {
+  CaseReader(const CaseReading& reading, TextSource& file, bool training, bool rereading)
+      : problem(reading.problem),
+        errors(reading.errors),
+        value_request(reading.value_request),
+        items(file, reading.errors),
+        rereading(rereading) {
     // The unknown flags belong to the training pass of a construction job,
     // and so do new values of collected attributes: elsewhere an unseen value
     // is "<other>", so value_limit is never passed.
-    flags = training && job.InJob();
-    collect = flags && !job.rereading;
+    flags = training && reading.report.IsOpen();
+    collect = flags && !rereading;
     value_index.resize(problem.AttributeCount + 1);
     for (int a = 1; a <= problem.AttributeCount; ++a) {
       const Attribute& att = problem.attributes[a];
@@ -107,10 +109,11 @@ struct CaseReader {
     }
   }
 
-  JobState& job;
   Problem& problem;
   ErrorReporter& errors;
+  ValueRequestHook* value_request;
   ItemReader items;
+  bool rereading;  // the hold-out pass over FileStem.data: its errors were reported before
   bool flags = false;
   bool collect = false;
   std::string item;                    // reused for every item
@@ -129,7 +132,7 @@ void DiscardLastCase(CaseReader& r) {
 
 AttValue Rejected(CaseReader& r, int a, int code) {
   Attribute& att = r.problem.attributes[a];
-  if (!r.job.rereading) r.errors.ReportError(code, att.name, r.item);
+  if (!r.rereading) r.errors.ReportError(code, att.name, r.item);
   // Construction must know that this slot can be unknown.
   if (r.flags) att.has_unknown = true;
   return UnknownValue();
@@ -353,7 +356,7 @@ AttValue ItemValue(CaseReader& r, int a) {
 // The next item of a record; at the end of the file the record is cut off.
 bool NextItem(CaseReader& r) {
   if (r.items.ReadItem(r.item, '\0')) return true;
-  if (!r.job.rereading) r.errors.ReportError(14);
+  if (!r.rereading) r.errors.ReportError(14);
   return false;
 }
 
@@ -384,7 +387,7 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     Attribute& att = problem.attributes[a];
     if (att.IsImplicit()) {
-      c[a] = EvaluateDefinition(r.job, att.definition, c);
+      c[a] = EvaluateDefinition(problem, r.value_request, att.definition, c);
       if (r.flags && IsUnknown(c[a])) att.has_unknown = true;
       if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
       continue;
@@ -412,7 +415,7 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
         return;
       }
       cls = r.class_index.Find(r.item);
-      if (cls == 0 && r.item != "?" && !r.job.rereading) r.errors.ReportError(5, "", r.item);
+      if (cls == 0 && r.item != "?" && !r.rereading) r.errors.ReportError(5, "", r.item);
     }
     CaseClass(c) = cls;
   }
@@ -456,31 +459,30 @@ struct Sample {
   int holdout_keep = 0;  // K: hold-out cases still to keep
 };
 
-Sample StartSample(JobState& job, TextSource& file, bool training) {
+Sample StartSample(const SampleDraw& draw, TextSource& file, bool training) {
   Sample s;
-  const ConstructionOptions& options = job.options;
-  if (options.SampleFraction == 0) return s;
+  if (draw.fraction == 0) return s;
   s.active = true;
-  if (training) job.DataRecordCount = CountRecords(file);
-  job.random.ResetRandom(options.SampleSeed);
+  if (training) draw.record_count = CountRecords(file);
+  draw.random.ResetRandom(draw.seed);
   // int * float is done in float, then + 0.5 in double.
-  s.to_choose = TruncateToInt(job.DataRecordCount * options.SampleFraction + 0.5);
-  s.to_see = job.DataRecordCount;
+  s.to_choose = TruncateToInt(draw.record_count * draw.fraction + 0.5);
+  s.to_see = draw.record_count;
   s.holdout_left = s.to_see - s.to_choose;
   // With a sample under half of the data the hold-out part is cut down to
   // about the sample's size.
-  s.holdout_keep = options.SampleFraction < 0.5 ? s.to_choose : s.to_see - s.to_choose;
+  s.holdout_keep = draw.fraction < 0.5 ? s.to_choose : s.to_see - s.to_choose;
   return s;
 }
 
 // Whether the record just read belongs to this pass.
-bool InThisPass(JobState& job, Sample& s, bool training) {
-  bool chosen = job.random.RandomFraction() < static_cast<double>(s.to_choose) / s.to_see;
+bool InThisPass(const SampleDraw& draw, Sample& s, bool training) {
+  bool chosen = draw.random.RandomFraction() < static_cast<double>(s.to_choose) / s.to_see;
   if (chosen) --s.to_choose;
   --s.to_see;
   if (chosen != training) return false;
   if (training) return true;
-  bool keep = job.holdout_random.Next() / 32767.0 < static_cast<double>(s.holdout_keep) / s.holdout_left;
+  bool keep = draw.holdout.Next() / 32767.0 < static_cast<double>(s.holdout_keep) / s.holdout_left;
   if (keep) --s.holdout_keep;
   --s.holdout_left;
   return keep;
@@ -494,67 +496,65 @@ void StartWithNoCases(Problem& problem) {
 
 // After each case kept: a stop asked for ends the reading, and the counter
 // moves on every hundredth case.
-void CountKept(JobState& job, TextSource& file, int kept) {
-  if (job.progress.StopRequested()) {
+void CountKept(JobProgress& progress, TextSource& file, int kept) {
+  if (progress.StopRequested()) {
     file.Close();
-    job.progress.StopIfRequested();
+    progress.StopIfRequested();
   }
-  if (kept > 0 && kept % 100 == 0) job.progress.ShowCounter("Case", kept);
+  if (kept > 0 && kept % 100 == 0) progress.ShowCounter("Case", kept);
 }
 
 }  // namespace
 
-void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown_class) {
-  Problem& problem = job.problem;
-  job.errors.LineNumber = 1;
-  job.rereading = job.options.SampleFraction != 0 && !training;
+void ReadCases(const CaseReading& reading, TextSource& file, bool training, bool keep_unknown_class) {
+  Problem& problem = reading.problem;
+  reading.errors.LineNumber = 1;
+  const bool rereading = reading.sample.fraction != 0 && !training;
   if (training || problem.CaseCount == 0) {
     StartWithNoCases(problem);
   } else {
     problem.cases.resize(problem.CaseCount);
   }
 
-  Sample sample = StartSample(job, file, training);
-  CaseReader r(job, file, training);
+  Sample sample = StartSample(reading.sample, file, training);
+  CaseReader r(reading, file, training, rereading);
   bool ignoring_written = false;
   while (Case c = ReadCase(r)) {
-    if (sample.active && !InThisPass(job, sample, training)) {
+    if (sample.active && !InThisPass(reading.sample, sample, training)) {
       DiscardLastCase(r);
       continue;
     }
     if (keep_unknown_class || ValueNumber(c[0]) != 0) {
-      CountKept(job, file, problem.CaseCount++);
+      CountKept(reading.progress, file, problem.CaseCount++);
     } else {
-      if (!ignoring_written && job.InJob())
-        job.report.Write("*** ignoring cases with bad or unknown class\n");
+      if (!ignoring_written && reading.report.IsOpen())
+        reading.report.Write("*** ignoring cases with bad or unknown class\n");
       ignoring_written = true;
       DiscardLastCase(r);
     }
   }
   file.Close();
-  job.progress.ShowCounter("", -1);
-  job.rereading = false;
+  reading.progress.ShowCounter("", -1);
 }
 
 struct CaseBlocks::Reading {
-  Reading(JobState& job, TextSource& file) : reader(job, file, false) {}
+  Reading(const CaseReading& reading, TextSource& file) : reader(reading, file, false, false) {}
   CaseReader reader;
 };
 
-CaseBlocks::CaseBlocks(JobState& job, TextSource& file) : job_(job), file_(file) {
-  job.errors.LineNumber = 1;
-  job.errors.cases_before = 0;
-  job.rereading = false;
-  StartWithNoCases(job.problem);
-  reading_ = std::make_unique<Reading>(job, file);
+CaseBlocks::CaseBlocks(const CaseReading& reading, TextSource& file) : context_(reading), file_(file) {
+  reading.errors.LineNumber = 1;
+  reading.errors.cases_before = 0;
+  StartWithNoCases(reading.problem);
+  reading_ = std::make_unique<Reading>(reading, file);
 }
 
-CaseBlocks::~CaseBlocks() { job_.errors.cases_before = 0; }
+CaseBlocks::~CaseBlocks() { context_.errors.cases_before = 0; }
 
 bool CaseBlocks::Next(int count) {
-  Problem& problem = job_.problem;
+  Problem& problem = context_.problem;
   before_ += problem.CaseCount;
-  job_.errors.cases_before = before_;
+  context_.errors.cases_before = before_;
   problem.cases.clear();
   problem.CaseCount = 0;
   problem.texts.clear();
@@ -563,10 +563,10 @@ bool CaseBlocks::Next(int count) {
     if (ReadCase(reading_->reader) == nullptr) {
       done_ = true;
       file_.Close();
-      job_.progress.ShowCounter("", -1);
+      context_.progress.ShowCounter("", -1);
       break;
     }
-    CountKept(job_, file_, before_ + problem.CaseCount++);
+    CountKept(context_.progress, file_, before_ + problem.CaseCount++);
   }
   return problem.CaseCount > 0;
 }

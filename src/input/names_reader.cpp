@@ -7,7 +7,6 @@
 
 #include "input/definition.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 namespace {
@@ -17,13 +16,13 @@ namespace {
 constexpr long long MaxDiscreteCount = 0xFFFFFF - 2;
 
 struct NamesReader {
-  NamesReader(JobState& job, TextSource& file)
-      : job(job), problem(job.problem), errors(job.errors), items(file, job.errors) {}
+  NamesReader(Problem& problem, ErrorReporter& errors, TextSource& file, int job_year)
+      : problem(problem), errors(errors), items(file, errors), job_year(job_year) {}
 
-  JobState& job;
   Problem& problem;
   ErrorReporter& errors;
   ItemReader items;
+  int job_year;
   std::string item;
   std::vector<std::string> attribute_names{""};  // [0] unused
   // The class entry was one name: the target attribute's.
@@ -60,7 +59,7 @@ void ReadTypeKeyword(NamesReader& r, int att) {
   } else if (item == "timestamp") {
     attribute.status = StatusTimestamp;
     if (r.problem.TimestampBase == 0) {
-      r.problem.TimestampBase = TimestampBaseForYear(r.job.job_year != 0 ? r.job.job_year : CurrentUtcYear());
+      r.problem.TimestampBase = TimestampBaseForYear(r.job_year != 0 ? r.job_year : CurrentUtcYear());
     }
   } else if (item == "date") {
     attribute.status = StatusDate;
@@ -179,7 +178,7 @@ void ReadAttributes(NamesReader& r) {
     r.errors.current_attribute = r.item;
     if (delimiter == '=') {
       if (r.IsTarget(r.item)) r.errors.ReportError(22);
-      ReadImplicitDefinition(r.job, r.items);
+      ReadImplicitDefinition(r.problem, r.errors, r.items);
     } else {
       ReadExplicitAttribute(r, att);
     }
@@ -208,13 +207,12 @@ void SetTargetAttribute(NamesReader& r) {
 
 }  // namespace
 
-void ReadNamesFile(JobState& job, TextSource& file) {
-  Problem& problem = job.problem;
-  NamesReader r(job, file);
+void ReadNamesFile(Problem& problem, ErrorReporter& errors, TextSource& file, int job_year) {
+  NamesReader r(problem, errors, file, job_year);
   problem.list_mode = AttributeListMode::None;
-  job.errors.ErrorCount = 0;
-  job.errors.LineNumber = 1;
-  job.errors.current_attribute.clear();
+  errors.ErrorCount = 0;
+  errors.LineNumber = 1;
+  errors.current_attribute.clear();
   problem.LabelAttribute = 0;
   problem.ClassAttribute = 0;
   problem.ClassCount = 0;
@@ -227,7 +225,7 @@ void ReadNamesFile(JobState& job, TextSource& file) {
     ++problem.ClassCount;
     if (r.items.LastDelimiter != ',') break;
   }
-  if (problem.ClassCount == 0) job.errors.ReportError(25);
+  if (problem.ClassCount == 0) errors.ReportError(25);
   r.single_class = problem.ClassCount == 1;
 
   ReadAttributes(r);
@@ -236,7 +234,7 @@ void ReadNamesFile(JobState& job, TextSource& file) {
   problem.class_list[0] = "?";
 
   file.Close();
-  if (job.errors.ErrorCount > 0) throw JobEnded{JobEnded::Reason::Failed};
+  if (errors.ErrorCount > 0) throw JobEnded{JobEnded::Reason::Failed};
 }
 
 }  // namespace trevik

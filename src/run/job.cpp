@@ -61,7 +61,7 @@ void ReadTrainingData(JobState& job) {
   Problem& problem = job.problem;
   TextSource names;
   if (!names.OpenFile(job.StemPath(".names"))) job.errors.ReportError(0, "", "");
-  ReadNamesFile(job, names);
+  ReadNamesFile(problem, job.errors, names, job.job_year);
 
   if (problem.ClassAttribute != 0) {
     job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name + "'\n");
@@ -75,14 +75,14 @@ void ReadTrainingData(JobState& job) {
   TextSource data;
   if (!data.OpenFile(job.StemPath(".data"))) job.errors.ReportError(0, "", "");
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
-  ReadCases(job, data, true, false);
+  ReadCases(job.Reading(), data, true, false);
   job.report.Printf("\nRead %d cases (%d attributes) from ", problem.CaseCount, problem.AttributeCount);
   job.report.Write(job.file_stem + ".data\n");
 
   if (!job.options.IgnoreCosts) {
     TextSource costs;
     if (costs.OpenFile(job.StemPath(".costs"))) {
-      ReadCostsFile(job, costs);
+      ReadCostsFile(problem, job.errors, costs, job.costs, job.options.MinCases);
       if (job.costs.present()) job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
     }
   }
@@ -105,7 +105,7 @@ void EvaluateOnTestData(JobState& job) {
   job.problem.FreeCases();
   job.progress.SetStage(StageReadingTest);
   job.report.Write("\n");
-  ReadCases(job, test, false, false);
+  ReadCases(job.Reading(), test, false, false);
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
   job.progress.SetStage(StageEvaluatingTest);
   job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);

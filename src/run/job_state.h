@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "classifier_file/classifier_file.h"
+#include "input/case_reader.h"
 #include "input/costs.h"
 #include "input/random.h"
 #include "model/error_reporter.h"
+#include "model/options.h"
 #include "model/problem.h"
+#include "model/progress.h"
 #include "model/report.h"
 #include "rules/rule_tables.h"
 #include "rules/ruleset.h"
-#include "model/options.h"
-#include "model/progress.h"
 #include "tree/classify.h"
 #include "tree/construction_tables.h"
 #include "tree/tree_node.h"
@@ -61,7 +62,6 @@ struct JobState {
   std::string folder;            // folder of the data set ("" = current directory)
   std::string file_stem;         // FileStem: file name without folder and ".data"
   int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
-  bool rereading = false;        // hold-out pass over FileStem.data
   long long job_time = 0;        // calendar time at the job's start
   int job_year = 0;              // local year at the job's start (TimestampBase)
   int job_month = 0;
@@ -73,6 +73,14 @@ struct JobState {
     return folder.empty() ? errors.CurrentFileName : folder + "/" + errors.CurrentFileName;
   }
   bool InJob() const { return report.IsOpen(); }
+
+  // Reading a case file into the problem, with the sample of the options.
+  CaseReading Reading() {
+    return {
+        problem,       errors,
+        report,        progress,
+        value_request, {options.SampleFraction, options.SampleSeed, random, holdout_random, DataRecordCount}};
+  }
 };
 
 }  // namespace trevik

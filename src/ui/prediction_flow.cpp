@@ -335,7 +335,7 @@ void PredictionFlow::EnsureValue(int att) {
   const Attribute& attribute = job_.problem.attributes[att];
   if (attribute.IsImplicit()) {
     // Reading its inputs obtains them first, so they are listed above it.
-    const AttValue v = EvaluateDefinition(job_, attribute.definition, &slots_[1]);
+    const AttValue v = EvaluateDefinition(job_.problem, job_.value_request, attribute.definition, &slots_[1]);
     if (ended_) return;
     slots_[static_cast<size_t>(att) + 1] = v;
     asked_pass_[att] = pass_;

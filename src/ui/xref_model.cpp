@@ -184,7 +184,7 @@ bool ReadXRefCases(JobState& job, int file, float user_fraction, XRefStartUi& ui
       job.DataRecordCount = CountRecords(source);
       job.holdout_random.Reset();
     }
-    ReadCases(job, source, training, file == XRefCasesFile);
+    ReadCases(job.Reading(), source, training, file == XRefCasesFile);
     job.options.SampleFraction = user_fraction;
   }
   AllocateClassifyTables(job);

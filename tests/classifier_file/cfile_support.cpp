@@ -18,7 +18,7 @@ const char* const kCfileNames =
     "note: ignore.\n";
 
 std::unique_ptr<JobState> FixtureJob(const std::string& folder) {
-  std::unique_ptr<JobState> job = ReadNamesText(kCfileNames);
+  std::unique_ptr<JobState> job = ReadNamesText<JobState>(kCfileNames);
   job->folder = folder;
   job->file_stem = "t";
   job->job_year = 2002;

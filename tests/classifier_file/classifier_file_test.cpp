@@ -1001,7 +1001,8 @@ TEST(SaveTree, UnwritableFolderEndsTheJob) {
 TEST(LoadTree, HeaderLeavesTheTargetAttributeAlone) {
   std::string folder = testing::MakeTempFolder("cfile");
   WriteFile(folder, "t.tree", "id=\"x\"\natt=\"kind\" elts=\"a\",\"b\",\"c\"\nentries=\"1\"\n" + kLeaf);
-  std::unique_ptr<JobState> job = testing::ReadNamesText("kind.\nkind: yes, no.\nage: continuous.\n");
+  std::unique_ptr<JobState> job =
+      testing::ReadNamesText<JobState>("kind.\nkind: yes, no.\nage: continuous.\n");
   job->folder = folder;
   job->file_stem = "t";
   ASSERT_EQ(job->problem.ClassAttribute, 1);

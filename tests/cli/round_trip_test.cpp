@@ -78,7 +78,7 @@ int TiedVotes(const std::string& folder, const std::string& stem, const std::str
     tied = 0;
     if (job.options.Trials < 2) return;
     job.options.SampleFraction = 0;
-    ReadCases(job, file, false, true);
+    ReadCases(job.Reading(), file, false, true);
     AllocateClassifyTables(job);
     const std::vector<float>& prob = job.classify.class_prob;
     for (int i = 0; i < job.problem.CaseCount; ++i) {

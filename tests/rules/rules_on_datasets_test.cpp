@@ -4,6 +4,7 @@
 
 #include "rules/form_rules.h"
 #include "rules/ruleset_text.h"
+#include "run/job_state.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
 #include "tree/classify.h"
@@ -55,7 +56,7 @@ std::string RuleSetText(JobState& job, const RuleSet& rules) {
 
 TEST_P(RulesOnDataset, FiguresCountTheCoveredCasesAndFormingIsDeterministic) {
   const Dataset& set = GetParam();
-  std::unique_ptr<JobState> job = testing::NewJobState();
+  std::unique_ptr<JobState> job = testing::NewState<JobState>();
   Tree tree = PrunedTree(*job, set);
   ASSERT_GT(job->problem.CaseCount, 0);
   std::unique_ptr<RuleSet> rules = FormRules(*job, *tree);
@@ -132,14 +133,14 @@ void ExpectCodedRulesAsTested(JobState& job, const TreeNode& tree) {
 }
 
 TEST_P(RulesOnDataset, ConditionsCodedByValueGiveTheRulesOfTheTesterCaseByCase) {
-  std::unique_ptr<JobState> job = testing::NewJobState();
+  std::unique_ptr<JobState> job = testing::NewState<JobState>();
   Tree tree = PrunedTree(*job, GetParam());
   ExpectCodedRulesAsTested(*job, *tree);
 }
 
 // Unknown and not-applicable values on both kinds of test.
 TEST(RulesCodedByValue, UnknownAndNotApplicableValuesOnThresholdsAndValues) {
-  std::unique_ptr<JobState> job = testing::NewJobState();
+  std::unique_ptr<JobState> job = testing::NewState<JobState>();
   ASSERT_TRUE(testing::ReadNamesText(*job, "p, q.\nx: continuous.\nd: a, b, c.\ny: continuous.\n"));
   std::string data;
   for (int i = 0; i < 400; ++i) {

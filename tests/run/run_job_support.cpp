@@ -32,7 +32,7 @@ JobRun RunJobOn(const DataSetFiles& files, const ConstructionOptions& options,
 
 std::unique_ptr<JobState> PrepareJob(const std::string& names, const std::string& data,
                                      const ConstructionOptions& options, const std::string& folder) {
-  std::unique_ptr<JobState> job = NewJobState(true);
+  std::unique_ptr<JobState> job = NewState<JobState>(true);
   job->options = options;
   if (!job->options.Boost) job->options.Trials = 1;
   job->folder = folder;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "run/job_state.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
 #include "tree/classify.h"
@@ -27,7 +28,7 @@ std::ostream& operator<<(std::ostream& out, const Dataset& set) {
 class GrowOnDataset : public ::testing::TestWithParam<Dataset> {};
 
 std::unique_ptr<JobState> ReadDataset(const Dataset& set) {
-  std::unique_ptr<JobState> job = testing::NewJobState();
+  std::unique_ptr<JobState> job = testing::NewState<JobState>();
   const std::string stem = testing::DatasetFolder(set.stem) + "/" + set.stem;
   EXPECT_TRUE(testing::ReadNamesText(*job, testing::ReadFile(stem + ".names")));
   EXPECT_TRUE(testing::ReadCasesText(*job, testing::ReadFile(stem + ".data")));

@@ -21,7 +21,7 @@ namespace trevik::testing {
 // with its construction tables allocated and unit case weights.
 inline std::unique_ptr<JobState> LoadJob(const std::string& names, const std::string& data,
                                          const ConstructionOptions& options = ConstructionOptions{}) {
-  std::unique_ptr<JobState> job = NewJobState(true);
+  std::unique_ptr<JobState> job = NewState<JobState>(true);
   job->options = options;
   EXPECT_TRUE(ReadNamesText(*job, names));
   EXPECT_TRUE(ReadCasesText(*job, data));

@@ -455,7 +455,7 @@ void ExpectSoundNodes(const TreeNode& node, bool fuzzy) {
 TEST_P(SimplifyOnDataset, PrunedTreeIsSmallerAndSound) {
   const Dataset& set = GetParam();
   const std::string stem = testing::DatasetFolder(set.stem) + "/" + set.stem;
-  std::unique_ptr<JobState> job = testing::NewJobState();
+  std::unique_ptr<JobState> job = testing::NewState<JobState>();
   job->options.Subsets = set.subsets;
   job->options.FuzzyThresholds = set.fuzzy;
   job->options.PruneCF = set.cf;

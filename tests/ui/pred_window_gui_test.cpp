@@ -369,7 +369,7 @@ class PredWindowGuiTest : public QObject {
     QVERIFY(LoadClassifier(reference).loaded);
     TextSource cases;
     QVERIFY(cases.OpenFile(folder + "/soybean.test"));
-    ReadCases(reference, cases, false, true);
+    ReadCases(reference.Reading(), cases, false, true);
     AllocateClassifyTables(reference);
     Case chosen = nullptr;
     int most = 0;

@@ -598,7 +598,7 @@ TEST(ResultRows, BarTextAndFill) {
 // --- The value dialogs' texts ---------------------------------------------------
 
 TEST(ContinuousAnswer, MarkersDatesTimesAndNumbers) {
-  auto job = testing::ReadNamesText(
+  auto job = testing::ReadNamesText<JobState>(
       "yes, no.\n"
       "x: continuous.\n"
       "d: date.\n"
@@ -662,7 +662,7 @@ TEST(ContinuousAnswer, MarkersDatesTimesAndNumbers) {
 }
 
 TEST(DiscreteChoices, QuestionMarkThenEveryValueInOrder) {
-  auto job = testing::ReadNamesText("yes, no.\ncolour: red, green, blue.\n");
+  auto job = testing::ReadNamesText<JobState>("yes, no.\ncolour: red, green, blue.\n");
   EXPECT_EQ(DiscreteChoices(job->problem, 1), (std::vector<std::string>{"?", "N/A", "red", "green", "blue"}));
   EXPECT_EQ(DisplayValueText(job->problem, 1, DiscreteAttValue(3)), "green");
   EXPECT_EQ(DisplayValueText(job->problem, 1, UnknownValue()), "?");
@@ -712,7 +712,7 @@ TEST(PredictionWindow, ColumnsAndTitle) {
             " Making predictions for iris using boosted decision trees");
   EXPECT_EQ(PredictionTitle("iris", true, true), " Making predictions for iris using boosted rulesets");
 
-  auto job = testing::ReadNamesText(
+  auto job = testing::ReadNamesText<JobState>(
       "yes, no.\nwhen: timestamp.\nday: date.\nat: time.\nsize: small, huge.\nx: continuous.\n");
   EXPECT_EQ(ValueSampleTexts(job->problem),
             (std::vector<std::string>{"X", "0000-00-00 00:00:00", "0000-00-00", "00:00:00", "N/A", "small",
@@ -811,7 +811,7 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
     TextSource file;
     ASSERT_TRUE(file.OpenFile(folder + "/" + b.dataset + ".test"));
     reference->options.SampleFraction = 0;
-    ReadCases(*reference, file, false, true);
+    ReadCases(reference->Reading(), file, false, true);
   }
   AllocateClassifyTables(*reference);
   const Problem& cases = reference->problem;

@@ -101,7 +101,7 @@ Tree ColourSubset(Tree na, Tree middle, Tree last) {
 // A job with the fixture names, outside a job (no report), and `cases` read
 // with every ignored text kept.
 std::unique_ptr<JobState> FixtureJob(const std::string& cases) {
-  std::unique_ptr<JobState> job = testing::ReadNamesText(kNames);
+  std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(kNames);
   job->problem.keep_ignored_texts = true;
   EXPECT_TRUE(testing::ReadCasesText(*job, cases, true, true));
   job->file_stem = "t";
@@ -637,7 +637,7 @@ TEST(ExportText, MarksTheSelectedLineAndBracketsOnlyMisclassifiedCases) {
   const int predicted[] = {Yes, Yes, Maybe, Maybe};  // the leaves' classes
   for (const Row& row : rows) {
     SCOPED_TRACE(row.labels[0]);
-    std::unique_ptr<JobState> job = testing::ReadNamesText(row.names);
+    std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(row.names);
     ASSERT_TRUE(testing::ReadCasesText(*job, row.cases));
     const int outlook = job->problem.LabelAttribute != 0 ? 2 : 1;
     job->classifiers.pruned.push_back(
@@ -693,7 +693,7 @@ TEST(LayOutXRef, CaseColumnDigitsAndCap) {
 }
 
 TEST(CaseWindowText, ValuesAndSamples) {
-  std::unique_ptr<JobState> job = testing::ReadNamesText(
+  std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(
       "yes, no.\nid: label.\ntemp: continuous.\nwhen: date.\nat: time.\nkind: a, b.\nnote: ignore.\n");
   job->problem.keep_ignored_texts = true;
   ASSERT_TRUE(testing::ReadCasesText(*job, "c7,1.5,2001/02/03,?,N/A,hello,yes\nc8,?,?,12:30:00,b,?,no\n"));
