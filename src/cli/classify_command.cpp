@@ -7,9 +7,9 @@
 
 #include "classifier_file/load_classifier.h"
 #include "input/case_reader.h"
+#include "rules/rule_classify.h"
 #include "run/job_state.h"
 #include "run/large_stack.h"
-#include "tree/classify.h"
 
 namespace trevik {
 namespace {
@@ -35,7 +35,8 @@ int ClassifyCases(JobState& job, const std::string& case_path) {
   // case is classified while its record is still in the cache.
   job.options.SampleFraction = 0;
   CaseBlocks blocks(job.Reading(), file);
-  AllocateClassifyTables(job);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
+  const VoteContext vote = job.Vote();
 
   const Problem& problem = job.problem;
   std::string out = "case\tgiven\tpredicted\tconfidence\n";
@@ -44,7 +45,7 @@ int ClassifyCases(JobState& job, const std::string& case_path) {
     const int before = blocks.CasesBefore();
     for (int k = 0; k < problem.CaseCount; ++k) {
       Case c = problem.cases[k];
-      int predicted = ClassifyCase(job, c);
+      int predicted = ClassifyCase(vote, c);
       if (problem.LabelAttribute == 0) {
         // CaseLabel's "#%d" without building a string.
         out += '#';

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 
@@ -20,8 +19,8 @@ const std::string& ValueName(const Attribute& att, int v) {
 // is a float product, as the field is single precision.
 double OneDecimal(float x) { return RoundHalfAway(10 * x) / 10; }
 
-void WriteValueList(JobState& job, const Attribute& att, const ValueSet& subset) {
-  Report& out = job.report;
+void WriteValueList(const RuleText& text, const Attribute& att, const ValueSet& subset) {
+  Report& out = text.report;
   const int indent = static_cast<int>(att.name.size()) + 13;  // tab as 8 columns, name, " in {"
   int column = indent;
   bool first = true;
@@ -44,8 +43,8 @@ void WriteValueList(JobState& job, const Attribute& att, const ValueSet& subset)
   out.Write("}\n");
 }
 
-void WriteSubsetCondition(JobState& job, const Attribute& att, const ValueSet& subset) {
-  Report& out = job.report;
+void WriteSubsetCondition(const RuleText& text, const Attribute& att, const ValueSet& subset) {
+  Report& out = text.report;
   int count = 0, lowest = 0, highest = 0;
   for (int v = 1; v <= att.value_count; ++v) {
     if (!InSet(subset, v)) continue;
@@ -57,15 +56,15 @@ void WriteSubsetCondition(JobState& job, const Attribute& att, const ValueSet& s
   } else if (att.status & StatusOrdered) {
     out.Printf(" %s [%s-%s]\n", "in", ValueName(att, lowest).c_str(), ValueName(att, highest).c_str());
   } else {
-    WriteValueList(job, att, subset);
+    WriteValueList(text, att, subset);
   }
 }
 
 }  // namespace
 
-void WriteCondition(JobState& job, const Condition& condition) {
-  Report& out = job.report;
-  const Problem& problem = job.problem;
+void WriteCondition(const RuleText& text, const Condition& condition) {
+  Report& out = text.report;
+  const Problem& problem = text.problem;
   const Attribute& att = problem.attributes[condition.TestAtt];
   out.Printf("\t%s", att.name.c_str());
   if (condition.Outcome < 0) {
@@ -85,7 +84,7 @@ void WriteCondition(JobState& job, const Condition& condition) {
       }
       break;
     case SubsetTest:
-      WriteSubsetCondition(job, att, condition.Subset);
+      WriteSubsetCondition(text, att, condition.Subset);
       break;
     default:
       out.Write("\n");
@@ -93,10 +92,10 @@ void WriteCondition(JobState& job, const Condition& condition) {
   }
 }
 
-void WriteRule(JobState& job, const Rule& rule) {
-  Report& out = job.report;
+void WriteRule(const RuleText& text, const Rule& rule) {
+  Report& out = text.report;
   out.Write("\nRule ");
-  if (job.options.Trials > 1) out.Printf("%d/", rule.TrialNumber);
+  if (text.trials > 1) out.Printf("%d/", rule.TrialNumber);
   out.Printf("%d: (%.8g", rule.Number, OneDecimal(rule.Cover));
   if (rule.Cover - 0.1 > rule.Correct) out.Printf("/%.8g", OneDecimal(rule.Cover - rule.Correct));
   out.Printf(", lift %.1f)\n", static_cast<double>(((rule.Correct + 1) / (rule.Cover + 2)) / rule.Prior));
@@ -117,14 +116,14 @@ void WriteRule(JobState& job, const Rule& rule) {
     }
     order.insert(pos, k);
   }
-  for (int k : order) WriteCondition(job, rule.Conditions[k]);
+  for (int k : order) WriteCondition(text, rule.Conditions[k]);
 
-  out.Printf("\t->  class %s  [%.3f]\n", job.problem.ClassName(rule.Class).c_str(), rule.VoteWeight * 0.001);
+  out.Printf("\t->  class %s  [%.3f]\n", text.problem.ClassName(rule.Class).c_str(), rule.VoteWeight * 0.001);
 }
 
-void WriteRuleSet(JobState& job, const RuleSet& ruleset, const std::string& title) {
-  job.report.Printf("\n%s\n", title.c_str());
-  for (int r = 1; r <= ruleset.RuleCount; ++r) WriteRule(job, ruleset.Rules[r]);
+void WriteRuleSet(const RuleText& text, const RuleSet& ruleset, const std::string& title) {
+  text.report.Printf("\n%s\n", title.c_str());
+  for (int r = 1; r <= ruleset.RuleCount; ++r) WriteRule(text, ruleset.Rules[r]);
 }
 
 }  // namespace trevik

@@ -4,15 +4,24 @@
 
 #include <string>
 
+#include "model/problem.h"
+#include "model/report.h"
 #include "rules/ruleset.h"
+#include "tree/tree_node.h"
 
 namespace trevik {
 
-struct JobState;
+// Where rules are written, the names they use, and the number of trials
+// (with more than one, each rule's number shows its trial).
+struct RuleText {
+  Report& report;
+  const Problem& problem;
+  int trials;
+};
 
-// Writes "\n<title>\n" and every rule into job.report.
-void WriteRuleSet(JobState& job, const RuleSet& ruleset, const std::string& title);
-void WriteRule(JobState& job, const Rule& rule);
-void WriteCondition(JobState& job, const Condition& condition);
+// Writes "\n<title>\n" and every rule into text.report.
+void WriteRuleSet(const RuleText& text, const RuleSet& ruleset, const std::string& title);
+void WriteRule(const RuleText& text, const Rule& rule);
+void WriteCondition(const RuleText& text, const Condition& condition);
 
 }  // namespace trevik

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tree/classify.h"
+#include "rules/rule_classify.h"
 #include "tree/tree_node.h"
 
 namespace trevik {
@@ -20,9 +20,9 @@ struct EvaluationHeader {
 };
 EvaluationHeader EvaluationHeaderLines(bool rulesets, bool costs);
 
-// Writes one evaluation block for cases 0 .. CaseCount - 1 and trials
+// Writes one evaluation block for cases first .. last and trials
 // 0 .. Trials - 1, with the confusion matrix when asked.
-void EvaluateClassifiers(JobState& job, bool with_confusion_matrix);
+void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion_matrix);
 // `matrix` is [real * (ClassCount + 1) + predicted]; nothing is written for
 // more than 20 classes.
 void WriteConfusionMatrix(JobState& job, const std::vector<int>& matrix);

@@ -109,7 +109,24 @@ void EvaluateOnTestData(JobState& job) {
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
   job.progress.SetStage(StageEvaluatingTest);
   job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-  EvaluateClassifiers(job, true);
+  EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true);
+}
+
+// The per-trial classifier arrays, the construction, classification and
+// rule tables. Once per run, after the data and costs.
+void AllocateRunTables(JobState& job) {
+  const ConstructionOptions& options = job.options;
+  const size_t trials = static_cast<size_t>(options.Trials) + 1;
+  job.classifiers.grown.clear();
+  job.classifiers.grown.resize(trials);
+  job.classifiers.pruned.clear();
+  job.classifiers.pruned.resize(trials);
+  AllocateTreeTables(job.problem, job.tables, job.options);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, options.Boost);
+  if (options.RuleSets) {
+    job.rule_tables.ValuesPresent.assign(static_cast<size_t>(job.problem.AttributeCount) + 1, 0);
+    job.classifiers.rulesets.resize(trials);
+  }
 }
 
 void RunJobSteps(JobState& job, Clock::time_point start) {
@@ -120,19 +137,18 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
   if (job.options.Trials < 1) job.options.Trials = 1;
 
   job.progress.SetStage(StageAllocatingTables);
-  AllocateTreeTables(job);
-  if (job.options.RuleSets) job.classifiers.rulesets.resize(static_cast<size_t>(job.options.Trials) + 1);
+  AllocateRunTables(job);
 
   if (job.options.Winnow) {
     job.progress.SetStage(StageWinnowing);
     job.progress.AddProgress(-static_cast<float>(job.problem.AttributeCount));
-    WinnowAttributes(job);
+    WinnowAttributes(job.Grow(), job.winnow, job.report);
   }
 
   if (job.options.CrossValidate) {
     RunCrossValidation(job);
   } else {
-    BuildClassifiers(job);
+    BuildClassifiers(job, job.problem.CaseCount);
     // Evaluation needs only the classifiers: the working tables of growing,
     // pruning and rule selection (some as long as the training set) go now.
     job.tables = ConstructionTables{};
@@ -140,7 +156,7 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
     job.progress.SetStage(StageEvaluatingTraining);
     job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-    EvaluateClassifiers(job, true);
+    EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true);
     EvaluateOnTestData(job);
   }
 
@@ -196,6 +212,7 @@ void ResetRunState(JobState& job) {
   job.tables = ConstructionTables{};
   job.classifiers = Classifiers{};
   job.classify = ClassifyState{};  // the standard walker and tester
+  job.rule_classify = RuleClassifyState{};
   job.rule_tables = RuleTables{};
   job.winnow = WinnowState{};
   job.errors.ErrorCount = 0;
@@ -209,13 +226,14 @@ void CleanupJob(JobState& job) {
   job.report.Close();
   job.errors.output = nullptr;
   AbandonClassifierFile(job);
-  ReleaseWinnowState(job);
+  ReleaseWinnowState(job.winnow);
   job.problem.FreeCases();
   job.costs = Costs{};
   job.classifiers = Classifiers{};
   job.rule_tables = RuleTables{};
   job.tables = ConstructionTables{};
   job.classify = ClassifyState{};
+  job.rule_classify = RuleClassifyState{};
   job.problem = Problem{};
   job.progress.SetStage(StageIdle);
 }

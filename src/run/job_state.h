@@ -1,11 +1,10 @@
 // Everything one activity works on: a construction job, or the prediction
 // and cross-reference windows, which load a classifier into the same state.
-// Emptied piece by piece by CleanupJob.
+// Emptied piece by piece by CleanupJob. The layers below take only the
+// pieces they use, through the contexts made here.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "classifier_file/classifier_file.h"
 #include "input/case_reader.h"
@@ -16,25 +15,19 @@
 #include "model/problem.h"
 #include "model/progress.h"
 #include "model/report.h"
+#include "rules/classifiers.h"
+#include "rules/rule_classify.h"
+#include "rules/rule_context.h"
 #include "rules/rule_tables.h"
-#include "rules/ruleset.h"
+#include "rules/ruleset_text.h"
 #include "tree/classify.h"
 #include "tree/construction_tables.h"
-#include "tree/tree_node.h"
+#include "tree/grow_context.h"
 #include "tree/winnow_state.h"
 
 namespace trevik {
 
 class ValueRequestHook;
-
-// The classifiers of trials 0 .. Trials.
-struct Classifiers {
-  std::vector<Tree> grown;                       // tree being grown; moved to `pruned` to be pruned
-  std::vector<Tree> pruned;                      // pruned tree per trial
-  std::vector<std::unique_ptr<RuleSet>> rulesets;  // with RuleSets
-  int last_built = -1;                           // last trial built, -1 for none
-  int current_trial = 0;                         // trial being built (rules record it)
-};
 
 struct JobState {
   JobState() : errors(problem) {}
@@ -47,6 +40,7 @@ struct JobState {
   ConstructionTables tables;
   Classifiers classifiers;
   ClassifyState classify;
+  RuleClassifyState rule_classify;
   RuleTables rule_tables;
   WinnowState winnow;
   RandomGenerator random;
@@ -81,6 +75,20 @@ struct JobState {
         report,        progress,
         value_request, {options.SampleFraction, options.SampleSeed, random, holdout_random, DataRecordCount}};
   }
+  // Growing on training cases 0 .. case_count - 1 (all of them by default).
+  GrowContext Grow(int case_count) {
+    return {problem, tables, options, costs, progress, classify, case_count};
+  }
+  GrowContext Grow() { return Grow(problem.CaseCount); }
+  // Forming and selecting the rules of the trial being built.
+  RuleContext Rules(int case_count) {
+    return {Grow(case_count), rule_tables, rule_classify, classifiers.current_trial};
+  }
+  RuleContext Rules() { return Rules(problem.CaseCount); }
+  ClassifyContext Classify() { return {problem, costs, classify}; }
+  RuleClassifyContext RuleClassify() { return {Classify(), rule_classify}; }
+  VoteContext Vote() { return {RuleClassify(), classifiers, options, random}; }
+  RuleText RuleTextOf() { return {report, problem, options.Trials}; }
 };
 
 }  // namespace trevik

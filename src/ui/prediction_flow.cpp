@@ -52,7 +52,7 @@ std::vector<ResultRow> ResultRows(JobState& job) {
   if (class_count < 1 || class_prob.size() < static_cast<size_t>(class_count) + 1) return rows;
   const bool costs = job.costs.present();
   for (int r = 1; r <= 3; ++r) {
-    const int c = ChooseClass(job, 1, costs);
+    const int c = ChooseClass(job.Classify(), 1, costs);
     const float p = class_prob[c];
     if (p < 0.01) break;
     rows.push_back({c, p});
@@ -254,7 +254,7 @@ bool UseClassifier(JobState& job, PredictionHost& host) {
     return false;
   }
   try {
-    AllocateClassifyTables(job);
+    AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
     PredictionView& view = host.OpenPredictionWindow(job);
     PredictionFlow flow(job, view);
     flow.Run();
@@ -274,12 +274,13 @@ PredictionFlow::PredictionFlow(JobState& job, PredictionView& view) : job_(job),
   const size_t attributes = static_cast<size_t>(job.problem.AttributeCount);
   slots_.assign(attributes + 2, UnknownValue());
   asked_pass_.assign(attributes + 1, 0);
-  job_.classify.hooks = this;
+  InstallClassifyHooks(job_.classify, job_.rule_classify, this);
   job_.value_request = this;
 }
 
 PredictionFlow::~PredictionFlow() {
-  if (job_.classify.hooks == this) job_.classify.hooks = nullptr;
+  if (job_.classify.walk_hook == this) job_.classify.walk_hook = nullptr;
+  if (job_.rule_classify.condition_hook == this) job_.rule_classify.condition_hook = nullptr;
   if (job_.value_request == this) job_.value_request = nullptr;
 }
 
@@ -310,12 +311,12 @@ bool PredictionFlow::Classify() {
   const ConstructionOptions& options = job_.options;
   Classifiers& classifiers = job_.classifiers;
   if (options.Boost) {
-    ClassifyByVote(job_, c, options.Trials - 1, options.RuleSets);
+    ClassifyByVote(job_.Vote(), c, options.Trials - 1, options.RuleSets);
   } else if (options.RuleSets) {
     const RuleSet* ruleset = classifiers.rulesets.empty() ? nullptr : classifiers.rulesets[0].get();
-    ClassifyByRuleSet(job_, c, ruleset != nullptr ? *ruleset : RuleSet{});
+    ClassifyByRuleSet(job_.RuleClassify(), c, ruleset != nullptr ? *ruleset : RuleSet{});
   } else {
-    ClassifyByTree(job_, c, classifiers.pruned.empty() ? nullptr : classifiers.pruned[0].get());
+    ClassifyByTree(job_.Classify(), c, classifiers.pruned.empty() ? nullptr : classifiers.pruned[0].get());
   }
   return !ended_;
 }
@@ -390,8 +391,8 @@ void PredictionFlow::ClearDisplay() {
 // tree may be as deep as the classifier reader allows (100,000 levels).
 // Leaf votes are added in the same order, so the sums agree with the
 // standard walk to the bit.
-void PredictionFlow::WalkTree(JobState& job, Case c, const TreeNode* root, const TreeNode* root_parent,
-                              float root_weight) {
+void PredictionFlow::WalkTree(const ClassifyContext& ctx, Case c, const TreeNode* root,
+                              const TreeNode* root_parent, float root_weight) {
   struct Step {
     const TreeNode* node;
     const TreeNode* parent;
@@ -407,7 +408,7 @@ void PredictionFlow::WalkTree(JobState& job, Case c, const TreeNode* root, const
   };
   const auto spread = [&](const TreeNode* node, float weight) {
     if (node->case_weight <= 0) {
-      AddLeafVotes(job, node, weight);  // no training weight to share out
+      AddLeafVotes(ctx, node, weight);  // no training weight to share out
       return;
     }
     for (int i = 1; i <= node->forks && i < static_cast<int>(node->branches.size()); ++i) {
@@ -424,11 +425,11 @@ void PredictionFlow::WalkTree(JobState& job, Case c, const TreeNode* root, const
     const TreeNode* node = step.node;
     const float weight = step.weight;
     if (step.vote_here) {
-      AddLeafVotes(job, node, weight);
+      AddLeafVotes(ctx, node, weight);
       continue;
     }
     if (node->IsLeaf()) {
-      AddLeafVotes(job, node->case_weight < 0.0001 && step.parent != nullptr ? step.parent : node, weight);
+      AddLeafVotes(ctx, node->case_weight < 0.0001 && step.parent != nullptr ? step.parent : node, weight);
       continue;
     }
 
@@ -449,7 +450,7 @@ void PredictionFlow::WalkTree(JobState& job, Case c, const TreeNode* root, const
       case ThresholdTest:
         if (IsUnknown(value)) {
           spread(node, weight);
-        } else if (node->att != job.problem.ClassAttribute && IsNotApplicable(value)) {
+        } else if (node->att != ctx.problem.ClassAttribute && IsNotApplicable(value)) {
           branches.push_back(branch_step(node, 1, weight));
         } else {
           const double p = SoftLowShare(*node, value.continuous);
@@ -461,7 +462,7 @@ void PredictionFlow::WalkTree(JobState& job, Case c, const TreeNode* root, const
         break;
       case SubsetTest: {
         const int v = value.discrete;
-        if (v < 1 || v > job.problem.attributes[node->att].value_count) {
+        if (v < 1 || v > ctx.problem.attributes[node->att].value_count) {
           spread(node, weight);
           break;
         }
@@ -472,23 +473,23 @@ void PredictionFlow::WalkTree(JobState& job, Case c, const TreeNode* root, const
         if (taken != 0) {
           branches.push_back(branch_step(node, taken, weight));
         } else {
-          AddLeafVotes(job, node, weight);  // no branch takes the value
+          AddLeafVotes(ctx, node, weight);  // no branch takes the value
         }
         break;
       }
       default:
-        AddLeafVotes(job, node, weight);
+        AddLeafVotes(ctx, node, weight);
         break;
     }
     pending.insert(pending.end(), branches.rbegin(), branches.rend());
   }
 }
 
-bool PredictionFlow::TestCondition(JobState& job, Case c, const Condition& condition) {
+bool PredictionFlow::TestCondition(const RuleClassifyContext& ctx, Case c, const Condition& condition) {
   if (ended_) return false;
   EnsureValue(condition.TestAtt);
   if (ended_) return false;
-  return StandardConditionTester(job, c, condition);
+  return StandardConditionTester(ctx.problem, c, condition);
 }
 
 }  // namespace trevik

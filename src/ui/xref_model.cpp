@@ -99,7 +99,7 @@ class ClassLinesOutput : public TreeTextOutput {
 // cross-reference has none open, so it lends the writer one in memory.
 std::string RuleReportText(JobState& job, const Rule& rule) {
   job.report.OpenInMemory();
-  WriteRule(job, rule);
+  WriteRule(job.RuleTextOf(), rule);
   std::string text = job.report.memory();
   job.report.Close();
   return text;
@@ -157,11 +157,12 @@ void ReleaseCrossReference(JobState& job) {
   job.classifiers = Classifiers{};
   job.costs = Costs{};
   job.classify = ClassifyState{};
+  job.rule_classify = RuleClassifyState{};
   job.problem = Problem{};  // also stops keeping ignored texts
 }
 
 bool ReadXRefCases(JobState& job, int file, float user_fraction, XRefStartUi& ui) {
-  job.classify.hooks = nullptr;  // the standard tree walker and condition tester
+  InstallClassifyHooks(job.classify, job.rule_classify, nullptr);  // the standard walker and tester
   const bool training = file == XRefDataFile;
   std::string extension = XRefExtension(file);
   if (file == XRefCasesFile) {
@@ -187,7 +188,7 @@ bool ReadXRefCases(JobState& job, int file, float user_fraction, XRefStartUi& ui
     ReadCases(job.Reading(), source, training, file == XRefCasesFile);
     job.options.SampleFraction = user_fraction;
   }
-  AllocateClassifyTables(job);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
   return true;
 }
 
@@ -427,11 +428,12 @@ std::string PredictedClassText(const Problem& problem, int predicted) {
 XRefModel::XRefModel(std::unique_ptr<JobState> job) : job_(std::move(job)) {
   JobState& state = *job_;
   if (state.classify.class_prob.size() != static_cast<size_t>(state.problem.ClassCount) + 1) {
-    AllocateClassifyTables(state);
+    AllocateClassifyTables(state.classify, state.problem.ClassCount, state.options.Boost);
   }
   const int count = state.problem.CaseCount;
   predicted_.resize(static_cast<size_t>(count));
-  for (int c = 0; c < count; ++c) predicted_[c] = ClassifyCase(state, state.problem.cases[c]);
+  const VoteContext vote = state.Vote();
+  for (int c = 0; c < count; ++c) predicted_[c] = ClassifyCase(vote, state.problem.cases[c]);
   RebuildClassLines();
   RecomputeCaseList();
 }
@@ -478,7 +480,7 @@ void XRefModel::RebuildClassLines() {
       const RuleSet& ruleset = *job.classifiers.rulesets[t];
       for (int r = 1; r <= ruleset.RuleCount; ++r) {
         const Rule& rule = ruleset.Rules[r];
-        if (filter == nullptr || RuleFires(job, rule, filter)) AddRuleLines(rule);
+        if (filter == nullptr || RuleFires(job.RuleClassify(), rule, filter)) AddRuleLines(rule);
       }
     } else {
       if (t >= static_cast<int>(job.classifiers.pruned.size()) || !job.classifiers.pruned[t]) continue;
@@ -501,7 +503,7 @@ void XRefModel::RecomputeCaseList() {
   }
   if (selected_item_.rule != nullptr) {
     for (int c = 0; c < count; ++c) {
-      if (RuleFires(job, *selected_item_.rule, job.problem.cases[c])) case_list_.push_back(c);
+      if (RuleFires(job.RuleClassify(), *selected_item_.rule, job.problem.cases[c])) case_list_.push_back(c);
     }
     return;
   }

@@ -276,7 +276,7 @@ std::vector<Fixture> Fixtures() {
 // harm.
 void CheckLoaded(JobState& job, std::mt19937& random) {
   const Problem& problem = job.problem;
-  AllocateClassifyTables(job);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
   std::vector<AttValue> slots(static_cast<size_t>(problem.AttributeCount) + 2);
   Case c = &slots[1];
   for (int t = 0; t < job.options.Trials; ++t) {
@@ -301,8 +301,9 @@ void CheckLoaded(JobState& job, std::mt19937& random) {
                                : ContinuousAttValue(static_cast<float>(random() % 100) - 20);
         }
       }
-      int predicted = job.options.RuleSets ? ClassifyByRuleSet(job, c, *job.classifiers.rulesets[t])
-                                           : ClassifyByTree(job, c, job.classifiers.pruned[t].get());
+      int predicted = job.options.RuleSets
+                          ? ClassifyByRuleSet(job.RuleClassify(), c, *job.classifiers.rulesets[t])
+                          : ClassifyByTree(job.Classify(), c, job.classifiers.pruned[t].get());
       ASSERT_GE(predicted, 0);
       ASSERT_LE(predicted, problem.ClassCount);
     }

@@ -79,12 +79,12 @@ int TiedVotes(const std::string& folder, const std::string& stem, const std::str
     if (job.options.Trials < 2) return;
     job.options.SampleFraction = 0;
     ReadCases(job.Reading(), file, false, true);
-    AllocateClassifyTables(job);
+    AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
     const std::vector<float>& prob = job.classify.class_prob;
     for (int i = 0; i < job.problem.CaseCount; ++i) {
       Case c = job.problem.cases[i];
       if (CaseClass(c) == 0) continue;
-      ClassifyByVote(job, c, job.options.Trials - 1, job.options.RuleSets);
+      ClassifyByVote(job.Vote(), c, job.options.Trials - 1, job.options.RuleSets);
       const float best = *std::max_element(prob.begin() + 1, prob.end());
       tied += std::count(prob.begin() + 1, prob.end(), best) > 1;
     }

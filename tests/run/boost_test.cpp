@@ -125,7 +125,8 @@ TEST(Boosting, ALaterInaccurateTrialIsPrintedButNeitherEvaluatedNorSaved) {
                                 last_is_leaf = tree->IsLeaf();
                                 for (int i = 0; i < job.problem.CaseCount; ++i) {
                                   Case c = job.problem.cases[i];
-                                  if (ClassifyByTree(job, c, tree) != CaseClass(c)) e += CaseWeight(c);
+                                  if (ClassifyByTree(job.Classify(), c, tree) != CaseClass(c))
+                                    e += CaseWeight(c);
                                 }
                                 e /= job.problem.CaseCount;
                               });
@@ -248,7 +249,7 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
       }
     });
     job->progress.sink = &probe;
-    BuildClassifiers(*job);
+    BuildClassifiers(*job, job->problem.CaseCount);
     ASSERT_EQ(inputs.size(), 2u);
     EXPECT_EQ(grown_checked, 2);
     const int n = job->problem.CaseCount;
@@ -259,7 +260,7 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
     int wrong_count = 0;
     for (int i = 0; i < n; ++i) {
       Case c = second.cases[i];
-      wrong[i] = ClassifyByTree(*job, c, job->classifiers.pruned[0].get()) != CaseClass(c);
+      wrong[i] = ClassifyByTree(job->Classify(), c, job->classifiers.pruned[0].get()) != CaseClass(c);
       wrong_count += wrong[i];
     }
     ASSERT_GT(wrong_count, 0);
@@ -316,7 +317,7 @@ TEST(Boosting, CorrectlyClassifiedCasesKeepAtLeastAThousandthOfAWeight) {
     lightest.push_back(w);
   });
   job->progress.sink = &probe;
-  BuildClassifiers(*job);
+  BuildClassifiers(*job, job->problem.CaseCount);
   ASSERT_FALSE(lightest.empty());
   EXPECT_GE(*std::min_element(lightest.begin(), lightest.end()), 0.001f);
   EXPECT_EQ(*std::min_element(lightest.begin(), lightest.end()), 0.001f)
@@ -335,7 +336,7 @@ TEST(Boosting, LargeDataLeavesTheLightestCasesOutOfGrowing) {
       grown_weight.push_back(j.classifiers.grown[j.classifiers.current_trial]->case_weight);
   });
   job->progress.sink = &probe;
-  BuildClassifiers(*job);
+  BuildClassifiers(*job, job->problem.CaseCount);
   ASSERT_EQ(inputs.size(), 6u);
   ASSERT_EQ(grown_weight.size(), 6u);
 

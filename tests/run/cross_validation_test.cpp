@@ -44,12 +44,13 @@ class FoldRecorder : public SilentProgress, public ClassifyHooks {
   void ShowCounter(const char* label, int n) override {
     if (std::string(label) == "Fold") fold_ = n;
   }
-  void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight) override {
+  void WalkTree(const ClassifyContext& ctx, Case c, const TreeNode* node, const TreeNode* parent,
+                float weight) override {
     if (parent == nullptr) classified_[c].insert(fold_);
-    StandardTreeWalker(job, c, node, parent, weight);
+    StandardTreeWalker(ctx, c, node, parent, weight);
   }
-  bool TestCondition(JobState& job, Case c, const Condition& condition) override {
-    return StandardConditionTester(job, c, condition);
+  bool TestCondition(const RuleClassifyContext& ctx, Case c, const Condition& condition) override {
+    return StandardConditionTester(ctx.problem, c, condition);
   }
   std::map<Case, std::set<int>> classified_;  // case -> folds it was classified in
 
@@ -75,7 +76,7 @@ TEST(RunCrossValidation, EachCaseIsHeldOutInExactlyOneFold) {
         kDiagonalNames, Cases(row.cases), CrossValidated(row.folds), testing::MakeTempFolder("xval"));
     FoldRecorder recorder;
     job->progress.sink = &recorder;
-    job->classify.hooks = &recorder;
+    InstallClassifyHooks(job->classify, job->rule_classify, &recorder);
     const std::vector<Case> all(job->problem.cases.begin(), job->problem.cases.end());
     RunCrossValidation(*job);
     const std::string& report = job->report.memory();

@@ -174,5 +174,30 @@ TEST(RunConstructionJob, UnwritableReportFailsWithoutLooping) {
   EXPECT_EQ(RunConstructionJob(job, progress, {}, folder, "t"), JobOutcome::Failed);
 }
 
+// With an attribute of 300,000 values the grouping tables would need about
+// a terabyte: the run ends with the out-of-memory message and writes no
+// classifier, instead of being killed while it fills the tables.
+TEST(RunConstructionJob, SubsetTablesBeyondTheMachinesMemoryEndTheRunAsOutOfMemory) {
+  class MessageProgress : public SilentProgress {
+   public:
+    void ShowMessage(const std::string& text, const std::string&, MessageIcon) override { message += text; }
+    std::string message;
+  };
+  std::string names = "p, q.\nd: v1";
+  for (int v = 2; v <= 300000; ++v) names += ", v" + std::to_string(v);
+  const std::string folder = testing::MakeTempFolder("subsets-memory");
+  testing::WriteFile(folder, "t.names", names + ".\n");
+  testing::WriteFile(folder, "t.data", "v1,p\nv2,q\nv3,p\nv300000,q\n");
+  JobState job;
+  MessageProgress progress;
+  ConstructionOptions subsets;
+  subsets.Subsets = true;
+  EXPECT_EQ(RunConstructionJob(job, progress, subsets, folder, "t"), JobOutcome::OutOfMemory);
+  EXPECT_EQ(progress.message, "Cannot allocate sufficient memory");
+  EXPECT_TRUE(job.tables.subsets.pair_info.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/t.tree"));
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace trevik

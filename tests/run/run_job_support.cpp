@@ -39,7 +39,7 @@ std::unique_ptr<JobState> PrepareJob(const std::string& names, const std::string
   job->file_stem = "t";
   ReadNamesText(*job, names);
   ReadCasesText(*job, data);
-  AllocateTreeTables(*job);
+  AllocateTreeTables(job->problem, job->tables, job->options);
   if (job->options.RuleSets) job->classifiers.rulesets.resize(job->options.Trials + 1);
   return job;
 }

@@ -370,11 +370,11 @@ class PredWindowGuiTest : public QObject {
     TextSource cases;
     QVERIFY(cases.OpenFile(folder + "/soybean.test"));
     ReadCases(reference.Reading(), cases, false, true);
-    AllocateClassifyTables(reference);
+    AllocateClassifyTables(reference.classify, reference.problem.ClassCount, reference.options.Boost);
     Case chosen = nullptr;
     int most = 0;
     for (int i = 0; i < reference.problem.CaseCount; ++i) {
-      ClassifyCase(reference, reference.problem.cases[i]);
+      ClassifyCase(reference.Vote(), reference.problem.cases[i]);
       int above = 0;
       for (int c = 1; c <= reference.problem.ClassCount; ++c)
         above += reference.classify.class_prob[c] >= 0.01;

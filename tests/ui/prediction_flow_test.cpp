@@ -156,7 +156,8 @@ void ExpectReleased(const JobState& job) {
   EXPECT_TRUE(job.classifiers.pruned.empty());
   EXPECT_TRUE(job.classifiers.rulesets.empty());
   EXPECT_FALSE(job.costs.present());
-  EXPECT_EQ(job.classify.hooks, nullptr);
+  EXPECT_EQ(job.classify.walk_hook, nullptr);
+  EXPECT_EQ(job.rule_classify.condition_hook, nullptr);
   EXPECT_EQ(job.value_request, nullptr);
   EXPECT_FALSE(job.classifier_file.IsOpen());
 }
@@ -167,12 +168,15 @@ std::vector<float> StandardClassProb(JobState& job, const PredictionFlow& flow) 
   std::vector<AttValue> slots(static_cast<size_t>(job.problem.AttributeCount) + 2, UnknownValue());
   for (int a = 1; a <= job.problem.AttributeCount; ++a) slots[static_cast<size_t>(a) + 1] = flow.value(a);
   slots[1].discrete = 0;
-  ClassifyHooks* hooks = job.classify.hooks;
+  TreeWalkHook* walk = job.classify.walk_hook;
+  ConditionHook* test = job.rule_classify.condition_hook;
   ValueRequestHook* request = job.value_request;
-  job.classify.hooks = nullptr;
+  job.classify.walk_hook = nullptr;
+  job.rule_classify.condition_hook = nullptr;
   job.value_request = nullptr;
-  ClassifyCase(job, &slots[1]);
-  job.classify.hooks = hooks;
+  ClassifyCase(job.Vote(), &slots[1]);
+  job.classify.walk_hook = walk;
+  job.rule_classify.condition_hook = test;
   job.value_request = request;
   return job.classify.class_prob;
 }
@@ -813,7 +817,7 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
     reference->options.SampleFraction = 0;
     ReadCases(reference->Reading(), file, false, true);
   }
-  AllocateClassifyTables(*reference);
+  AllocateClassifyTables(reference->classify, reference->problem.ClassCount, reference->options.Boost);
   const Problem& cases = reference->problem;
   ASSERT_GT(cases.CaseCount, 0);
   ASSERT_EQ(static_cast<int>(cli.size()), cases.CaseCount);
@@ -823,7 +827,7 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
   EXPECT_EQ(job->options.RuleSets, b.rulesets);
   EXPECT_EQ(job->options.Trials, b.trials);
   EXPECT_EQ(job->costs.present(), b.costs != nullptr);
-  AllocateClassifyTables(*job);
+  AllocateClassifyTables(job->classify, job->problem.ClassCount, job->options.Boost);
 
   Case current = nullptr;
   ScriptView view;
@@ -839,7 +843,7 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
   for (int i = 0; i < cases.CaseCount; ++i) {
     SCOPED_TRACE("case " + std::to_string(i + 1));
     current = cases.cases[i];
-    ClassifyCase(*reference, current);
+    ClassifyCase(reference->Vote(), current);
     const std::vector<float> standard = reference->classify.class_prob;
 
     flow.NewCase();

@@ -239,7 +239,8 @@ class XRefGuiTest : public QObject {
     QCOMPARE(model.selected_line(), heading);
     const Rule* rule = model.selected_item().rule;
     QVERIFY(rule != nullptr);
-    for (int c : model.case_list()) QVERIFY(RuleFires(model.job(), *rule, model.problem().cases[c]));
+    for (int c : model.case_list())
+      QVERIFY(RuleFires(model.job().RuleClassify(), *rule, model.problem().cases[c]));
     // A condition line selects the same rule.
     ClickLine(*window, heading + 1);
     QCOMPARE(model.selected_item().rule, rule);

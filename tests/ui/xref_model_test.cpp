@@ -512,7 +512,7 @@ TEST(ClassLines, RulesAreTheReportTextWithBlanksForTabs) {
   std::unique_ptr<XRefModel> model = RulesModel();
   JobState& job = model->job();
   job.report.OpenInMemory();
-  WriteRuleSet(job, *job.classifiers.rulesets[0], "T");
+  WriteRuleSet(job.RuleTextOf(), *job.classifiers.rulesets[0], "T");
   std::string report = job.report.memory().substr(std::string("\nT\n").size());
   job.report.Close();
   for (size_t p; (p = report.find('\t')) != std::string::npos;) report.replace(p, 1, 8, ' ');
