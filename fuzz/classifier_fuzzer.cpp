@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job->folder = fuzz::ScratchFolder();
   LoadResult loaded;
   try {
-    loaded = LoadClassifier(*job);
+    loaded = LoadClassifier(job->ClassifierFile(), job->classifiers);
   } catch (const JobEnded&) {
     return 0;
   }
@@ -37,15 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job->errors.output = &job->report;
   job->options.SampleFraction = 0;
   if (!fuzz::ReadData(*job, fuzz::kFixedData, false, true)) return 0;
-  AllocateClassifyTables(*job);
+  AllocateClassifyTables(job->classify, job->problem.ClassCount, job->options.Boost);
   for (int i = 0; i < job->problem.CaseCount; ++i) {
-    const int predicted = ClassifyCase(*job, job->problem.cases[i]);
+    const int predicted = ClassifyCase(job->Vote(), job->problem.cases[i]);
     if (predicted < 0 || predicted > job->problem.ClassCount) std::abort();
   }
   for (int t = 0; t < job->options.Trials; ++t) {
     if (rules) {
       if (job->classifiers.rulesets[t] == nullptr) std::abort();
-      WriteRuleSet(*job, *job->classifiers.rulesets[t], "Rules:");
+      WriteRuleSet(job->RuleTextOf(), *job->classifiers.rulesets[t], "Rules:");
     } else {
       if (job->classifiers.pruned[t] == nullptr) std::abort();
       WriteTree(*job, *job->classifiers.pruned[t], "Decision tree:");

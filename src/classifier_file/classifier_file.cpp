@@ -16,7 +16,6 @@
 #include "input/item_reader.h"
 #include "model/release.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 namespace {
@@ -83,8 +82,8 @@ void ResetState(ClassifierFileState& file) {
 }
 
 // Reports error 30; always false so that a reader can `return Fail(...)`.
-bool Fail(JobState& job, const char* detail, const std::string& name) {
-  job.errors.ReportError(30, detail, name);
+bool Fail(const ClassifierFileContext& ctx, const char* detail, const std::string& name) {
+  ctx.errors.ReportError(30, detail, name);
   return false;
 }
 
@@ -96,8 +95,8 @@ std::string PropertyText(const ClassifierFileState& file) {
   return text;
 }
 
-bool FailProperty(JobState& job, const char* detail) {
-  return Fail(job, detail, PropertyText(job.classifier_file));
+bool FailProperty(const ClassifierFileContext& ctx, const char* detail) {
+  return Fail(ctx, detail, PropertyText(ctx.file));
 }
 
 int FindAttribute(const Problem& problem, const std::string& name) {
@@ -144,18 +143,18 @@ void AddValueNames(std::string& line, const Attribute& attribute, const ValueSet
   }
 }
 
-void WriteHeader(JobState& job) {
-  ClassifierFileState& file = job.classifier_file;
-  const Problem& problem = job.problem;
+void WriteHeader(const ClassifierFileContext& ctx) {
+  ClassifierFileState& file = ctx.file;
+  const Problem& problem = ctx.problem;
   char id[128];
-  std::snprintf(id, sizeof id, "id=\"Trevik/Mallo %s %d-%d%d-%d%d\"\n", Release, job.job_year,
-                job.job_month / 10, job.job_month % 10, job.job_day / 10, job.job_day % 10);
+  std::snprintf(id, sizeof id, "id=\"Trevik/Mallo %s %d-%d%d-%d%d\"\n", Release, ctx.year, ctx.month / 10,
+                ctx.month % 10, ctx.day / 10, ctx.day % 10);
   WriteText(file, id);
-  if (job.costs.present()) WriteText(file, "costs=\"1\"\n");
-  if (job.options.SampleFraction > 0) {
+  if (ctx.costs.present()) WriteText(file, "costs=\"1\"\n");
+  if (ctx.options.SampleFraction > 0) {
     std::string line;
-    AddQuoted(line, "sample", FormatNumber("%g", job.options.SampleFraction));
-    AddQuoted(line, "init", FormatInt(job.options.SampleSeed));
+    AddQuoted(line, "sample", FormatNumber("%g", ctx.options.SampleFraction));
+    AddQuoted(line, "init", FormatInt(ctx.options.SampleSeed));
     WriteText(file, line + "\n");
   }
   for (int a = 1; a <= problem.AttributeCount; ++a) {
@@ -170,11 +169,11 @@ void WriteHeader(JobState& job) {
     }
     WriteText(file, line + "\n");
   }
-  WriteText(file, "entries=\"" + FormatInt(job.options.Trials) + "\"\n");
+  WriteText(file, "entries=\"" + FormatInt(ctx.options.Trials) + "\"\n");
 }
 
-std::string NodeLine(const JobState& job, const TreeNode& node) {
-  const Problem& problem = job.problem;
+std::string NodeLine(const ClassifierFileContext& ctx, const TreeNode& node) {
+  const Problem& problem = ctx.problem;
   std::string line;
   AddQuoted(line, "type", FormatInt(node.type));
   AddQuoted(line, "class", problem.ClassName(node.node_class));
@@ -205,8 +204,8 @@ std::string NodeLine(const JobState& job, const TreeNode& node) {
   return line + "\n";
 }
 
-std::string ConditionLine(const JobState& job, const Condition& condition) {
-  const Attribute& attribute = job.problem.attributes[condition.TestAtt];
+std::string ConditionLine(const ClassifierFileContext& ctx, const Condition& condition) {
+  const Attribute& attribute = ctx.problem.attributes[condition.TestAtt];
   std::string line;
   AddQuoted(line, "type", FormatInt(condition.Kind));
   AddQuoted(line, "att", attribute.name);
@@ -236,9 +235,9 @@ std::string TemporaryName(const std::string& final_path, std::mt19937& random) {
   return name;
 }
 
-bool OpenForWriting(JobState& job, const std::string& extension) {
-  ClassifierFileState& file = job.classifier_file;
-  const std::string final_path = job.StemPath(extension);
+bool OpenForWriting(const ClassifierFileContext& ctx, const std::string& extension) {
+  ClassifierFileState& file = ctx.file;
+  const std::string final_path = ctx.StemPath(extension);
   std::random_device seed;
   std::mt19937 random(seed());
   int fd = -1;
@@ -255,7 +254,7 @@ bool OpenForWriting(JobState& job, const std::string& extension) {
       ::close(fd);
       ::unlink(temp_path.c_str());
     }
-    job.errors.ReportError(0, "", " for writing");
+    ctx.errors.ReportError(0, "", " for writing");
     return false;
   }
   file.extension = extension;
@@ -263,30 +262,30 @@ bool OpenForWriting(JobState& job, const std::string& extension) {
   file.out = out;
   file.temp_path = temp_path;
   file.final_path = final_path;
-  WriteHeader(job);
+  WriteHeader(ctx);
   return true;
 }
 
 // ------------------------------------------------------- reading: values
 
-bool QuotedValue(JobState& job, std::string& text) {
-  const std::string& value = job.classifier_file.value;
-  if (value.empty() || value[0] != '"') return FailProperty(job, kBadValue);
+bool QuotedValue(const ClassifierFileContext& ctx, std::string& text) {
+  const std::string& value = ctx.file.value;
+  if (value.empty() || value[0] != '"') return FailProperty(ctx, kBadValue);
   text = Unquote(value);
   return true;
 }
 
 // "\"%d\"", "\"%lf\"" and "\"%f\"": the number after the opening quote.
-bool IntValue(JobState& job, int& n) {
-  const std::string& value = job.classifier_file.value;
+bool IntValue(const ClassifierFileContext& ctx, int& n) {
+  const std::string& value = ctx.file.value;
   size_t pos = 1;
-  if (value.empty() || value[0] != '"' || !ScanInt(value, pos, n)) return FailProperty(job, kBadValue);
+  if (value.empty() || value[0] != '"' || !ScanInt(value, pos, n)) return FailProperty(ctx, kBadValue);
   return true;
 }
 
 // A real value that must be a finite float once stored.
-bool FloatValue(JobState& job, float& x, bool read_as_double) {
-  const std::string& value = job.classifier_file.value;
+bool FloatValue(const ClassifierFileContext& ctx, float& x, bool read_as_double) {
+  const std::string& value = ctx.file.value;
   size_t pos = 1;
   bool ok = value.size() > 1 && value[0] == '"';
   if (ok && read_as_double) {
@@ -296,7 +295,7 @@ bool FloatValue(JobState& job, float& x, bool read_as_double) {
   } else if (ok) {
     ok = ScanReal(value, pos, x);
   }
-  if (!ok || !std::isfinite(x)) return FailProperty(job, kBadValue);
+  if (!ok || !std::isfinite(x)) return FailProperty(ctx, kBadValue);
   return true;
 }
 
@@ -323,8 +322,8 @@ bool SplitNameList(std::string_view value, std::vector<std::string>& names) {
 
 // --------------------------------------------------- reading: text header
 
-bool ReadIdDate(JobState& job) {
-  const std::string& value = job.classifier_file.value;
+bool ReadIdDate(const ClassifierFileContext& ctx) {
+  const std::string& value = ctx.file.value;
   // The date is in the last 11 characters; a shorter value is read whole
   // after its opening quote.
   std::string_view tail(value);
@@ -335,21 +334,21 @@ bool ReadIdDate(JobState& job) {
                ScanInt(tail, pos, month) && pos < tail.size() && tail[pos++] == '-' &&
                ScanInt(tail, pos, day);
   if (!dated) return true;
-  if (year < 1 || year > 9999) return FailProperty(job, kBadDate);
-  job.problem.TimestampBase = TimestampBaseForYear(year);
+  if (year < 1 || year > 9999) return FailProperty(ctx, kBadDate);
+  ctx.problem.TimestampBase = TimestampBaseForYear(year);
   return true;
 }
 
-void ReadCostsOfClassifier(JobState& job) {
+void ReadCostsOfClassifier(const ClassifierFileContext& ctx) {
   // The costs reader names its own file in messages and counts its lines;
   // later messages are about the classifier file again.
-  const std::string file_name = job.errors.CurrentFileName;
-  const int line_number = job.errors.LineNumber;
+  const std::string file_name = ctx.errors.CurrentFileName;
+  const int line_number = ctx.errors.LineNumber;
   TextSource costs;
-  if (costs.OpenFile(job.StemPath(".costs")))
-    ReadCostsFile(job.problem, job.errors, costs, job.costs, job.options.MinCases);
-  job.errors.CurrentFileName = file_name;
-  job.errors.LineNumber = line_number;
+  if (costs.OpenFile(ctx.StemPath(".costs")))
+    ReadCostsFile(ctx.problem, ctx.errors, costs, ctx.costs, ctx.options.MinCases);
+  ctx.errors.CurrentFileName = file_name;
+  ctx.errors.LineNumber = line_number;
 }
 
 // Values 2, 3, ... of a collected attribute from the names in `names`;
@@ -366,61 +365,61 @@ void RebuildCollectedValues(Problem& problem, Attribute& attribute, std::vector<
   if (attribute.value_count > problem.max_value_count) problem.max_value_count = attribute.value_count;
 }
 
-bool ReadHeaderValues(JobState& job, int att) {
-  Problem& problem = job.problem;
+bool ReadHeaderValues(const ClassifierFileContext& ctx, int att) {
+  Problem& problem = ctx.problem;
   if (att == 0 || !(problem.attributes[att].status & StatusCollect) || att == problem.ClassAttribute) {
-    return Fail(job, kValuesNotCollected, att == 0 ? std::string() : problem.attributes[att].name);
+    return Fail(ctx, kValuesNotCollected, att == 0 ? std::string() : problem.attributes[att].name);
   }
   Attribute& attribute = problem.attributes[att];
   std::vector<std::string> names;
-  if (!SplitNameList(job.classifier_file.value, names)) return FailProperty(job, kBadValue);
+  if (!SplitNameList(ctx.file.value, names)) return FailProperty(ctx, kBadValue);
   if (static_cast<long long>(names.size()) > attribute.value_limit - 1LL) {
-    return Fail(job, kTooManyValues, attribute.name);
+    return Fail(ctx, kTooManyValues, attribute.name);
   }
   RebuildCollectedValues(problem, attribute, names);
   return true;
 }
 
-bool ReadTextHeader(JobState& job) {
-  ClassifierFileState& file = job.classifier_file;
-  Problem& problem = job.problem;
+bool ReadTextHeader(const ClassifierFileContext& ctx) {
+  ClassifierFileState& file = ctx.file;
+  Problem& problem = ctx.problem;
   file.pos = 0;
   int att = 0;  // the attribute named by the last header `att`
   char delimiter = 0;
   for (;;) {
-    int keyword = ReadProperty(file, job.errors, delimiter);
+    int keyword = ReadProperty(file, ctx.errors, delimiter);
     std::string name;
     switch (keyword) {
       case KeywordUnknown:
         // The header ends with `entries`; anything else cannot be read.
-        return file.read_error ? false : Fail(job, kUnknownKeyword, file.keyword);
+        return file.read_error ? false : Fail(ctx, kUnknownKeyword, file.keyword);
       case KeywordId:
-        if (!ReadIdDate(job)) return false;
+        if (!ReadIdDate(ctx)) return false;
         break;
       case KeywordCosts:
-        ReadCostsOfClassifier(job);
+        ReadCostsOfClassifier(ctx);
         break;
       case KeywordSample:
-        if (!FloatValue(job, job.options.SampleFraction, false)) return false;
+        if (!FloatValue(ctx, ctx.options.SampleFraction, false)) return false;
         break;
       case KeywordInit:
-        if (!IntValue(job, job.options.SampleSeed)) return false;
+        if (!IntValue(ctx, ctx.options.SampleSeed)) return false;
         break;
       case KeywordAtt:
-        if (!QuotedValue(job, name)) return false;
+        if (!QuotedValue(ctx, name)) return false;
         att = FindAttribute(problem, name);
         if (att == 0 || (problem.attributes[att].status & StatusIgnore))
-          return Fail(job, kUndefinedAttribute, name);
+          return Fail(ctx, kUndefinedAttribute, name);
         break;
       case KeywordElts:
-        if (!ReadHeaderValues(job, att)) return false;
+        if (!ReadHeaderValues(ctx, att)) return false;
         att = 0;
         break;
       case KeywordEntries: {
         int trials = 0;
-        if (!IntValue(job, trials)) return false;
-        if (trials < 1 || trials > MaxClassifiers) return FailProperty(job, kBadClassifierCount);
-        job.options.Trials = trials;
+        if (!IntValue(ctx, trials)) return false;
+        if (trials < 1 || trials > MaxClassifiers) return FailProperty(ctx, kBadClassifierCount);
+        ctx.options.Trials = trials;
         file.rulesets_read = 0;
         return true;
       }
@@ -445,71 +444,71 @@ void FreeTreeIteratively(Tree tree) {
   }
 }
 
-bool ReadFreq(JobState& job, TreeNode& node) {
-  const std::string& value = job.classifier_file.value;
-  const int class_count = job.problem.ClassCount;
-  if (value.empty() || value[0] != '"') return FailProperty(job, kBadClassDistribution);
+bool ReadFreq(const ClassifierFileContext& ctx, TreeNode& node) {
+  const std::string& value = ctx.file.value;
+  const int class_count = ctx.problem.ClassCount;
+  if (value.empty() || value[0] != '"') return FailProperty(ctx, kBadClassDistribution);
   size_t pos = 1;
   // Summed in float, into the node's own field.
   node.case_weight = 0;
   for (int c = 1; c <= class_count; ++c) {
     if (c > 1 && (pos >= value.size() || value[pos++] != ','))
-      return FailProperty(job, kBadClassDistribution);
+      return FailProperty(ctx, kBadClassDistribution);
     float x = 0;
     if (!ScanReal(value, pos, x) || !std::isfinite(x) || x < 0)
-      return FailProperty(job, kBadClassDistribution);
+      return FailProperty(ctx, kBadClassDistribution);
     node.freq[c] = x;
     node.case_weight += x;
   }
   // Exactly ClassCount numbers, then the closing quote.
   if (pos >= value.size() || value[pos] != '"' || !std::isfinite(node.case_weight)) {
-    return FailProperty(job, kBadClassDistribution);
+    return FailProperty(ctx, kBadClassDistribution);
   }
   return true;
 }
 
-bool ReadNodeProperty(JobState& job, int keyword, TreeNode& node, bool& has_freq) {
-  const Problem& problem = job.problem;
+bool ReadNodeProperty(const ClassifierFileContext& ctx, int keyword, TreeNode& node, bool& has_freq) {
+  const Problem& problem = ctx.problem;
   std::string name;
   int n = 0;
   switch (keyword) {
     case KeywordUnknown:
-      return job.classifier_file.read_error ? false : Fail(job, kUnknownKeyword, job.classifier_file.keyword);
+      return ctx.file.read_error ? false : Fail(ctx, kUnknownKeyword, ctx.file.keyword);
     case KeywordType:
-      if (!IntValue(job, n)) return false;
-      if (n < LeafNode || n > SubsetTest) return FailProperty(job, kBadNodeType);
+      if (!IntValue(ctx, n)) return false;
+      if (n < LeafNode || n > SubsetTest) return FailProperty(ctx, kBadNodeType);
       node.type = static_cast<uint8_t>(n);
       return true;
     case KeywordClass:
-      if (!QuotedValue(job, name)) return false;
+      if (!QuotedValue(ctx, name)) return false;
       node.node_class = FindName(name, problem.ClassNames(), 1, problem.ClassCount);
-      return node.node_class != 0 || Fail(job, kUndefinedClass, name);
+      return node.node_class != 0 || Fail(ctx, kUndefinedClass, name);
     case KeywordAtt:
-      if (!QuotedValue(job, name)) return false;
+      if (!QuotedValue(ctx, name)) return false;
       node.att = FindAttribute(problem, name);
       if (node.att == 0 || (problem.attributes[node.att].status & StatusIgnore)) {
-        return Fail(job, kUndefinedAttribute, name);
+        return Fail(ctx, kUndefinedAttribute, name);
       }
       return true;
     case KeywordForks:
-      return IntValue(job, node.forks);
+      return IntValue(ctx, node.forks);
     case KeywordCut:
-      if (!FloatValue(job, node.cut, true)) return false;
+      if (!FloatValue(ctx, node.cut, true)) return false;
       node.low = node.high = node.mid = node.cut;
       return true;
     case KeywordLow:
-      return FloatValue(job, node.low, true);
+      return FloatValue(ctx, node.low, true);
     case KeywordMid:
-      return FloatValue(job, node.mid, true);
+      return FloatValue(ctx, node.mid, true);
     case KeywordHigh:
-      return FloatValue(job, node.high, true);
+      return FloatValue(ctx, node.high, true);
     case KeywordFreq:
       has_freq = true;
-      return ReadFreq(job, node);
+      return ReadFreq(ctx, node);
     case KeywordElts: {
       if (node.elts.empty()) node.elts.emplace_back();  // [0] unused
       ValueSet set;
-      if (!ReadValueSubset(job, node.att, set)) return false;
+      if (!ReadValueSubset(ctx, node.att, set)) return false;
       node.elts.push_back(std::move(set));
       return true;
     }
@@ -521,20 +520,20 @@ bool ReadNodeProperty(JobState& job, int keyword, TreeNode& node, bool& has_freq
 // A test must suit its attribute and have the branches its type implies:
 // a value test one per value at most, a threshold test three, a subset
 // test one per value set.
-bool CheckNode(JobState& job, TreeNode& node) {
-  const Problem& problem = job.problem;
+bool CheckNode(const ClassifierFileContext& ctx, TreeNode& node) {
+  const Problem& problem = ctx.problem;
   const int set_count = node.elts.empty() ? 0 : static_cast<int>(node.elts.size()) - 1;
-  if (node.node_class == 0) return Fail(job, kUndefinedClass, "");  // every node names its class
+  if (node.node_class == 0) return Fail(ctx, kUndefinedClass, "");  // every node names its class
   if (node.IsLeaf()) {
-    if (node.forks != 0) return Fail(job, kBadBranchCount, FormatInt(node.forks));
-    if (set_count != 0) return Fail(job, kBadValueSet, "");
+    if (node.forks != 0) return Fail(ctx, kBadBranchCount, FormatInt(node.forks));
+    if (set_count != 0) return Fail(ctx, kBadValueSet, "");
     node.att = 0;
     return true;
   }
   const Attribute& attribute = problem.attributes[node.att];
   const bool kind_fits =
       node.att != 0 && (node.type == ThresholdTest ? attribute.IsContinuous() : attribute.IsDiscrete());
-  if (!kind_fits) return Fail(job, kBadTest, attribute.name);
+  if (!kind_fits) return Fail(ctx, kBadTest, attribute.name);
   bool forks_fit = false;
   switch (node.type) {
     case ValueTest:
@@ -547,21 +546,21 @@ bool CheckNode(JobState& job, TreeNode& node) {
       forks_fit = node.forks >= 1 && node.forks == set_count;
       break;
   }
-  if (!forks_fit) return Fail(job, kBadBranchCount, FormatInt(node.forks));
+  if (!forks_fit) return Fail(ctx, kBadBranchCount, FormatInt(node.forks));
   return true;
 }
 
 // One node line: properties up to the newline.
-bool ReadTextNode(JobState& job, Tree& out) {
+bool ReadTextNode(const ClassifierFileContext& ctx, Tree& out) {
   auto node = std::make_unique<TreeNode>();
-  node->freq.assign(static_cast<size_t>(job.problem.ClassCount) + 1, 0.0f);
+  node->freq.assign(static_cast<size_t>(ctx.problem.ClassCount) + 1, 0.0f);
   bool has_freq = false;
   char delimiter = 0;
   do {
-    int keyword = ReadProperty(job.classifier_file, job.errors, delimiter);
-    if (!ReadNodeProperty(job, keyword, *node, has_freq)) return false;
+    int keyword = ReadProperty(ctx.file, ctx.errors, delimiter);
+    if (!ReadNodeProperty(ctx, keyword, *node, has_freq)) return false;
   } while (delimiter != '\n');
-  if (!CheckNode(job, *node)) return false;
+  if (!CheckNode(ctx, *node)) return false;
   // Without a freq the node had no cases: all weights stay 0.
   if (has_freq) node->error_weight = node->case_weight - node->freq[node->node_class];
   if (!node->IsLeaf()) node->branches.resize(static_cast<size_t>(node->forks) + 1);
@@ -573,7 +572,7 @@ bool ReadTextNode(JobState& job, Tree& out) {
 // branches are still being read. `read_node` reads one node; `first_branch`
 // is the first branch it leaves empty for the file to fill.
 template <typename ReadNode>
-Tree ReadTreeInPreorder(JobState& job, ReadNode read_node, int first_branch) {
+Tree ReadTreeInPreorder(const ClassifierFileContext& ctx, ReadNode read_node, int first_branch) {
   struct Pending {
     TreeNode* node;
     int next_branch;
@@ -599,7 +598,7 @@ Tree ReadTreeInPreorder(JobState& job, ReadNode read_node, int first_branch) {
       // The child's depth is stack.size() + 1 (the root has depth 1).
       if (stack.size() + 1 > static_cast<size_t>(MaxTreeDepth) - 1) {
         FreeTreeIteratively(std::move(root));
-        Fail(job, kTreeTooDeep, FormatInt(MaxTreeDepth));
+        Fail(ctx, kTreeTooDeep, FormatInt(MaxTreeDepth));
         return nullptr;
       }
       stack.push_back({child_node, first_branch});
@@ -610,94 +609,90 @@ Tree ReadTreeInPreorder(JobState& job, ReadNode read_node, int first_branch) {
 
 // --------------------------------------------------- reading: text rules
 
-bool ReadRuleLine(JobState& job, Rule& rule) {
-  const Problem& problem = job.problem;
+bool ReadRuleLine(const ClassifierFileContext& ctx, Rule& rule) {
+  const Problem& problem = ctx.problem;
   char delimiter = 0;
   do {
-    int keyword = ReadProperty(job.classifier_file, job.errors, delimiter);
+    int keyword = ReadProperty(ctx.file, ctx.errors, delimiter);
     std::string name;
     float lift = 0;
     switch (keyword) {
       case KeywordUnknown:
-        return job.classifier_file.read_error ? false
-                                              : Fail(job, kUnknownKeyword, job.classifier_file.keyword);
+        return ctx.file.read_error ? false : Fail(ctx, kUnknownKeyword, ctx.file.keyword);
       case KeywordConds:
-        if (!IntValue(job, rule.ConditionCount)) return false;
+        if (!IntValue(ctx, rule.ConditionCount)) return false;
         if (rule.ConditionCount < 1 || rule.ConditionCount > MaxTreeDepth)
-          return FailProperty(job, kBadConditionCount);
+          return FailProperty(ctx, kBadConditionCount);
         break;
       case KeywordCover:
-        if (!FloatValue(job, rule.Cover, false)) return false;
-        if (rule.Cover < 0) return FailProperty(job, kBadRule);
+        if (!FloatValue(ctx, rule.Cover, false)) return false;
+        if (rule.Cover < 0) return FailProperty(ctx, kBadRule);
         break;
       case KeywordOk:
-        if (!FloatValue(job, rule.Correct, false)) return false;
+        if (!FloatValue(ctx, rule.Correct, false)) return false;
         break;
       case KeywordLift:
-        if (!FloatValue(job, lift, false)) return false;
-        if (!(lift > 0)) return FailProperty(job, kBadRule);
+        if (!FloatValue(ctx, lift, false)) return false;
+        if (!(lift > 0)) return FailProperty(ctx, kBadRule);
         // Single precision throughout, as the rule's fields are held.
         rule.Prior = (rule.Correct + 1) / ((rule.Cover + 2) * lift);
         break;
       case KeywordClass:
-        if (!QuotedValue(job, name)) return false;
+        if (!QuotedValue(ctx, name)) return false;
         rule.Class = FindName(name, problem.ClassNames(), 1, problem.ClassCount);
-        if (rule.Class == 0) return Fail(job, kUndefinedClass, name);
+        if (rule.Class == 0) return Fail(ctx, kUndefinedClass, name);
         break;
       default:
         break;
     }
   } while (delimiter != '\n');
-  if (rule.ConditionCount < 1) return Fail(job, kBadConditionCount, "");
-  if (rule.Class == 0) return Fail(job, kUndefinedClass, "");
+  if (rule.ConditionCount < 1) return Fail(ctx, kBadConditionCount, "");
+  if (rule.Class == 0) return Fail(ctx, kUndefinedClass, "");
   return true;
 }
 
-bool ReadConditionLine(JobState& job, Condition& condition) {
-  const Problem& problem = job.problem;
+bool ReadConditionLine(const ClassifierFileContext& ctx, Condition& condition) {
+  const Problem& problem = ctx.problem;
   bool has_val = false, has_elts = false;
   char delimiter = 0;
   do {
-    int keyword = ReadProperty(job.classifier_file, job.errors, delimiter);
+    int keyword = ReadProperty(ctx.file, ctx.errors, delimiter);
     const Attribute& attribute = problem.attributes[condition.TestAtt];
     std::string name;
     switch (keyword) {
       case KeywordUnknown:
-        return job.classifier_file.read_error ? false
-                                              : Fail(job, kUnknownKeyword, job.classifier_file.keyword);
+        return ctx.file.read_error ? false : Fail(ctx, kUnknownKeyword, ctx.file.keyword);
       case KeywordType:
-        if (!IntValue(job, condition.Kind)) return false;
+        if (!IntValue(ctx, condition.Kind)) return false;
         if (condition.Kind < ValueTest || condition.Kind > SubsetTest)
-          return FailProperty(job, kBadConditionType);
+          return FailProperty(ctx, kBadConditionType);
         break;
       case KeywordAtt:
-        if (!QuotedValue(job, name)) return false;
+        if (!QuotedValue(ctx, name)) return false;
         condition.TestAtt = FindAttribute(problem, name);
         if (condition.TestAtt == 0 || (problem.attributes[condition.TestAtt].status & StatusIgnore)) {
-          return Fail(job, kUndefinedAttribute, name);
+          return Fail(ctx, kUndefinedAttribute, name);
         }
         break;
       case KeywordCut:
-        if (!FloatValue(job, condition.Cut, true)) return false;
+        if (!FloatValue(ctx, condition.Cut, true)) return false;
         break;
       case KeywordResult:
-        if (job.classifier_file.value.empty() || job.classifier_file.value[0] != '"')
-          return FailProperty(job, kBadValue);
-        condition.Outcome =
-            job.classifier_file.value.size() > 1 && job.classifier_file.value[1] == '<' ? 2 : 3;
+        if (ctx.file.value.empty() || ctx.file.value[0] != '"') return FailProperty(ctx, kBadValue);
+        condition.Outcome = ctx.file.value.size() > 1 && ctx.file.value[1] == '<' ? 2 : 3;
         break;
       case KeywordVal:
-        if (!QuotedValue(job, name)) return false;
+        if (!QuotedValue(ctx, name)) return false;
         has_val = true;
         if (attribute.IsDiscrete()) {
           condition.Outcome = FindName(name, attribute.value_names, 1, attribute.value_count);
-          if (condition.Outcome == 0) return Fail(job, kUndefinedValue, name);
+          if (condition.Outcome == 0) return Fail(ctx, kUndefinedValue, name);
         } else {
           condition.Outcome = 1;
         }
         break;
       case KeywordElts:
-        if (!ReadValueSubset(job, condition.TestAtt, condition.Subset)) return false;
+        if (!ReadValueSubset(ctx, condition.TestAtt, condition.Subset)) return false;
         has_elts = true;
         condition.Outcome = 1;
         break;
@@ -718,9 +713,9 @@ bool ReadConditionLine(JobState& job, Condition& condition) {
       fits = attribute.IsDiscrete() && has_elts;
       break;
     default:
-      return Fail(job, kBadConditionType, "");
+      return Fail(ctx, kBadConditionType, "");
   }
-  if (condition.TestAtt == 0 || !fits) return Fail(job, kBadTest, attribute.name);
+  if (condition.TestAtt == 0 || !fits) return Fail(ctx, kBadTest, attribute.name);
   return true;
 }
 
@@ -729,33 +724,33 @@ int VoteWeightOf(const Rule& rule) {
   return TruncateToInt((rule.Correct + 1) * 1000 / (rule.Cover + 2) + 0.5);
 }
 
-std::unique_ptr<RuleSet> ReadTextRuleSet(JobState& job) {
-  ClassifierFileState& file = job.classifier_file;
-  const Problem& problem = job.problem;
+std::unique_ptr<RuleSet> ReadTextRuleSet(const ClassifierFileContext& ctx) {
+  ClassifierFileState& file = ctx.file;
+  const Problem& problem = ctx.problem;
   auto ruleset = std::make_unique<RuleSet>();
   bool has_count = false;
   char delimiter = 0;
   do {
-    int keyword = ReadProperty(file, job.errors, delimiter);
+    int keyword = ReadProperty(file, ctx.errors, delimiter);
     std::string name;
     switch (keyword) {
       case KeywordUnknown:
-        if (!file.read_error) Fail(job, kUnknownKeyword, file.keyword);
+        if (!file.read_error) Fail(ctx, kUnknownKeyword, file.keyword);
         return nullptr;
       case KeywordRules:
-        if (!IntValue(job, ruleset->RuleCount)) return nullptr;
+        if (!IntValue(ctx, ruleset->RuleCount)) return nullptr;
         // Every rule takes more than one byte of what is left.
         if (ruleset->RuleCount < 0 || static_cast<size_t>(ruleset->RuleCount) > file.data.size() - file.pos) {
-          FailProperty(job, kBadRuleCount);
+          FailProperty(ctx, kBadRuleCount);
           return nullptr;
         }
         has_count = true;
         break;
       case KeywordDefault:
-        if (!QuotedValue(job, name)) return nullptr;
+        if (!QuotedValue(ctx, name)) return nullptr;
         ruleset->DefaultClass = FindName(name, problem.ClassNames(), 1, problem.ClassCount);
         if (ruleset->DefaultClass == 0) {
-          Fail(job, kUndefinedClass, name);
+          Fail(ctx, kUndefinedClass, name);
           return nullptr;
         }
         break;
@@ -764,16 +759,16 @@ std::unique_ptr<RuleSet> ReadTextRuleSet(JobState& job) {
     }
   } while (delimiter != '\n');
   if (!has_count || ruleset->DefaultClass == 0) {
-    Fail(job, has_count ? kUndefinedClass : kBadRuleCount, "");
+    Fail(ctx, has_count ? kUndefinedClass : kBadRuleCount, "");
     return nullptr;
   }
   for (int r = 1; r <= ruleset->RuleCount; ++r) {
     Rule rule;
-    if (!ReadRuleLine(job, rule)) return nullptr;
+    if (!ReadRuleLine(ctx, rule)) return nullptr;
     rule.Conditions.resize(1);  // [0] unused
     for (int d = 1; d <= rule.ConditionCount; ++d) {
       Condition condition;
-      if (!ReadConditionLine(job, condition)) return nullptr;
+      if (!ReadConditionLine(ctx, condition)) return nullptr;
       rule.Conditions.push_back(std::move(condition));
     }
     rule.Number = r;
@@ -791,10 +786,10 @@ std::unique_ptr<RuleSet> ReadTextRuleSet(JobState& job) {
 // held in memory; a short read is error 30 "unexpected eof".
 class BinaryReader {
  public:
-  explicit BinaryReader(JobState& job) : job_(job), file_(job.classifier_file) {}
+  explicit BinaryReader(const ClassifierFileContext& ctx) : ctx_(ctx), file_(ctx.file) {}
 
   size_t Remaining() const { return file_.data.size() - file_.pos; }
-  bool Have(size_t bytes) { return Remaining() >= bytes || Fail(job_, kUnexpectedEof, ""); }
+  bool Have(size_t bytes) { return Remaining() >= bytes || Fail(ctx_, kUnexpectedEof, ""); }
 
   bool Byte(int& b) {
     if (!Have(1)) return false;
@@ -823,14 +818,14 @@ class BinaryReader {
   // A float that must be finite (and, with `non_negative`, at least 0).
   bool Number(float& x, bool non_negative) {
     if (!Float(x)) return false;
-    if (!std::isfinite(x) || (non_negative && x < 0)) return Fail(job_, kBadValue, FormatNumber("%g", x));
+    if (!std::isfinite(x) || (non_negative && x < 0)) return Fail(ctx_, kBadValue, FormatNumber("%g", x));
     return true;
   }
   // An int length, then that many bytes holding a name and its terminating zero.
   bool Name(std::string& name) {
     int length = 0;
     if (!Int(length)) return false;
-    if (length < 0) return Fail(job_, kUnexpectedEof, "");
+    if (length < 0) return Fail(ctx_, kUnexpectedEof, "");
     if (!Have(static_cast<size_t>(length))) return false;
     const char* p = file_.data.data() + file_.pos;
     name.assign(p, strnlen(p, static_cast<size_t>(length)));
@@ -840,7 +835,7 @@ class BinaryReader {
   // A stored value set of attribute `att` (its values other than N/A, from
   // 1) moved up by one to this system's numbering.
   bool ShiftedSet(int att, ValueSet& set) {
-    const Attribute& attribute = job_.problem.attributes[att];
+    const Attribute& attribute = ctx_.problem.attributes[att];
     const int stored_values = attribute.value_count - 1;
     const size_t bytes = static_cast<size_t>(stored_values) / 8 + 1;
     if (!Have(bytes)) return false;
@@ -850,7 +845,7 @@ class BinaryReader {
       for (int bit = 0; bit < 8; ++bit) {
         if (!((byte >> bit) & 1)) continue;
         const int v = static_cast<int>(i) * 8 + bit;
-        if (v > stored_values) return Fail(job_, kBadValueSet, attribute.name);
+        if (v > stored_values) return Fail(ctx_, kBadValueSet, attribute.name);
         SetBit(set, v + 1);
       }
     }
@@ -860,30 +855,30 @@ class BinaryReader {
   // An attribute number that names a usable attribute.
   bool AttributeNumber(int& att) {
     if (!Int(att)) return false;
-    const Problem& problem = job_.problem;
+    const Problem& problem = ctx_.problem;
     if (att < 1 || att > problem.AttributeCount || (problem.attributes[att].status & StatusIgnore)) {
-      return Fail(job_, kUndefinedAttribute, FormatInt(att));
+      return Fail(ctx_, kUndefinedAttribute, FormatInt(att));
     }
     return true;
   }
   bool ClassNumber(int& c) {
     if (!Int(c)) return false;
-    if (c < 1 || c > job_.problem.ClassCount) return Fail(job_, kUndefinedClass, FormatInt(c));
+    if (c < 1 || c > ctx_.problem.ClassCount) return Fail(ctx_, kUndefinedClass, FormatInt(c));
     return true;
   }
 
  private:
-  JobState& job_;
+  const ClassifierFileContext ctx_;
   ClassifierFileState& file_;
 };
 
-bool ReadBinaryHeader(JobState& job) {
-  Problem& problem = job.problem;
-  BinaryReader in(job);
+bool ReadBinaryHeader(const ClassifierFileContext& ctx) {
+  Problem& problem = ctx.problem;
+  BinaryReader in(ctx);
   int trials = 0;
   if (!in.Int(trials)) return false;
-  if (trials < 1 || trials > MaxClassifiers) return Fail(job, kBadClassifierCount, FormatInt(trials));
-  job.options.Trials = trials;
+  if (trials < 1 || trials > MaxClassifiers) return Fail(ctx, kBadClassifierCount, FormatInt(trials));
+  ctx.options.Trials = trials;
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     Attribute& attribute = problem.attributes[a];
     if (!(attribute.status & StatusCollect)) continue;
@@ -891,7 +886,7 @@ bool ReadBinaryHeader(JobState& job) {
     if (!in.Int(k)) return false;
     // Each name takes at least its 4-byte length.
     if (k < 0 || k > attribute.value_limit - 1LL || static_cast<size_t>(k) > in.Remaining() / 4) {
-      return Fail(job, kTooManyValues, attribute.name);
+      return Fail(ctx, kTooManyValues, attribute.name);
     }
     std::vector<std::string> names(static_cast<size_t>(k));
     for (std::string& name : names) {
@@ -899,20 +894,20 @@ bool ReadBinaryHeader(JobState& job) {
     }
     RebuildCollectedValues(problem, attribute, names);
   }
-  job.classifier_file.rulesets_read = 0;
+  ctx.file.rulesets_read = 0;
   return true;
 }
 
 // One stored node. A test gets a new branch 1 for N/A (a leaf with the
 // node's class weights and no cases, and the set {N/A} for a subset test);
 // the stored branches become 2 .. forks, read later by the caller.
-bool ReadBinaryNode(JobState& job, Tree& out) {
-  const Problem& problem = job.problem;
-  BinaryReader in(job);
+bool ReadBinaryNode(const ClassifierFileContext& ctx, Tree& out) {
+  const Problem& problem = ctx.problem;
+  BinaryReader in(ctx);
   auto node = std::make_unique<TreeNode>();
   int type = 0;
   if (!in.Byte(type)) return false;
-  if (type > SubsetTest) return Fail(job, kBadNodeType, FormatInt(type));
+  if (type > SubsetTest) return Fail(ctx, kBadNodeType, FormatInt(type));
   node->type = static_cast<uint8_t>(type);
   if (!in.ClassNumber(node->node_class) || !in.Number(node->case_weight, true) ||
       !in.Number(node->error_weight, false)) {
@@ -931,12 +926,12 @@ bool ReadBinaryNode(JobState& job, Tree& out) {
   if (!in.AttributeNumber(node->att) || !in.Int(stored)) return false;
   const Attribute& attribute = problem.attributes[node->att];
   const bool kind_fits = node->type == ThresholdTest ? attribute.IsContinuous() : attribute.IsDiscrete();
-  if (!kind_fits) return Fail(job, kBadTest, attribute.name);
+  if (!kind_fits) return Fail(ctx, kBadTest, attribute.name);
   bool count_fits =
       stored >= 0 && static_cast<size_t>(stored) <= in.Remaining() / MinBinaryNodeBytes(problem.ClassCount);
   if (node->type == ValueTest) count_fits = count_fits && stored + 1 <= attribute.value_count;
   if (node->type == ThresholdTest) count_fits = stored == 2;
-  if (!count_fits) return Fail(job, kBadBranchCount, FormatInt(stored));
+  if (!count_fits) return Fail(ctx, kBadBranchCount, FormatInt(stored));
   node->forks = stored + 1;
 
   if (node->type == ThresholdTest) {
@@ -961,39 +956,39 @@ bool ReadBinaryNode(JobState& job, Tree& out) {
   return true;
 }
 
-bool ReadBinaryCondition(JobState& job, BinaryReader& in, Condition& condition) {
-  const Problem& problem = job.problem;
+bool ReadBinaryCondition(const ClassifierFileContext& ctx, BinaryReader& in, Condition& condition) {
+  const Problem& problem = ctx.problem;
   int skipped = 0, outcome = 0;
   if (!in.Byte(condition.Kind)) return false;
   if (condition.Kind < ValueTest || condition.Kind > SubsetTest) {
-    return Fail(job, kBadConditionType, FormatInt(condition.Kind));
+    return Fail(ctx, kBadConditionType, FormatInt(condition.Kind));
   }
   if (!in.AttributeNumber(condition.TestAtt)) return false;
   const Attribute& attribute = problem.attributes[condition.TestAtt];
   const bool kind_fits = condition.Kind == ThresholdTest ? attribute.IsContinuous() : attribute.IsDiscrete();
-  if (!kind_fits) return Fail(job, kBadTest, attribute.name);
+  if (!kind_fits) return Fail(ctx, kBadTest, attribute.name);
   if (!in.Int(skipped) || !in.Number(condition.Cut, false)) return false;
   if (condition.Kind == SubsetTest && !in.ShiftedSet(condition.TestAtt, condition.Subset)) return false;
   if (!in.Int(outcome)) return false;
   bool outcome_fits = outcome >= 0 && outcome < INT32_MAX;
   if (condition.Kind == ValueTest) outcome_fits = outcome_fits && outcome + 1 <= attribute.value_count;
   if (condition.Kind == ThresholdTest) outcome_fits = outcome_fits && outcome + 1 <= 3;
-  if (!outcome_fits) return Fail(job, kBadValue, FormatInt(outcome));
+  if (!outcome_fits) return Fail(ctx, kBadValue, FormatInt(outcome));
   condition.Outcome = outcome + 1;
   return true;
 }
 
-bool ReadBinaryRule(JobState& job, BinaryReader& in, Rule& rule) {
+bool ReadBinaryRule(const ClassifierFileContext& ctx, BinaryReader& in, Rule& rule) {
   // A condition takes at least its kind, attribute, skipped field, cut and outcome.
   constexpr size_t kMinConditionBytes = 1 + 4 + 4 + 4 + 4;
   if (!in.Int(rule.Number) || !in.Int(rule.TrialNumber) || !in.Int(rule.ConditionCount)) return false;
   if (rule.ConditionCount < 1 || rule.ConditionCount > MaxTreeDepth ||
       static_cast<size_t>(rule.ConditionCount) > in.Remaining() / kMinConditionBytes) {
-    return Fail(job, kBadConditionCount, FormatInt(rule.ConditionCount));
+    return Fail(ctx, kBadConditionCount, FormatInt(rule.ConditionCount));
   }
   rule.Conditions.resize(static_cast<size_t>(rule.ConditionCount) + 1);
   for (int d = 1; d <= rule.ConditionCount; ++d) {
-    if (!ReadBinaryCondition(job, in, rule.Conditions[d])) return false;
+    if (!ReadBinaryCondition(ctx, in, rule.Conditions[d])) return false;
   }
   float fourth = 0;
   if (!in.ClassNumber(rule.Class) || !in.Number(rule.Cover, true) || !in.Number(rule.Correct, false) ||
@@ -1001,44 +996,44 @@ bool ReadBinaryRule(JobState& job, BinaryReader& in, Rule& rule) {
     return false;
   }
   if (rule.Correct >= 1) {
-    if (!std::isfinite(fourth) || !(fourth > 0)) return Fail(job, kBadRule, FormatNumber("%g", fourth));
+    if (!std::isfinite(fourth) || !(fourth > 0)) return Fail(ctx, kBadRule, FormatNumber("%g", fourth));
     rule.Prior = fourth;
     rule.VoteWeight = VoteWeightOf(rule);
   } else {
     // Older files: Correct holds an error rate and the fourth field the
     // vote weight's bits.
     std::memcpy(&rule.VoteWeight, &fourth, sizeof rule.VoteWeight);
-    if (rule.VoteWeight < 0 || rule.VoteWeight > 1000) return Fail(job, kBadRule, FormatInt(rule.VoteWeight));
+    if (rule.VoteWeight < 0 || rule.VoteWeight > 1000) return Fail(ctx, kBadRule, FormatInt(rule.VoteWeight));
     rule.Correct = (rule.Cover + 2) * (1 - rule.Correct) - 1;
     rule.Prior = 1e38;
   }
   return true;
 }
 
-std::unique_ptr<RuleSet> ReadBinaryRuleSet(JobState& job) {
+std::unique_ptr<RuleSet> ReadBinaryRuleSet(const ClassifierFileContext& ctx) {
   // A rule takes at least its three counts, one condition and its class and statistics.
   constexpr size_t kMinRuleBytes = 3 * 4 + 17 + 4 * 4;
-  BinaryReader in(job);
+  BinaryReader in(ctx);
   auto ruleset = std::make_unique<RuleSet>();
   if (!in.Int(ruleset->RuleCount)) return nullptr;
   if (ruleset->RuleCount < 0 || static_cast<size_t>(ruleset->RuleCount) > in.Remaining() / kMinRuleBytes) {
-    Fail(job, kBadRuleCount, FormatInt(ruleset->RuleCount));
+    Fail(ctx, kBadRuleCount, FormatInt(ruleset->RuleCount));
     return nullptr;
   }
   if (!in.ClassNumber(ruleset->DefaultClass)) return nullptr;
   ruleset->Rules.resize(static_cast<size_t>(ruleset->RuleCount) + 1);
   for (int r = 1; r <= ruleset->RuleCount; ++r) {
-    if (!ReadBinaryRule(job, in, ruleset->Rules[r])) return nullptr;
+    if (!ReadBinaryRule(ctx, in, ruleset->Rules[r])) return nullptr;
   }
-  ++job.classifier_file.rulesets_read;
+  ++ctx.file.rulesets_read;
   return ruleset;
 }
 
-bool OpenForReading(JobState& job, const std::string& extension) {
-  ClassifierFileState& file = job.classifier_file;
-  std::FILE* in = std::fopen(job.StemPath(extension).c_str(), "rb");
+bool OpenForReading(const ClassifierFileContext& ctx, const std::string& extension) {
+  ClassifierFileState& file = ctx.file;
+  std::FILE* in = std::fopen(ctx.StemPath(extension).c_str(), "rb");
   if (in == nullptr) {
-    job.errors.ReportError(0, "", "");
+    ctx.errors.ReportError(0, "", "");
     return false;
   }
   char buffer[65536];
@@ -1049,7 +1044,7 @@ bool OpenForReading(JobState& job, const std::string& extension) {
   file.writing = false;
   file.binary = file.data.compare(0, 3, "id=") != 0;
   file.pos = 0;
-  bool ok = file.binary ? ReadBinaryHeader(job) : ReadTextHeader(job);
+  bool ok = file.binary ? ReadBinaryHeader(ctx) : ReadTextHeader(ctx);
   if (!ok) ResetState(file);
   return ok;
 }
@@ -1058,15 +1053,15 @@ bool OpenForReading(JobState& job, const std::string& extension) {
 
 ClassifierFileState::~ClassifierFileState() { CloseAndRemoveTemporary(*this); }
 
-bool OpenClassifierFile(JobState& job, const std::string& extension, bool for_writing) {
-  ClassifierFileState& file = job.classifier_file;
+bool OpenClassifierFile(const ClassifierFileContext& ctx, const std::string& extension, bool for_writing) {
+  ClassifierFileState& file = ctx.file;
   if (file.IsOpen() && file.extension == extension && file.writing == for_writing) return true;
-  if (file.IsOpen()) CloseClassifierFile(job);
-  return for_writing ? OpenForWriting(job, extension) : OpenForReading(job, extension);
+  if (file.IsOpen()) CloseClassifierFile(ctx);
+  return for_writing ? OpenForWriting(ctx, extension) : OpenForReading(ctx, extension);
 }
 
-void CloseClassifierFile(JobState& job) {
-  ClassifierFileState& file = job.classifier_file;
+void CloseClassifierFile(const ClassifierFileContext& ctx) {
+  ClassifierFileState& file = ctx.file;
   if (!file.IsOpen()) return;
   if (!file.writing) {
     ResetState(file);
@@ -1081,22 +1076,22 @@ void CloseClassifierFile(JobState& job) {
   const std::string extension = file.extension;
   ResetState(file);  // removes the temporary file when it was not renamed
   if (!ok) {
-    job.StemPath(extension);  // names the file in the message
-    job.errors.ReportError(0, "", " for writing");
+    ctx.StemPath(extension);  // names the file in the message
+    ctx.errors.ReportError(0, "", " for writing");
   }
 }
 
-void AbandonClassifierFile(JobState& job) { ResetState(job.classifier_file); }
+void AbandonClassifierFile(const ClassifierFileContext& ctx) { ResetState(ctx.file); }
 
-void SaveTree(JobState& job, const TreeNode& tree, const std::string& extension) {
-  if (!OpenClassifierFile(job, extension, true)) return;
+void SaveTree(const ClassifierFileContext& ctx, const TreeNode& tree, const std::string& extension) {
+  if (!OpenClassifierFile(ctx, extension, true)) return;
   // Preorder with an explicit stack: a node, then its branches in order.
   struct Pending {
     const TreeNode* node;
     int next_branch;
   };
-  ClassifierFileState& file = job.classifier_file;
-  WriteText(file, NodeLine(job, tree));
+  ClassifierFileState& file = ctx.file;
+  WriteText(file, NodeLine(ctx, tree));
   std::vector<Pending> stack;
   if (!tree.IsLeaf()) stack.push_back({&tree, 1});
   while (!stack.empty()) {
@@ -1106,15 +1101,15 @@ void SaveTree(JobState& job, const TreeNode& tree, const std::string& extension)
       continue;
     }
     const TreeNode& branch = *top.node->branches[top.next_branch++];
-    WriteText(file, NodeLine(job, branch));
+    WriteText(file, NodeLine(ctx, branch));
     if (!branch.IsLeaf()) stack.push_back({&branch, 1});
   }
 }
 
-void SaveRuleSet(JobState& job, const RuleSet& ruleset, const std::string& extension) {
-  if (!OpenClassifierFile(job, extension, true)) return;
-  const Problem& problem = job.problem;
-  ClassifierFileState& file = job.classifier_file;
+void SaveRuleSet(const ClassifierFileContext& ctx, const RuleSet& ruleset, const std::string& extension) {
+  if (!OpenClassifierFile(ctx, extension, true)) return;
+  const Problem& problem = ctx.problem;
+  ClassifierFileState& file = ctx.file;
   std::string line;
   AddQuoted(line, "rules", FormatInt(ruleset.RuleCount));
   AddQuoted(line, "default", problem.ClassName(ruleset.DefaultClass));
@@ -1130,35 +1125,35 @@ void SaveRuleSet(JobState& job, const RuleSet& ruleset, const std::string& exten
     AddQuoted(line, "lift", FormatNumber("%g", lift));
     AddQuoted(line, "class", problem.ClassName(rule.Class));
     WriteText(file, line + "\n");
-    for (int d = 1; d <= rule.ConditionCount; ++d) WriteText(file, ConditionLine(job, rule.Conditions[d]));
+    for (int d = 1; d <= rule.ConditionCount; ++d) WriteText(file, ConditionLine(ctx, rule.Conditions[d]));
   }
 }
 
-Tree LoadTree(JobState& job, const std::string& extension) {
-  if (!OpenClassifierFile(job, extension, false)) return nullptr;
-  if (job.classifier_file.binary) {
+Tree LoadTree(const ClassifierFileContext& ctx, const std::string& extension) {
+  if (!OpenClassifierFile(ctx, extension, false)) return nullptr;
+  if (ctx.file.binary) {
     return ReadTreeInPreorder(
-        job, [&](Tree& node) { return ReadBinaryNode(job, node); }, 2);
+        ctx, [&](Tree& node) { return ReadBinaryNode(ctx, node); }, 2);
   }
   return ReadTreeInPreorder(
-      job, [&](Tree& node) { return ReadTextNode(job, node); }, 1);
+      ctx, [&](Tree& node) { return ReadTextNode(ctx, node); }, 1);
 }
 
-std::unique_ptr<RuleSet> LoadRuleSet(JobState& job, const std::string& extension) {
-  if (!OpenClassifierFile(job, extension, false)) return nullptr;
-  return job.classifier_file.binary ? ReadBinaryRuleSet(job) : ReadTextRuleSet(job);
+std::unique_ptr<RuleSet> LoadRuleSet(const ClassifierFileContext& ctx, const std::string& extension) {
+  if (!OpenClassifierFile(ctx, extension, false)) return nullptr;
+  return ctx.file.binary ? ReadBinaryRuleSet(ctx) : ReadTextRuleSet(ctx);
 }
 
-bool ReadSampleBytes(JobState& job) {
-  ClassifierFileState& file = job.classifier_file;
+bool ReadSampleBytes(const ClassifierFileContext& ctx) {
+  ClassifierFileState& file = ctx.file;
   if (!file.IsOpen() || file.writing || !file.binary) return true;
-  BinaryReader in(job);
+  BinaryReader in(ctx);
   if (in.Remaining() == 0) return true;
   float fraction = 0;
   int seed = 0;
   if (!in.Float(fraction) || !in.Int(seed)) return false;
-  job.options.SampleFraction = fraction;
-  job.options.SampleSeed = seed;
+  ctx.options.SampleFraction = fraction;
+  ctx.options.SampleSeed = seed;
   return true;
 }
 
@@ -1222,14 +1217,14 @@ std::string Unquote(std::string_view value) {
   return text;
 }
 
-bool ReadValueSubset(JobState& job, int att, ValueSet& set) {
-  const Attribute& attribute = job.problem.attributes[att];
+bool ReadValueSubset(const ClassifierFileContext& ctx, int att, ValueSet& set) {
+  const Attribute& attribute = ctx.problem.attributes[att];
   std::vector<std::string> names;
-  if (!SplitNameList(job.classifier_file.value, names)) return FailProperty(job, kBadValue);
+  if (!SplitNameList(ctx.file.value, names)) return FailProperty(ctx, kBadValue);
   set = MakeValueSet(attribute.value_count);
   for (const std::string& name : names) {
     int v = FindName(name, attribute.value_names, 1, attribute.value_count);
-    if (v == 0) return Fail(job, kUndefinedValue, name);
+    if (v == 0) return Fail(ctx, kUndefinedValue, name);
     SetBit(set, v);
   }
   return true;

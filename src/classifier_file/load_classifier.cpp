@@ -8,7 +8,7 @@
 #include "classifier_file/classifier_file.h"
 #include "input/item_reader.h"
 #include "input/names_reader.h"
-#include "run/job_state.h"
+#include "rules/classifiers.h"
 
 namespace trevik {
 namespace {
@@ -41,29 +41,28 @@ LoadResult Failed(LoadFailure failure, const std::string& message) {
 
 // Reads the header and trials 0 .. Trials - 1 while no error was reported,
 // then the sample bytes of a binary file.
-void ReadClassifiers(JobState& job, const std::string& extension) {
-  if (!OpenClassifierFile(job, extension, false)) return;
-  const int trials = job.options.Trials;
-  Classifiers& classifiers = job.classifiers;
-  if (job.options.RuleSets) {
+void ReadClassifiers(const ClassifierFileContext& ctx, Classifiers& classifiers,
+                     const std::string& extension) {
+  if (!OpenClassifierFile(ctx, extension, false)) return;
+  const int trials = ctx.options.Trials;
+  if (ctx.options.RuleSets) {
     classifiers.rulesets.resize(static_cast<size_t>(trials) + 1);
   } else {
     classifiers.pruned.resize(static_cast<size_t>(trials) + 1);
   }
-  for (int t = 0; t < trials && job.errors.ErrorCount == 0; ++t) {
-    if (job.options.RuleSets) {
-      classifiers.rulesets[t] = LoadRuleSet(job, extension);
+  for (int t = 0; t < trials && ctx.errors.ErrorCount == 0; ++t) {
+    if (ctx.options.RuleSets) {
+      classifiers.rulesets[t] = LoadRuleSet(ctx, extension);
     } else {
-      classifiers.pruned[t] = LoadTree(job, extension);
+      classifiers.pruned[t] = LoadTree(ctx, extension);
     }
   }
-  if (job.errors.ErrorCount == 0) ReadSampleBytes(job);
+  if (ctx.errors.ErrorCount == 0) ReadSampleBytes(ctx);
 }
 
-bool AllTrialsLoaded(const JobState& job) {
-  for (int t = 0; t < job.options.Trials; ++t) {
-    if (job.options.RuleSets ? job.classifiers.rulesets[t] == nullptr
-                             : job.classifiers.pruned[t] == nullptr) {
+bool AllTrialsLoaded(const ClassifierFileContext& ctx, const Classifiers& classifiers) {
+  for (int t = 0; t < ctx.options.Trials; ++t) {
+    if (ctx.options.RuleSets ? classifiers.rulesets[t] == nullptr : classifiers.pruned[t] == nullptr) {
       return false;
     }
   }
@@ -72,52 +71,52 @@ bool AllTrialsLoaded(const JobState& job) {
 
 }  // namespace
 
-LoadResult LoadClassifier(JobState& job) {
-  AbandonClassifierFile(job);
-  const bool keep_texts = job.problem.keep_ignored_texts;
-  job.problem = Problem{};
-  job.problem.keep_ignored_texts = keep_texts;
-  job.costs = Costs{};
-  job.classifiers = Classifiers{};
+LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers) {
+  AbandonClassifierFile(ctx);
+  const bool keep_texts = ctx.problem.keep_ignored_texts;
+  ctx.problem = Problem{};
+  ctx.problem.keep_ignored_texts = keep_texts;
+  ctx.costs = Costs{};
+  classifiers = Classifiers{};
 
   bool opened = false;
   bool ended = false;
   try {
     TextSource names;
-    if (!names.OpenFile(job.StemPath(".names"))) {
-      return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + job.file_stem + "\n");
+    if (!names.OpenFile(ctx.StemPath(".names"))) {
+      return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + ctx.file_stem + "\n");
     }
-    ReadNamesFile(job.problem, job.errors, names, job.job_year);
+    ReadNamesFile(ctx.problem, ctx.errors, names, ctx.year);
 
-    std::optional<FileTime> tree_time = ReadableFileTime(job.StemPath(".tree"));
-    std::optional<FileTime> rules_time = ReadableFileTime(job.StemPath(".rules"));
+    std::optional<FileTime> tree_time = ReadableFileTime(ctx.StemPath(".tree"));
+    std::optional<FileTime> rules_time = ReadableFileTime(ctx.StemPath(".rules"));
     if (!tree_time && !rules_time) {
-      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.file_stem + "\n");
+      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
     }
     // Equal times choose the rules.
-    job.options.RuleSets = rules_time && (!tree_time || !(*rules_time < *tree_time));
-    const std::string extension = job.options.RuleSets ? ".rules" : ".tree";
+    ctx.options.RuleSets = rules_time && (!tree_time || !(*rules_time < *tree_time));
+    const std::string extension = ctx.options.RuleSets ? ".rules" : ".tree";
 
-    job.errors.ErrorCount = 0;
-    ReadClassifiers(job, extension);
-    opened = job.errors.ErrorCount == 0 && AllTrialsLoaded(job);
+    ctx.errors.ErrorCount = 0;
+    ReadClassifiers(ctx, classifiers, extension);
+    opened = ctx.errors.ErrorCount == 0 && AllTrialsLoaded(ctx, classifiers);
   } catch (const JobEnded&) {
     ended = true;
   }
-  const bool incompatible = job.errors.ErrorCount != 0 || ended;
-  CloseClassifierFile(job);
-  job.options.Boost = job.options.Trials > 1;
+  const bool incompatible = ctx.errors.ErrorCount != 0 || ended;
+  CloseClassifierFile(ctx);
+  ctx.options.Boost = ctx.options.Trials > 1;
 
   if (opened && !ended) {
     LoadResult result;
     result.loaded = true;
     return result;
   }
-  job.classifiers = Classifiers{};
-  job.costs = Costs{};
-  if (incompatible) return Failed(LoadFailure::BadClassifier, job.errors.last_message);
+  classifiers = Classifiers{};
+  ctx.costs = Costs{};
+  if (incompatible) return Failed(LoadFailure::BadClassifier, ctx.errors.last_message);
   // The file went away between the look and the read.
-  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.file_stem + "\n");
+  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
 }
 
 }  // namespace trevik

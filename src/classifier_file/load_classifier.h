@@ -5,9 +5,10 @@
 
 #include <string>
 
-namespace trevik {
+#include "classifier_file/classifier_file.h"
+#include "rules/classifiers.h"
 
-struct JobState;
+namespace trevik {
 
 enum class LoadFailure {
   None,
@@ -22,17 +23,17 @@ struct LoadResult {
   // The text the caller shows when loading failed: "Cannot find names file
   // for %s\n", "Cannot find classifier for %s\n" (both under the caption
   // "Error"), or the message of error 30 (caption "Cannot Load Classifier",
-  // already shown when job.errors.messages is set).
+  // already shown when errors.messages is set).
   std::string message;
 };
 
-// Empties the problem, costs and classifiers of `job` (keeping the request
-// to keep ignored texts), reads FileStem.names and the classifier file that
-// was written last (the rules when both have the same time), with the costs
-// file when its header asks for it. Sets RuleSets, Trials, Boost and the
-// header's sample values in job.options and fills job.classifiers.pruned or
-// job.classifiers.rulesets for trials 0 .. Trials - 1. Nothing of the
-// classifier is kept when loading fails.
-LoadResult LoadClassifier(JobState& job);
+// Empties the problem, costs and `classifiers` (keeping the request to keep
+// ignored texts), reads FileStem.names and the classifier file that was
+// written last (the rules when both have the same time), with the costs file
+// when its header asks for it. Sets RuleSets, Trials, Boost and the header's
+// sample values in ctx.options and fills classifiers.pruned or
+// classifiers.rulesets for trials 0 .. Trials - 1. Nothing of the classifier
+// is kept when loading fails.
+LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers);
 
 }  // namespace trevik

@@ -19,7 +19,7 @@ namespace {
 constexpr int CasesPerBlock = 4096;
 
 int ClassifyCases(JobState& job, const std::string& case_path) {
-  LoadResult loaded = LoadClassifier(job);
+  LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers);
   if (!loaded.loaded) {
     std::fprintf(stderr, "trevik-cli: %s%s", loaded.message.c_str(),
                  (!loaded.message.empty() && loaded.message.back() == '\n') ? "" : "\n");

@@ -140,12 +140,12 @@ void BuildTrial(JobState& job, const GrowContext& grow, int t, int first_grown_c
 void SaveClassifiers(JobState& job) {
   for (int t = 0; t < job.options.Trials; ++t) {
     if (job.options.RuleSets) {
-      SaveRuleSet(job, *job.classifiers.rulesets[t], ".rules");
+      SaveRuleSet(job.ClassifierFile(), *job.classifiers.rulesets[t], ".rules");
     } else {
-      SaveTree(job, *job.classifiers.pruned[t], ".tree");
+      SaveTree(job.ClassifierFile(), *job.classifiers.pruned[t], ".tree");
     }
   }
-  CloseClassifierFile(job);
+  CloseClassifierFile(job.ClassifierFile());
 }
 
 }  // namespace

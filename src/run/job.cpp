@@ -225,7 +225,7 @@ void CleanupJob(JobState& job) {
   job.progress.SetStage(StageCleaningUp);
   job.report.Close();
   job.errors.output = nullptr;
-  AbandonClassifierFile(job);
+  AbandonClassifierFile(job.ClassifierFile());
   ReleaseWinnowState(job.winnow);
   job.problem.FreeCases();
   job.costs = Costs{};

@@ -15,6 +15,7 @@
 #include "model/problem.h"
 #include "model/progress.h"
 #include "model/report.h"
+#include "model/stem_path.h"
 #include "rules/classifiers.h"
 #include "rules/rule_classify.h"
 #include "rules/rule_context.h"
@@ -63,8 +64,7 @@ struct JobState {
 
   // Path of FileStem + extension; sets CurrentFileName for messages.
   std::string StemPath(const std::string& extension) {
-    errors.CurrentFileName = file_stem + extension;
-    return folder.empty() ? errors.CurrentFileName : folder + "/" + errors.CurrentFileName;
+    return trevik::StemPath(errors, folder, file_stem, extension);
   }
   bool InJob() const { return report.IsOpen(); }
 
@@ -89,6 +89,10 @@ struct JobState {
   RuleClassifyContext RuleClassify() { return {Classify(), rule_classify}; }
   VoteContext Vote() { return {RuleClassify(), classifiers, options, random}; }
   RuleText RuleTextOf() { return {report, problem, options.Trials}; }
+  ClassifierFileContext ClassifierFile() {
+    return {problem, errors,    classifier_file, options,   costs,
+            folder,  file_stem, job_year,        job_month, job_day};
+  }
 };
 
 }  // namespace trevik

@@ -196,7 +196,7 @@ PredictionLoadResult LoadForPrediction(JobState& job) {
   PredictionLoadResult result;
   job.errors.fatal_ends_activity = true;
   try {
-    LoadResult loaded = LoadClassifier(job);
+    LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers);
     switch (loaded.failure) {
       case LoadFailure::None:
         result.outcome = loaded.loaded ? PredictionLoad::Loaded : PredictionLoad::Failed;

@@ -210,7 +210,7 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
   // message, never the program.
   job.errors.fatal_ends_activity = true;
   try {
-    const LoadResult loaded = LoadClassifier(job);
+    const LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers);
     job.errors.fatal_ends_activity = false;
     if (!loaded.loaded) {
       // An incompatible file has shown its own message (error 30).

@@ -10,7 +10,6 @@
 
 #include "classifier_file/cfile_support.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 #include "run/large_stack.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
@@ -91,21 +90,21 @@ const char* const kFixtureTreeText =
     "type=\"0\" class=\"no\" freq=\"0,1\"\n"
     "\n";
 
-void SetFixtureHeaderValues(JobState& job) {
-  testing::CollectSizeValues(job.problem);
-  job.costs.matrix = {{0, 0, 0}, {0, 0, 5}, {0, 1, 0}};
-  job.options.SampleFraction = 0.5f;
-  job.options.SampleSeed = 77;
-  job.options.Trials = 1;
+void SetFixtureHeaderValues(testing::CfileState& state) {
+  testing::CollectSizeValues(state.problem);
+  state.costs.matrix = {{0, 0, 0}, {0, 0, 5}, {0, 1, 0}};
+  state.options.SampleFraction = 0.5f;
+  state.options.SampleSeed = 77;
+  state.options.Trials = 1;
 }
 
 TEST(SaveTree, WritesTheTextFormatExactly) {
   std::string folder = testing::MakeTempFolder("cfile");
-  auto job = testing::FixtureJob(folder);
-  SetFixtureHeaderValues(*job);
+  auto state = testing::FixtureState(folder);
+  SetFixtureHeaderValues(*state);
   Tree tree = FixtureTree();
-  SaveTree(*job, *tree, ".tree");
-  CloseClassifierFile(*job);
+  SaveTree(state->ClassifierFile(), *tree, ".tree");
+  CloseClassifierFile(state->ClassifierFile());
   EXPECT_EQ(ReadFile(folder + "/t.tree"), kFixtureTreeText);
 }
 
@@ -113,38 +112,38 @@ TEST(LoadTree, ReadsBackWhatWasWritten) {
   std::string folder = testing::MakeTempFolder("cfile");
   WriteFile(folder, "t.tree", kFixtureTreeText);
   WriteFile(folder, "t.costs", "yes, no: 5\n");
-  auto job = testing::FixtureJob(folder);
-  Tree loaded = LoadTree(*job, ".tree");
-  ASSERT_NE(loaded, nullptr) << job->errors.last_message;
-  EXPECT_EQ(job->errors.ErrorCount, 0);
+  auto state = testing::FixtureState(folder);
+  Tree loaded = LoadTree(state->ClassifierFile(), ".tree");
+  ASSERT_NE(loaded, nullptr) << state->errors.last_message;
+  EXPECT_EQ(state->errors.ErrorCount, 0);
 
   // The header: collected values with N/A first and <other> after the last,
   // the costs file, the sample and the timestamp base of the id's year.
-  const Attribute& size = job->problem.attributes[Size];
+  const Attribute& size = state->problem.attributes[Size];
   ASSERT_EQ(size.value_count, 3);
   EXPECT_EQ(std::vector<std::string>(size.value_names.begin() + 1, size.value_names.begin() + 5),
             (std::vector<std::string>{"N/A", "sm\"all", "la\\rge", "<other>"}));
-  ASSERT_TRUE(job->costs.present());
-  EXPECT_EQ(job->costs.matrix[1][2], 5);
-  EXPECT_EQ(job->options.SampleFraction, 0.5f);
-  EXPECT_EQ(job->options.SampleSeed, 77);
-  EXPECT_EQ(job->options.Trials, 1);
-  EXPECT_EQ(job->problem.TimestampBase, TimestampBaseForYear(2002));
+  ASSERT_TRUE(state->costs.present());
+  EXPECT_EQ(state->costs.matrix[1][2], 5);
+  EXPECT_EQ(state->options.SampleFraction, 0.5f);
+  EXPECT_EQ(state->options.SampleSeed, 77);
+  EXPECT_EQ(state->options.Trials, 1);
+  EXPECT_EQ(state->problem.TimestampBase, TimestampBaseForYear(2002));
 
   testing::ExpectSameTree(*FixtureTree(), *loaded);
 
   // Written again from what was read, the file is the same byte for byte.
-  CloseClassifierFile(*job);
+  CloseClassifierFile(state->ClassifierFile());
   std::filesystem::remove(folder + "/t.tree");
-  SaveTree(*job, *loaded, ".tree");
-  CloseClassifierFile(*job);
+  SaveTree(state->ClassifierFile(), *loaded, ".tree");
+  CloseClassifierFile(state->ClassifierFile());
   EXPECT_EQ(ReadFile(folder + "/t.tree"), kFixtureTreeText);
 }
 
 // The ruleset example of the file format, one Trial and one rule.
 TEST(SaveRuleSet, WritesTheTextFormatExactly) {
   std::string folder = testing::MakeTempFolder("cfile");
-  auto job = testing::FixtureJob(folder);
+  auto state = testing::FixtureState(folder);
   RuleSet ruleset;
   ruleset.RuleCount = 1;
   ruleset.DefaultClass = 2;
@@ -162,8 +161,8 @@ TEST(SaveRuleSet, WritesTheTextFormatExactly) {
   rule.Conditions = {Condition{}, condition};
   ruleset.Rules.push_back(rule);
 
-  SaveRuleSet(*job, ruleset, ".rules");
-  CloseClassifierFile(*job);
+  SaveRuleSet(state->ClassifierFile(), ruleset, ".rules");
+  CloseClassifierFile(state->ClassifierFile());
   EXPECT_EQ(ReadFile(folder + "/t.rules"),
             "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
             "entries=\"1\"\n"
@@ -221,22 +220,22 @@ std::vector<RuleSet> FixtureRuleSets() {
 TEST(LoadRuleSet, ReadsBackWhatWasWritten) {
   std::string folder = testing::MakeTempFolder("cfile");
   {
-    auto job = testing::FixtureJob(folder);
-    testing::CollectSizeValues(job->problem);
-    job->options.Trials = 2;
-    for (const RuleSet& ruleset : FixtureRuleSets()) SaveRuleSet(*job, ruleset, ".rules");
-    CloseClassifierFile(*job);
+    auto state = testing::FixtureState(folder);
+    testing::CollectSizeValues(state->problem);
+    state->options.Trials = 2;
+    for (const RuleSet& ruleset : FixtureRuleSets()) SaveRuleSet(state->ClassifierFile(), ruleset, ".rules");
+    CloseClassifierFile(state->ClassifierFile());
   }
-  auto job = testing::FixtureJob(folder);
+  auto state = testing::FixtureState(folder);
   std::vector<RuleSet> expected = FixtureRuleSets();
   for (int t = 0; t < 2; ++t) {
     SCOPED_TRACE("trial " + std::to_string(t));
-    std::unique_ptr<RuleSet> loaded = LoadRuleSet(*job, ".rules");
-    ASSERT_NE(loaded, nullptr) << job->errors.last_message;
+    std::unique_ptr<RuleSet> loaded = LoadRuleSet(state->ClassifierFile(), ".rules");
+    ASSERT_NE(loaded, nullptr) << state->errors.last_message;
     testing::ExpectSameRuleSet(expected[t], *loaded);
   }
-  EXPECT_EQ(job->options.Trials, 2);
-  EXPECT_EQ(job->errors.ErrorCount, 0);
+  EXPECT_EQ(state->options.Trials, 2);
+  EXPECT_EQ(state->errors.ErrorCount, 0);
 }
 
 // "%.9g" gives back every float: thresholds and soft bounds one unit in the
@@ -259,14 +258,14 @@ TEST(SaveTree, ThresholdsSurviveExactly) {
     tree->high = std::nextafter(x, INFINITY);
     trees.push_back(std::move(tree));
   }
-  auto writer = testing::FixtureJob(folder);
+  auto writer = testing::FixtureState(folder);
   writer->options.Trials = static_cast<int>(trees.size());
-  for (const Tree& tree : trees) SaveTree(*writer, *tree, ".tree");
-  CloseClassifierFile(*writer);
+  for (const Tree& tree : trees) SaveTree(writer->ClassifierFile(), *tree, ".tree");
+  CloseClassifierFile(writer->ClassifierFile());
 
-  auto reader = testing::FixtureJob(folder);
+  auto reader = testing::FixtureState(folder);
   for (const Tree& tree : trees) {
-    Tree loaded = LoadTree(*reader, ".tree");
+    Tree loaded = LoadTree(reader->ClassifierFile(), ".tree");
     ASSERT_NE(loaded, nullptr) << reader->errors.last_message;
     testing::ExpectSameTree(*tree, *loaded);
   }
@@ -291,14 +290,14 @@ TEST(ReadProperty, SplitsKeywordValueAndDelimiter) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    JobState job;
-    job.classifier_file.data = row.text;
+    testing::CfileState state;
+    state.classifier_file.data = row.text;
     char delimiter = 0;
-    EXPECT_EQ(ReadProperty(job.classifier_file, job.errors, delimiter), row.keyword);
-    EXPECT_EQ(job.classifier_file.value, row.value);
+    EXPECT_EQ(ReadProperty(state.classifier_file, state.errors, delimiter), row.keyword);
+    EXPECT_EQ(state.classifier_file.value, row.value);
     EXPECT_EQ(delimiter, row.delimiter);
-    EXPECT_FALSE(job.classifier_file.read_error);
-    EXPECT_EQ(job.errors.ErrorCount, 0);
+    EXPECT_FALSE(state.classifier_file.read_error);
+    EXPECT_EQ(state.errors.ErrorCount, 0);
   }
 }
 
@@ -306,14 +305,14 @@ TEST(ReadProperty, EndOfFileAndOverlongKeywordAreErrors) {
   for (const char* text :
        {"", "type", "type=\"2", "type=\"2\\", "type=\"2\"", "abcdefghijklmnopqrst=\"1\"\n"}) {
     SCOPED_TRACE(text);
-    JobState job;
-    job.errors.CurrentFileName = "t.tree";
-    job.classifier_file.data = text;
+    testing::CfileState state;
+    state.errors.CurrentFileName = "t.tree";
+    state.classifier_file.data = text;
     char delimiter = 0;
-    EXPECT_EQ(ReadProperty(job.classifier_file, job.errors, delimiter), KeywordUnknown);
-    EXPECT_TRUE(job.classifier_file.read_error);
-    EXPECT_EQ(job.errors.ErrorCount, 1);
-    EXPECT_EQ(job.errors.last_message, "File t.tree is incompatible with .names file\n(unexpected eof `')");
+    EXPECT_EQ(ReadProperty(state.classifier_file, state.errors, delimiter), KeywordUnknown);
+    EXPECT_TRUE(state.classifier_file.read_error);
+    EXPECT_EQ(state.errors.ErrorCount, 1);
+    EXPECT_EQ(state.errors.last_message, "File t.tree is incompatible with .names file\n(unexpected eof `')");
   }
 }
 
@@ -322,12 +321,12 @@ TEST(WriteQuoted, EscapesAndUnquoteGivesTheTextBack) {
     SCOPED_TRACE(text);
     std::string line;
     WriteQuoted(line, "att=", text);
-    JobState job;
-    job.classifier_file.data = line + "\n";
+    testing::CfileState state;
+    state.classifier_file.data = line + "\n";
     char delimiter = 0;
-    ASSERT_EQ(ReadProperty(job.classifier_file, job.errors, delimiter), KeywordAtt);
+    ASSERT_EQ(ReadProperty(state.classifier_file, state.errors, delimiter), KeywordAtt);
     EXPECT_EQ(delimiter, '\n');
-    EXPECT_EQ(Unquote(job.classifier_file.value), text);
+    EXPECT_EQ(Unquote(state.classifier_file.value), text);
   }
 }
 
@@ -351,14 +350,14 @@ TEST(LoadTree, NestingDepthIsCapped) {
     bool loaded = false;
     std::string message, written;
     RunWithLargeStack([&] {
-      auto job = testing::FixtureJob(folder);
-      Tree tree = LoadTree(*job, ".tree");
+      auto state = testing::FixtureState(folder);
+      Tree tree = LoadTree(state->ClassifierFile(), ".tree");
       loaded = tree != nullptr;
-      message = job->errors.last_message;
+      message = state->errors.last_message;
       if (loaded) {
-        CloseClassifierFile(*job);
-        SaveTree(*job, *tree, ".tree");
-        CloseClassifierFile(*job);
+        CloseClassifierFile(state->ClassifierFile());
+        SaveTree(state->ClassifierFile(), *tree, ".tree");
+        CloseClassifierFile(state->ClassifierFile());
         written = ReadFile(folder + "/t.tree");
       }
     });
@@ -388,15 +387,16 @@ TEST_P(HostileFile, IsRefused) {
   const HostileRow& row = GetParam();
   std::string folder = testing::MakeTempFolder("cfile");
   WriteFile(folder, std::string("t") + row.extension, row.text);
-  auto job = testing::FixtureJob(folder);
-  bool loaded = std::string(row.extension) == ".tree" ? LoadTree(*job, row.extension) != nullptr
-                                                      : LoadRuleSet(*job, row.extension) != nullptr;
+  auto state = testing::FixtureState(folder);
+  bool loaded = std::string(row.extension) == ".tree"
+                    ? LoadTree(state->ClassifierFile(), row.extension) != nullptr
+                    : LoadRuleSet(state->ClassifierFile(), row.extension) != nullptr;
   EXPECT_FALSE(loaded);
-  EXPECT_EQ(job->errors.ErrorCount, 1);
+  EXPECT_EQ(state->errors.ErrorCount, 1);
   const std::string start = std::string("File t") + row.extension + " is incompatible with .names file\n(";
-  EXPECT_EQ(job->errors.last_message.compare(0, start.size(), start), 0) << job->errors.last_message;
-  EXPECT_NE(job->errors.last_message.find(std::string("(") + row.detail + " `"), std::string::npos)
-      << job->errors.last_message;
+  EXPECT_EQ(state->errors.last_message.compare(0, start.size(), start), 0) << state->errors.last_message;
+  EXPECT_NE(state->errors.last_message.find(std::string("(") + row.detail + " `"), std::string::npos)
+      << state->errors.last_message;
 }
 
 std::string Tree1(const std::string& node_lines) { return kHeader + node_lines + "\n"; }
@@ -804,10 +804,10 @@ TEST(LoadTree, IdDateSetsTheTimestampBase) {
     SCOPED_TRACE(row.id);
     std::string folder = testing::MakeTempFolder("cfile");
     WriteFile(folder, "t.tree", std::string("id=\"") + row.id + "\"\nentries=\"1\"\n" + kLeaf);
-    auto job = testing::FixtureJob(folder);
-    job->problem.TimestampBase = 12345;
-    EXPECT_NE(LoadTree(*job, ".tree"), nullptr) << job->errors.last_message;
-    EXPECT_EQ(job->problem.TimestampBase, row.year ? TimestampBaseForYear(row.year) : 12345);
+    auto state = testing::FixtureState(folder);
+    state->problem.TimestampBase = 12345;
+    EXPECT_NE(LoadTree(state->ClassifierFile(), ".tree"), nullptr) << state->errors.last_message;
+    EXPECT_EQ(state->problem.TimestampBase, row.year ? TimestampBaseForYear(row.year) : 12345);
   }
 }
 
@@ -851,12 +851,12 @@ TEST(LoadTree, BinaryFileMatchesTextFile) {
   std::string binary_folder = testing::MakeTempFolder("cfile");
   WriteFile(text_folder, "t.tree", text);
   WriteFile(binary_folder, "t.tree", binary.bytes());
-  auto from_text = testing::FixtureJob(text_folder);
-  auto from_binary = testing::FixtureJob(binary_folder);
+  auto from_text = testing::FixtureState(text_folder);
+  auto from_binary = testing::FixtureState(binary_folder);
   for (int t = 0; t < 2; ++t) {
     SCOPED_TRACE("trial " + std::to_string(t));
-    Tree expected = LoadTree(*from_text, ".tree");
-    Tree actual = LoadTree(*from_binary, ".tree");
+    Tree expected = LoadTree(from_text->ClassifierFile(), ".tree");
+    Tree actual = LoadTree(from_binary->ClassifierFile(), ".tree");
     ASSERT_NE(expected, nullptr) << from_text->errors.last_message;
     ASSERT_NE(actual, nullptr) << from_binary->errors.last_message;
     // The binary N/A leaf keeps its parent's class weights with no cases.
@@ -867,7 +867,7 @@ TEST(LoadTree, BinaryFileMatchesTextFile) {
   EXPECT_EQ(from_binary->problem.attributes[Size].value_names,
             from_text->problem.attributes[Size].value_names);
   EXPECT_EQ(from_binary->problem.attributes[Size].value_count, 3);
-  EXPECT_TRUE(ReadSampleBytes(*from_binary));  // none follow
+  EXPECT_TRUE(ReadSampleBytes(from_binary->ClassifierFile()));  // none follow
 }
 
 TEST(LoadRuleSet, BinaryFileMatchesTextFile) {
@@ -901,10 +901,10 @@ TEST(LoadRuleSet, BinaryFileMatchesTextFile) {
   std::string binary_folder = testing::MakeTempFolder("cfile");
   WriteFile(text_folder, "t.rules", text);
   WriteFile(binary_folder, "t.rules", binary.bytes());
-  auto from_text = testing::FixtureJob(text_folder);
-  auto from_binary = testing::FixtureJob(binary_folder);
-  std::unique_ptr<RuleSet> expected = LoadRuleSet(*from_text, ".rules");
-  std::unique_ptr<RuleSet> actual = LoadRuleSet(*from_binary, ".rules");
+  auto from_text = testing::FixtureState(text_folder);
+  auto from_binary = testing::FixtureState(binary_folder);
+  std::unique_ptr<RuleSet> expected = LoadRuleSet(from_text->ClassifierFile(), ".rules");
+  std::unique_ptr<RuleSet> actual = LoadRuleSet(from_binary->ClassifierFile(), ".rules");
   ASSERT_NE(expected, nullptr) << from_text->errors.last_message;
   ASSERT_NE(actual, nullptr) << from_binary->errors.last_message;
   testing::ExpectSameRuleSet(*expected, *actual);
@@ -921,9 +921,9 @@ TEST(LoadRuleSet, BinaryErrorRateForm) {
   binary.Int(2).Float(18).Float(0.25f).Int(713);
   std::string folder = testing::MakeTempFolder("cfile");
   WriteFile(folder, "t.rules", binary.bytes());
-  auto job = testing::FixtureJob(folder);
-  std::unique_ptr<RuleSet> ruleset = LoadRuleSet(*job, ".rules");
-  ASSERT_NE(ruleset, nullptr) << job->errors.last_message;
+  auto state = testing::FixtureState(folder);
+  std::unique_ptr<RuleSet> ruleset = LoadRuleSet(state->ClassifierFile(), ".rules");
+  ASSERT_NE(ruleset, nullptr) << state->errors.last_message;
   ASSERT_EQ(ruleset->RuleCount, 1);
   const Rule& rule = ruleset->Rules[1];
   EXPECT_EQ(rule.Number, 7);
@@ -945,17 +945,17 @@ TEST(SaveTree, ReplacesThePreviousFileOnlyAtTheClose) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.is_regular_file();
     return n;
   };
-  auto job = testing::FixtureJob(folder);
+  auto state = testing::FixtureState(folder);
   Tree leaf = Leaf(1, {2, 1});
-  SaveTree(*job, *leaf, ".tree");
+  SaveTree(state->ClassifierFile(), *leaf, ".tree");
   EXPECT_EQ(ReadFile(folder + "/t.tree"), "previous");
   EXPECT_EQ(count_files(), 2);
-  AbandonClassifierFile(*job);
+  AbandonClassifierFile(state->ClassifierFile());
   EXPECT_EQ(ReadFile(folder + "/t.tree"), "previous");
   EXPECT_EQ(count_files(), 1);
 
-  SaveTree(*job, *leaf, ".tree");
-  CloseClassifierFile(*job);
+  SaveTree(state->ClassifierFile(), *leaf, ".tree");
+  CloseClassifierFile(state->ClassifierFile());
   EXPECT_EQ(ReadFile(folder + "/t.tree"),
             std::string("id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n") +
                 "type=\"0\" class=\"yes\" freq=\"2,1\"\n\n");
@@ -963,8 +963,8 @@ TEST(SaveTree, ReplacesThePreviousFileOnlyAtTheClose) {
 
   // A job state given up while writing removes its temporary file too.
   {
-    auto other = testing::FixtureJob(folder);
-    SaveTree(*other, *leaf, ".tree");
+    auto other = testing::FixtureState(folder);
+    SaveTree(other->ClassifierFile(), *leaf, ".tree");
     EXPECT_EQ(count_files(), 2);
   }
   EXPECT_EQ(count_files(), 1);
@@ -973,27 +973,27 @@ TEST(SaveTree, ReplacesThePreviousFileOnlyAtTheClose) {
 // Opening another extension closes the open file with its final newline.
 TEST(SaveTree, AnotherExtensionClosesTheOpenFile) {
   std::string folder = testing::MakeTempFolder("cfile");
-  auto job = testing::FixtureJob(folder);
+  auto state = testing::FixtureState(folder);
   Tree leaf = Leaf(2, {0, 1});
-  SaveTree(*job, *leaf, ".tree");
-  SaveTree(*job, *leaf, ".tree");  // the same file goes on
-  SaveTree(*job, *leaf, ".other");
+  SaveTree(state->ClassifierFile(), *leaf, ".tree");
+  SaveTree(state->ClassifierFile(), *leaf, ".tree");  // the same file goes on
+  SaveTree(state->ClassifierFile(), *leaf, ".other");
   const std::string body = "type=\"0\" class=\"no\" freq=\"0,1\"\n";
   EXPECT_EQ(ReadFile(folder + "/t.tree"),
             std::string("id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n") + body + body + "\n");
-  AbandonClassifierFile(*job);
+  AbandonClassifierFile(state->ClassifierFile());
   EXPECT_FALSE(std::filesystem::exists(folder + "/t.other"));
 }
 
 TEST(SaveTree, UnwritableFolderEndsTheJob) {
   std::string folder = testing::MakeTempFolder("cfile") + "/missing";
-  auto job = testing::FixtureJob(folder);
-  job->report.OpenInMemory();
-  job->errors.output = &job->report;
+  auto state = testing::FixtureState(folder);
+  state->report.OpenInMemory();
+  state->errors.output = &state->report;
   Tree leaf = Leaf(1, {1, 0});
-  EXPECT_THROW(SaveTree(*job, *leaf, ".tree"), JobEnded);
-  EXPECT_EQ(job->report.memory(), "\n*** cannot open file t.tree for writing\n");
-  EXPECT_FALSE(job->classifier_file.IsOpen());
+  EXPECT_THROW(SaveTree(state->ClassifierFile(), *leaf, ".tree"), JobEnded);
+  EXPECT_EQ(state->report.memory(), "\n*** cannot open file t.tree for writing\n");
+  EXPECT_FALSE(state->classifier_file.IsOpen());
 }
 
 // The header never rebuilds the values of the target attribute, even one
@@ -1001,18 +1001,18 @@ TEST(SaveTree, UnwritableFolderEndsTheJob) {
 TEST(LoadTree, HeaderLeavesTheTargetAttributeAlone) {
   std::string folder = testing::MakeTempFolder("cfile");
   WriteFile(folder, "t.tree", "id=\"x\"\natt=\"kind\" elts=\"a\",\"b\",\"c\"\nentries=\"1\"\n" + kLeaf);
-  std::unique_ptr<JobState> job =
-      testing::ReadNamesText<JobState>("kind.\nkind: yes, no.\nage: continuous.\n");
-  job->folder = folder;
-  job->file_stem = "t";
-  ASSERT_EQ(job->problem.ClassAttribute, 1);
-  job->problem.attributes[1].status |= StatusCollect;
-  job->problem.attributes[1].value_limit = 10;
-  EXPECT_EQ(LoadTree(*job, ".tree"), nullptr);
+  std::unique_ptr<testing::CfileState> state =
+      testing::ReadNamesText<testing::CfileState>("kind.\nkind: yes, no.\nage: continuous.\n");
+  state->folder = folder;
+  state->file_stem = "t";
+  ASSERT_EQ(state->problem.ClassAttribute, 1);
+  state->problem.attributes[1].status |= StatusCollect;
+  state->problem.attributes[1].value_limit = 10;
+  EXPECT_EQ(LoadTree(state->ClassifierFile(), ".tree"), nullptr);
   EXPECT_EQ(
-      job->errors.last_message,
+      state->errors.last_message,
       "File t.tree is incompatible with .names file\n(attribute values not collected from data `kind')");
-  EXPECT_EQ(job->problem.ClassNames(), (std::vector<std::string>{"?", "yes", "no"}));
+  EXPECT_EQ(state->problem.ClassNames(), (std::vector<std::string>{"?", "yes", "no"}));
 }
 
 }  // namespace

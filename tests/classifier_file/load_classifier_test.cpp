@@ -9,7 +9,6 @@
 
 #include "classifier_file/cfile_support.h"
 #include "classifier_file/classifier_file.h"
-#include "run/job_state.h"
 #include "support/test_support.h"
 #include "tree/classify.h"
 
@@ -97,11 +96,11 @@ std::string BinaryRules(size_t& classifiers_end) {
 
 struct DataSet {
   std::string folder = testing::MakeTempFolder("cfile");
-  JobState job;
+  testing::CfileState state;
   DataSet() {
     WriteFile(folder, "t.names", testing::kCfileNames);
-    job.folder = folder;
-    job.file_stem = "t";
+    state.folder = folder;
+    state.file_stem = "t";
   }
   std::string Path(const std::string& name) const { return folder + "/" + name; }
   void SetAge(const std::string& name, int seconds) {
@@ -133,7 +132,7 @@ TEST(LoadClassifier, ChoosesTheFileWrittenLast) {
       WriteFile(data.folder, "t.rules", kEmptyRules);
       data.SetAge("t.rules", row.rules_age);
     }
-    LoadResult result = LoadClassifier(data.job);
+    LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
     EXPECT_EQ(result.loaded, row.loaded);
     if (!row.loaded) {
       EXPECT_EQ(result.failure, LoadFailure::NoClassifier);
@@ -141,15 +140,15 @@ TEST(LoadClassifier, ChoosesTheFileWrittenLast) {
       continue;
     }
     EXPECT_EQ(result.failure, LoadFailure::None);
-    EXPECT_EQ(data.job.options.RuleSets, row.rulesets);
+    EXPECT_EQ(data.state.options.RuleSets, row.rulesets);
     if (row.rulesets) {
-      ASSERT_EQ(data.job.classifiers.rulesets.size(), 2u);
-      EXPECT_NE(data.job.classifiers.rulesets[0], nullptr);
+      ASSERT_EQ(data.state.classifiers.rulesets.size(), 2u);
+      EXPECT_NE(data.state.classifiers.rulesets[0], nullptr);
     } else {
-      ASSERT_EQ(data.job.classifiers.pruned.size(), 2u);
-      EXPECT_NE(data.job.classifiers.pruned[0], nullptr);
+      ASSERT_EQ(data.state.classifiers.pruned.size(), 2u);
+      EXPECT_NE(data.state.classifiers.pruned[0], nullptr);
     }
-    EXPECT_FALSE(data.job.classifier_file.IsOpen());
+    EXPECT_FALSE(data.state.classifier_file.IsOpen());
   }
 }
 
@@ -157,7 +156,7 @@ TEST(LoadClassifier, MissingNamesFile) {
   DataSet data;
   std::filesystem::remove(data.Path("t.names"));
   WriteFile(data.folder, "t.tree", kLeafTree);
-  LoadResult result = LoadClassifier(data.job);
+  LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
   EXPECT_FALSE(result.loaded);
   EXPECT_EQ(result.failure, LoadFailure::NoNamesFile);
   EXPECT_EQ(result.message, "Cannot find names file for t\n");
@@ -169,13 +168,13 @@ TEST(LoadClassifier, IncompatibleFileKeepsNothing) {
   DataSet data;
   WriteFile(data.folder, "t.tree",
             "id=\"x\"\nentries=\"2\"\ntype=\"0\" class=\"yes\" freq=\"1,0\"\ntype=\"0\" class=\"maybe\"\n\n");
-  LoadResult result = LoadClassifier(data.job);
+  LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
   EXPECT_FALSE(result.loaded);
   EXPECT_EQ(result.failure, LoadFailure::BadClassifier);
   EXPECT_EQ(result.message, "File t.tree is incompatible with .names file\n(undefined class `maybe')");
-  EXPECT_EQ(data.job.errors.ErrorCount, 1);
-  EXPECT_TRUE(data.job.classifiers.pruned.empty());
-  EXPECT_FALSE(data.job.classifier_file.IsOpen());
+  EXPECT_EQ(data.state.errors.ErrorCount, 1);
+  EXPECT_TRUE(data.state.classifiers.pruned.empty());
+  EXPECT_FALSE(data.state.classifier_file.IsOpen());
 }
 
 TEST(LoadClassifier, ReadsTheCostsFileWhenTheHeaderSaysSo) {
@@ -190,11 +189,11 @@ TEST(LoadClassifier, ReadsTheCostsFileWhenTheHeaderSaysSo) {
               std::string("id=\"x\"\n") + (row.header_costs ? "costs=\"1\"\n" : "") +
                   "entries=\"1\"\ntype=\"0\" class=\"no\" freq=\"0,2\"\n\n");
     if (row.costs_file) WriteFile(data.folder, "t.costs", "no, yes: 4\n");
-    LoadResult result = LoadClassifier(data.job);
+    LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
     ASSERT_TRUE(result.loaded) << result.message;
-    ASSERT_EQ(data.job.costs.present(), row.expect_matrix);
+    ASSERT_EQ(data.state.costs.present(), row.expect_matrix);
     if (row.expect_matrix) {
-      EXPECT_EQ(data.job.costs.matrix[2][1], 4);
+      EXPECT_EQ(data.state.costs.matrix[2][1], 4);
     }
   }
 }
@@ -223,31 +222,31 @@ TEST(LoadClassifier, SampleBytesOnlyFromBinaryFiles) {
     SCOPED_TRACE(row.name);
     DataSet data;
     WriteFile(data.folder, "t.tree", row.file);
-    LoadResult result = LoadClassifier(data.job);
+    LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
     ASSERT_TRUE(result.loaded) << result.message;
-    EXPECT_EQ(data.job.options.SampleFraction, row.fraction);
-    EXPECT_EQ(data.job.options.SampleSeed, row.seed);
+    EXPECT_EQ(data.state.options.SampleFraction, row.fraction);
+    EXPECT_EQ(data.state.options.SampleSeed, row.seed);
   }
 }
 
 TEST(LoadClassifier, SetsTrialsAndBoostAndKeepsTheTextRequest) {
   DataSet data;
   WriteFile(data.folder, "t.rules", kTextRules);
-  data.job.problem.keep_ignored_texts = true;
-  LoadResult result = LoadClassifier(data.job);
+  data.state.problem.keep_ignored_texts = true;
+  LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
   ASSERT_TRUE(result.loaded) << result.message;
-  EXPECT_EQ(data.job.options.Trials, 2);
-  EXPECT_TRUE(data.job.options.Boost);
-  EXPECT_TRUE(data.job.options.RuleSets);
-  EXPECT_TRUE(data.job.problem.keep_ignored_texts);
+  EXPECT_EQ(data.state.options.Trials, 2);
+  EXPECT_TRUE(data.state.options.Boost);
+  EXPECT_TRUE(data.state.options.RuleSets);
+  EXPECT_TRUE(data.state.problem.keep_ignored_texts);
   // The rules of each Trial carry its number.
-  EXPECT_EQ(data.job.classifiers.rulesets[0]->Rules[2].TrialNumber, 0);
-  EXPECT_EQ(data.job.classifiers.rulesets[1]->Rules[1].TrialNumber, 1);
+  EXPECT_EQ(data.state.classifiers.rulesets[0]->Rules[2].TrialNumber, 0);
+  EXPECT_EQ(data.state.classifiers.rulesets[1]->Rules[1].TrialNumber, 1);
 
   WriteFile(data.folder, "t.rules", kEmptyRules);
-  ASSERT_TRUE(LoadClassifier(data.job).loaded);
-  EXPECT_EQ(data.job.options.Trials, 1);
-  EXPECT_FALSE(data.job.options.Boost);
+  ASSERT_TRUE(LoadClassifier(data.state.ClassifierFile(), data.state.classifiers).loaded);
+  EXPECT_EQ(data.state.options.Trials, 1);
+  EXPECT_FALSE(data.state.options.Boost);
 }
 
 struct Fixture {
@@ -274,16 +273,16 @@ std::vector<Fixture> Fixtures() {
 // What a loaded classifier must satisfy: sound structure, and every case,
 // with unknown, not-applicable or out-of-range values, classified without
 // harm.
-void CheckLoaded(JobState& job, std::mt19937& random) {
-  const Problem& problem = job.problem;
-  AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
+void CheckLoaded(testing::CfileState& state, std::mt19937& random) {
+  const Problem& problem = state.problem;
+  AllocateClassifyTables(state.classify, state.problem.ClassCount, state.options.Boost);
   std::vector<AttValue> slots(static_cast<size_t>(problem.AttributeCount) + 2);
   Case c = &slots[1];
-  for (int t = 0; t < job.options.Trials; ++t) {
-    if (job.options.RuleSets) {
-      ASSERT_EQ(testing::RuleSetFault(job, *job.classifiers.rulesets[t]), "");
+  for (int t = 0; t < state.options.Trials; ++t) {
+    if (state.options.RuleSets) {
+      ASSERT_EQ(testing::RuleSetFault(state, *state.classifiers.rulesets[t]), "");
     } else {
-      ASSERT_EQ(testing::TreeFault(job, *job.classifiers.pruned[t]), "");
+      ASSERT_EQ(testing::TreeFault(state, *state.classifiers.pruned[t]), "");
     }
     for (int trial = 0; trial < 4; ++trial) {
       for (int a = 1; a <= problem.AttributeCount; ++a) {
@@ -301,9 +300,9 @@ void CheckLoaded(JobState& job, std::mt19937& random) {
                                : ContinuousAttValue(static_cast<float>(random() % 100) - 20);
         }
       }
-      int predicted = job.options.RuleSets
-                          ? ClassifyByRuleSet(job.RuleClassify(), c, *job.classifiers.rulesets[t])
-                          : ClassifyByTree(job.Classify(), c, job.classifiers.pruned[t].get());
+      int predicted = state.options.RuleSets
+                          ? ClassifyByRuleSet(state.RuleClassify(), c, *state.classifiers.rulesets[t])
+                          : ClassifyByTree(state.Classify(), c, state.classifiers.pruned[t].get());
       ASSERT_GE(predicted, 0);
       ASSERT_LE(predicted, problem.ClassCount);
     }
@@ -319,16 +318,16 @@ TEST(LoadClassifier, TruncatedFilesFailCleanly) {
     std::mt19937 random(1);
     for (size_t n = 0; n <= fixture.file.size(); ++n) {
       WriteFile(data.folder, std::string("t") + fixture.extension, fixture.file.substr(0, n));
-      LoadResult result = LoadClassifier(data.job);
+      LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
       bool complete =
           std::find(fixture.complete.begin(), fixture.complete.end(), n) != fixture.complete.end();
       ASSERT_EQ(result.loaded, complete) << "length " << n << ": " << result.message;
       if (complete) {
-        CheckLoaded(data.job, random);
+        CheckLoaded(data.state, random);
       } else {
         EXPECT_EQ(result.failure, LoadFailure::BadClassifier) << "length " << n;
         EXPECT_NE(result.message, "") << "length " << n;
-        EXPECT_TRUE(data.job.classifiers.pruned.empty() && data.job.classifiers.rulesets.empty());
+        EXPECT_TRUE(data.state.classifiers.pruned.empty() && data.state.classifiers.rulesets.empty());
       }
     }
   }
@@ -377,10 +376,10 @@ TEST(LoadClassifier, SurvivesRandomDamage) {
     int loaded = 0;
     for (int i = 0; i < 1000; ++i) {
       WriteFile(data.folder, std::string("t") + fixture.extension, Mutate(fixture.file, random));
-      LoadResult result = LoadClassifier(data.job);
+      LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
       if (result.loaded) {
         ++loaded;
-        CheckLoaded(data.job, random);
+        CheckLoaded(data.state, random);
         if (::testing::Test::HasFatalFailure()) return;
       } else {
         ASSERT_NE(result.message, "") << "iteration " << i;

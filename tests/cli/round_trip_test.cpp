@@ -74,7 +74,7 @@ int TiedVotes(const std::string& folder, const std::string& stem, const std::str
     job.folder = folder;
     job.file_stem = stem;
     TextSource file;
-    if (!LoadClassifier(job).loaded || !file.OpenFile(case_path)) return;
+    if (!LoadClassifier(job.ClassifierFile(), job.classifiers).loaded || !file.OpenFile(case_path)) return;
     tied = 0;
     if (job.options.Trials < 2) return;
     job.options.SampleFraction = 0;

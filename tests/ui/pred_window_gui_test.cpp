@@ -366,7 +366,7 @@ class PredWindowGuiTest : public QObject {
     JobState reference;
     reference.folder = folder;
     reference.file_stem = "soybean";
-    QVERIFY(LoadClassifier(reference).loaded);
+    QVERIFY(LoadClassifier(reference.ClassifierFile(), reference.classifiers).loaded);
     TextSource cases;
     QVERIFY(cases.OpenFile(folder + "/soybean.test"));
     ReadCases(reference.Reading(), cases, false, true);

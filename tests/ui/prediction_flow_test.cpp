@@ -810,7 +810,7 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
 
   // The test cases, read as the command line reads them.
   auto reference = NewJob(folder, b.dataset, nullptr);
-  ASSERT_TRUE(LoadClassifier(*reference).loaded);
+  ASSERT_TRUE(LoadClassifier(reference->ClassifierFile(), reference->classifiers).loaded);
   {
     TextSource file;
     ASSERT_TRUE(file.OpenFile(folder + "/" + b.dataset + ".test"));
