@@ -1,10 +1,6 @@
 #include "classifier_file/classifier_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +12,7 @@
 #include "input/item_reader.h"
 #include "model/release.h"
 #include "model/value_text.h"
+#include "platform/files.h"
 
 namespace trevik {
 namespace {
@@ -61,7 +58,7 @@ void CloseAndRemoveTemporary(ClassifierFileState& file) {
     std::fclose(file.out);
     file.out = nullptr;
   }
-  if (!file.temp_path.empty()) ::unlink(file.temp_path.c_str());
+  if (!file.temp_path.empty()) RemoveFile(file.temp_path);
   file.temp_path.clear();
 }
 
@@ -240,20 +237,15 @@ bool OpenForWriting(const ClassifierFileContext& ctx, const std::string& extensi
   const std::string final_path = ctx.StemPath(extension);
   std::random_device seed;
   std::mt19937 random(seed());
-  int fd = -1;
+  std::FILE* out = nullptr;
   std::string temp_path;
-  // O_EXCL: a fresh file of our own, never one reached through a link.
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100 && out == nullptr; ++attempt) {
     temp_path = TemporaryName(final_path, random);
-    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    bool exists = false;
+    out = CreateExclusive(temp_path, exists);
+    if (out == nullptr && !exists) break;
   }
-  std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (out == nullptr) {
-    if (fd >= 0) {
-      ::close(fd);
-      ::unlink(temp_path.c_str());
-    }
     ctx.errors.ReportError(0, "", " for writing");
     return false;
   }
@@ -1068,7 +1060,7 @@ void CloseClassifierFile(const ClassifierFileContext& ctx) {
     return;
   }
   WriteText(file, "\n");
-  bool ok = !file.write_failed && std::fflush(file.out) == 0 && ::fsync(::fileno(file.out)) == 0;
+  bool ok = !file.write_failed && FlushToDisk(file.out);
   ok = std::fclose(file.out) == 0 && ok;
   file.out = nullptr;
   ok = ok && std::rename(file.temp_path.c_str(), file.final_path.c_str()) == 0;

@@ -1,36 +1,15 @@
 #include "classifier_file/load_classifier.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <optional>
 
 #include "classifier_file/classifier_file.h"
 #include "input/item_reader.h"
 #include "input/names_reader.h"
+#include "platform/files.h"
 #include "rules/classifiers.h"
 
 namespace trevik {
 namespace {
-
-struct FileTime {
-  long long seconds = 0;
-  long nanoseconds = 0;
-  bool operator<(const FileTime& other) const {
-    return seconds != other.seconds ? seconds < other.seconds : nanoseconds < other.nanoseconds;
-  }
-};
-
-// The modification time of a file that can be opened for reading.
-std::optional<FileTime> ReadableFileTime(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  struct stat status {};
-  bool known = ::fstat(::fileno(file), &status) == 0;
-  std::fclose(file);
-  if (!known) return FileTime{};
-  return FileTime{static_cast<long long>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec};
-}
 
 LoadResult Failed(LoadFailure failure, const std::string& message) {
   LoadResult result;

@@ -7,9 +7,9 @@
 
 #include "classifier_file/load_classifier.h"
 #include "input/case_reader.h"
+#include "platform/large_stack.h"
 #include "rules/rule_classify.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
 
 namespace trevik {
 namespace {

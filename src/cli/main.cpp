@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/classify_command.h"
 #include "cli/cli_options.h"
 #include "cli/terminal_progress.h"
-#include "cli/classify_command.h"
-#include "run/allocator.h"
+#include "platform/large_stack.h"
+#include "platform/memory.h"
 #include "run/job.h"
-#include "run/large_stack.h"
 #include "ui/settings_file.h"
 
 namespace {

@@ -1,24 +1,17 @@
 #include "model/report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace trevik {
 
 bool Report::Open(const std::string& path) {
   Close();
   failed_ = false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  file_ = ::fdopen(fd, "w");
-  if (file_ == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  return true;
+  file_ = CreateNoFollow(path);
+  return file_ != nullptr;
 }
 
 void Report::OpenInMemory() {

@@ -1,7 +1,5 @@
 list(APPEND ENGINE_SOURCES
-  run/allocator.cpp
   run/boost.cpp
   run/cross_validation.cpp
   run/job.cpp
-  run/large_stack.cpp
 )

@@ -1,12 +1,11 @@
 #include "tree/subsets.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
 
+#include "platform/memory.h"
 #include "tree/grow_context.h"
 #include "tree/info.h"
 
@@ -126,10 +125,8 @@ void CheckSubsetTablesFit(const Problem& problem) {
     const double values = problem.attributes[a].value_count;
     bytes += (values + 1) * (values / 8 + 1);  // value_groups
   }
-  const long pages = ::sysconf(_SC_PHYS_PAGES), page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page_size > 0 && bytes > static_cast<double>(pages) * static_cast<double>(page_size)) {
-    throw std::bad_alloc();
-  }
+  const double memory = PhysicalMemoryBytes();
+  if (memory > 0 && bytes > memory) throw std::bad_alloc();
 }
 
 }  // namespace

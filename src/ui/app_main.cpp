@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <clocale>
 
-#include "run/allocator.h"
+#include "platform/memory.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 

@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/large_stack.h"
 #include "run/job.h"
-#include "run/large_stack.h"
 #include "ui/help_window.h"
 #include "ui/options_dialog.h"
 #include "ui/pred_window.h"

@@ -10,7 +10,7 @@
 
 #include "classifier_file/cfile_support.h"
 #include "model/value_text.h"
-#include "run/large_stack.h"
+#include "platform/large_stack.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
 

@@ -15,8 +15,8 @@
 #include "cli/cli_support.h"
 #include "input/case_reader.h"
 #include "input/item_reader.h"
+#include "platform/large_stack.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
 #include "support/test_support.h"
 #include "tree/classify.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/large_stack.h"
 #include "run/job.h"
-#include "run/large_stack.h"
 #include "support/test_support.h"
 #include "support/tree_support.h"
 #include "tree/continuous.h"

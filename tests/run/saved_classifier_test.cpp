@@ -6,8 +6,8 @@
 
 #include "classifier_file/classifier_file.h"
 #include "classifier_file/load_classifier.h"
+#include "platform/large_stack.h"
 #include "run/job.h"
-#include "run/large_stack.h"
 #include "support/test_support.h"
 
 namespace trevik {

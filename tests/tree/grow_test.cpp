@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "run/large_stack.h"
 #include "model/progress.h"
+#include "platform/large_stack.h"
 #include "support/tree_support.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"

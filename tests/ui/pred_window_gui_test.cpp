@@ -24,9 +24,9 @@
 
 #include "input/case_reader.h"
 #include "input/item_reader.h"
+#include "platform/large_stack.h"
 #include "run/job.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
 #include "support/test_support.h"
 #include "ui/main_window.h"
 #include "ui/pred_window.h"

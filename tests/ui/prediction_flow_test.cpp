@@ -15,9 +15,9 @@
 #include "input/case_reader.h"
 #include "input/item_reader.h"
 #include "model/value_text.h"
+#include "platform/large_stack.h"
 #include "run/job.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
 
