@@ -6,6 +6,7 @@ add_library(trevik_ui_logic STATIC
   ui/write_all.cpp
 )
 target_link_libraries(trevik_ui_logic PUBLIC trevik_engine)
+trevik_include_root(trevik_ui_logic ui)
 # The main window's plain logic (desktop program).
 target_sources(trevik_ui_logic PRIVATE ui/main_window_logic.cpp)
 # The output viewer's line styling and rich-text copy (desktop program).

@@ -6,6 +6,4 @@ foreach(name cli_test round_trip_test)
 endforeach()
 
 # The output formatting of the classify command, without running the program.
-trevik_test(classify_output_test cli/classify_output_test.cpp ${CMAKE_SOURCE_DIR}/src/cli/classify_command.cpp
-  ${CMAKE_SOURCE_DIR}/src/cli/cli_options.cpp)
-target_link_libraries(classify_output_test PRIVATE trevik_ui_logic)
+trevik_test(classify_output_test LAYER trevik_cli_commands cli/classify_output_test.cpp)

@@ -1,5 +1,6 @@
 trevik_test(job_test run/job_test.cpp run/saved_classifier_test.cpp)
-trevik_test(golden_test run/golden_test.cpp)
+trevik_test(golden_test LAYER trevik_engine run/golden_test.cpp)
+target_link_libraries(golden_test PRIVATE trevik_tree_test_support)
 trevik_test(format_audit_test run/format_audit_test.cpp)
 trevik_test(stop_points_test run/stop_points_test.cpp)
 trevik_test(failed_write_test run/failed_write_test.cpp)
