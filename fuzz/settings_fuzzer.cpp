@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/settings_file.h"
 #include "model/options.h"
-#include "ui/settings_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/options_validation.h"
+#include "app/option_ranges.h"
 
 namespace trevik {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/settings_file.h"
 #include "cli/classify_command.h"
 #include "cli/cli_options.h"
 #include "cli/terminal_progress.h"
 #include "platform/large_stack.h"
 #include "platform/memory.h"
 #include "run/job.h"
-#include "ui/settings_file.h"
 
 namespace {
 

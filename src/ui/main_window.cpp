@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/settings_file.h"
 #include "platform/large_stack.h"
 #include "run/job.h"
 #include "ui/help_window.h"
@@ -27,7 +28,6 @@
 #include "ui/pred_window.h"
 #include "ui/qt_progress.h"
 #include "ui/res_window.h"
-#include "ui/settings_file.h"
 #include "ui/xref_windows.h"
 
 namespace trevik {

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/write_all.h"
 #include "model/release.h"
-#include "ui/write_all.h"
 
 namespace trevik {
 namespace {

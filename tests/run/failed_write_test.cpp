@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/settings_file.h"
 #include "run/job.h"
 #include "support/test_support.h"
-#include "ui/settings_file.h"
 
 namespace trevik {
 namespace {

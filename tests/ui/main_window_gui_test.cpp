@@ -24,12 +24,12 @@
 #include <functional>
 #include <memory>
 
+#include "app/settings_file.h"
 #include "support/test_support.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/res_window.h"
-#include "ui/settings_file.h"
 
 namespace trevik {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/settings_file.h"
+#include "app/settings_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <random>
 #include <string_view>
 
+#include "app/write_all.h"
 #include "model/value_text.h"
-#include "ui/write_all.h"
 
 namespace trevik {
 namespace {
