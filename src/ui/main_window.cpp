@@ -486,17 +486,34 @@ void MainWindow::ShowLaterFeature(const QString& feature) {
               feature + " is not available yet: it comes with a later version of Trevik.");
 }
 
+WindowHost MainWindow::Host() {
+  WindowHost host;
+  host.window = this;
+  host.boxes = &boxes_;
+  host.file_stem = &stem_;
+  host.data_folder = &folder_;
+  host.options = &options_;
+  host.secondary_size = &secondary_size_;
+  host.show_file_error = [this](FileError kind, const std::string& text) { ShowFileError(kind, text); };
+  host.set_command_states = [this](const std::string& pattern) { SetCommandStates(pattern); };
+  host.refresh_file_presence = [this] { RefreshFilePresence(); };
+  host.set_stage = [this](int stage) { ShowStage(stage); };
+  host.prediction_window = &prediction_window;
+  host.cross_reference_window = &cross_reference_window;
+  return host;
+}
+
 void MainWindow::UseClassifier() {
   CloseCrossReference();
   float min_cases = options_.MinCases;  // loading a costs file may scale it
-  RunUseClassifier(*this);
+  RunUseClassifier(Host());
   options_.MinCases = min_cases;
 }
 
 void MainWindow::CrossReference() {
   CloseCrossReference();
   float min_cases = options_.MinCases;
-  RunCrossReference(*this, cross_reference_file_choice);
+  RunCrossReference(Host(), cross_reference_file_choice);
   options_.MinCases = min_cases;
 }
 

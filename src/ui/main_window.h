@@ -1,8 +1,8 @@
 // The main window: locates a data set, lists its files, offers the
 // commands, runs a construction job on a worker thread and shows its
 // progress, and opens the other windows. It owns FileStem and the
-// construction options; the secondary windows work through its public
-// operations.
+// construction options; the secondary windows work through the WindowHost
+// it hands them.
 #pragma once
 
 #include <QMainWindow>
@@ -18,6 +18,7 @@
 #include "run/progress.h"
 #include "ui/main_window_logic.h"
 #include "ui/message_boxes.h"
+#include "ui/window_host.h"
 
 class QAction;
 class QProgressBar;
@@ -50,6 +51,8 @@ class MainWindow : public QMainWindow {
   void RefreshFilePresence();
   void ShowFileError(FileError kind, const std::string& text);
   Size SecondaryWindowSize() const { return secondary_size_; }
+  // What the prediction and cross-reference windows use of this window.
+  WindowHost Host();
   // Starts a text editor on `file` (relative to the data set's folder, or
   // absolute) without waiting; a warning and false when none starts.
   bool OpenInEditor(const std::string& file);

@@ -131,7 +131,7 @@ class XRefGuiTest : public QObject {
     Locate("breastcancer");
     XRefAvailable offered{};
     int file_choice = XRefTestFile;
-    XRefCtrWindow* window = RunCrossReference(*main_, file_choice, Choose(XRefTestFile, &offered));
+    XRefCtrWindow* window = RunCrossReference(main_->Host(), file_choice, Choose(XRefTestFile, &offered));
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(main_->cross_reference_window.data(), static_cast<QWidget*>(window));
@@ -223,7 +223,7 @@ class XRefGuiTest : public QObject {
     BuildDataSet(folder_->path(), "soybean", true, false);
     Locate("soybean");
     int file_choice = XRefDataFile;
-    XRefCtrWindow* window = RunCrossReference(*main_, file_choice, [](XRefFileDialog&) {
+    XRefCtrWindow* window = RunCrossReference(main_->Host(), file_choice, [](XRefFileDialog&) {
       QTest::qFail("only .data exists: no dialog", __FILE__, __LINE__);
       return false;
     });
@@ -272,7 +272,7 @@ class XRefGuiTest : public QObject {
     Locate("iris");
     int file_choice = XRefDataFile;
     // Cancel in the dialog.
-    QVERIFY(RunCrossReference(*main_, file_choice, [](XRefFileDialog& dialog) {
+    QVERIFY(RunCrossReference(main_->Host(), file_choice, [](XRefFileDialog& dialog) {
               QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
               return dialog.result() == QDialog::Accepted;
             }) == nullptr);
@@ -281,7 +281,7 @@ class XRefGuiTest : public QObject {
     // Without any case file: the error box.
     for (const char* extension : {".data", ".test"})
       QFile::remove(folder_->filePath(QString("iris") + extension));
-    QVERIFY(RunCrossReference(*main_, file_choice) == nullptr);
+    QVERIFY(RunCrossReference(main_->Host(), file_choice) == nullptr);
     QCOMPARE(boxes_->shown, QStringList{"Error: No appropriate files found"});
   }
 };

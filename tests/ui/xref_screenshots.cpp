@@ -43,7 +43,7 @@ bool Save(QWidget& widget, const QString& path) {
 XRefCtrWindow* Open(MainWindow& main, const QString& data_path) {
   main.LocateDataSet(data_path);
   int file_choice = XRefTestFile;
-  XRefCtrWindow* window = RunCrossReference(main, file_choice, [](XRefFileDialog& dialog) {
+  XRefCtrWindow* window = RunCrossReference(main.Host(), file_choice, [](XRefFileDialog& dialog) {
     dialog.accept();
     return true;
   });
