@@ -9,17 +9,6 @@ bool SwitchedOff(const ClassifyContext& ctx, int att) {
   return (ctx.problem.attributes[att].status & (StatusIgnore | StatusExcluded)) != 0;
 }
 
-// Walks branch i of a test node, or votes with the node itself where the
-// branch is missing (only a damaged classifier lacks one).
-void WalkBranch(const ClassifyContext& ctx, Case c, const TreeNode* node, int i, float weight) {
-  const TreeNode* branch = node->branches[i].get();
-  if (branch != nullptr) {
-    WalkTree(ctx, c, branch, node, weight);
-  } else {
-    AddLeafVotes(ctx, node, weight);
-  }
-}
-
 }  // namespace
 
 void AllocateClassifyTables(ClassifyState& state, int class_count, bool boost) {
@@ -69,85 +58,24 @@ double SoftLowShare(const TreeNode& node, float x) {
   return 0.5 - 0.5 * (x - node.mid) / (node.high - node.mid + 0.000001);
 }
 
-void SpreadOverBranches(const ClassifyContext& ctx, Case c, const TreeNode* node, float weight) {
-  if (node->case_weight <= 0) {
-    // No training weight to share out: the node answers as a leaf.
-    AddLeafVotes(ctx, node, weight);
-    return;
-  }
-  for (int i = 1; i <= node->forks; ++i) {
-    const TreeNode* branch = node->branches[i].get();
-    if (branch == nullptr) continue;
-    WalkTree(ctx, c, branch, node, weight * branch->case_weight / node->case_weight);
-  }
-}
-
 void StandardTreeWalker(const ClassifyContext& ctx, Case c, const TreeNode* node, const TreeNode* parent,
                         float weight) {
-  if (!node->IsLeaf() && SwitchedOff(ctx, node->att)) {
+  if (node->IsLeaf()) {
+    AddLeafVotes(ctx, &VotingNode(*node, parent), weight);
+    return;
+  }
+  const auto follow = [&](const TreeNode& branch, float share) { WalkTree(ctx, c, &branch, node, share); };
+  const auto vote = [&](const TreeNode& voter, float share) { AddLeafVotes(ctx, &voter, share); };
+  if (SwitchedOff(ctx, node->att)) {
     if (node->switched_off_branch != nullptr) {
       WalkTree(ctx, c, node->switched_off_branch, parent, weight);
     } else {
       // No branch was chosen for the switched-off attribute: as if unknown.
-      SpreadOverBranches(ctx, c, node, weight);
+      SpreadOverBranches(*node, weight, follow, vote);
     }
     return;
   }
-
-  const AttValue value = node->IsLeaf() ? AttValue{} : c[node->att];
-  switch (node->type) {
-    case LeafNode:
-      // A leaf no training case reached votes with its parent's weights; a
-      // root has no parent and votes with its own.
-      AddLeafVotes(ctx, node->case_weight < 0.0001 && parent != nullptr ? parent : node, weight);
-      return;
-
-    case ValueTest: {
-      const int v = value.discrete;
-      if (v >= 1 && v <= node->forks) {
-        WalkBranch(ctx, c, node, v, weight);
-      } else {
-        SpreadOverBranches(ctx, c, node, weight);  // unknown or out of range
-      }
-      return;
-    }
-
-    case ThresholdTest: {
-      if (IsUnknown(value)) {
-        SpreadOverBranches(ctx, c, node, weight);
-      } else if (node->att != ctx.problem.ClassAttribute && IsNotApplicable(value)) {
-        WalkBranch(ctx, c, node, 1, weight);
-      } else {
-        const double p = SoftLowShare(*node, value.continuous);
-        // Shares below 0.01 of a case are dropped.
-        const float low_weight = static_cast<float>(weight * p);
-        if (low_weight >= 0.01) WalkBranch(ctx, c, node, 2, low_weight);
-        const float high_weight = static_cast<float>(weight * (1 - p));
-        if (high_weight >= 0.01) WalkBranch(ctx, c, node, 3, high_weight);
-      }
-      return;
-    }
-
-    case SubsetTest: {
-      const int v = value.discrete;
-      if (v < 1 || v > ctx.problem.attributes[node->att].value_count) {
-        SpreadOverBranches(ctx, c, node, weight);
-        return;
-      }
-      for (int i = 1; i <= node->forks; ++i) {
-        if (i < static_cast<int>(node->elts.size()) && InSet(node->elts[i], v)) {
-          WalkBranch(ctx, c, node, i, weight);
-          return;
-        }
-      }
-      AddLeafVotes(ctx, node, weight);  // no branch takes the value
-      return;
-    }
-
-    default:
-      AddLeafVotes(ctx, node, weight);
-      return;
-  }
+  StepFromTest(ctx.problem, *node, c[node->att], weight, follow, vote);
 }
 
 int ThresholdOutcome(const Problem& problem, int att, AttValue value, float cut) {

@@ -9,6 +9,7 @@
 #include "model/att_value.h"
 #include "model/problem.h"
 #include "tree/tree_node.h"
+#include "tree/walk_step.h"
 
 namespace trevik {
 
@@ -58,10 +59,6 @@ void StandardTreeWalker(const ClassifyContext& ctx, Case c, const TreeNode* node
 // The outcome of a threshold test of att at cut on one value: -1 unknown,
 // 1 not applicable, 2 at or below the cut, 3 above it.
 int ThresholdOutcome(const Problem& problem, int att, AttValue value, float cut);
-void SpreadOverBranches(const ClassifyContext& ctx, Case c, const TreeNode* node, float weight);
 void AddLeafVotes(const ClassifyContext& ctx, const TreeNode* leaf, float weight);
-// Share (0 .. 1) of a case with value x that goes to branch 2 (the low side);
-// computed in double, as its decimal constants make it.
-double SoftLowShare(const TreeNode& node, float x);
 
 }  // namespace trevik

@@ -397,90 +397,36 @@ void PredictionFlow::WalkTree(const ClassifyContext& ctx, Case c, const TreeNode
     const TreeNode* node;
     const TreeNode* parent;
     float weight;
-    bool vote_here;  // a missing branch: the test node votes as a leaf
+    bool vote_here;  // the node answers as a leaf (a missing branch, no branch for the value)
   };
   std::vector<Step> pending{{root, root_parent, root_weight, false}};
   std::vector<Step> branches;  // the current node's steps, in walk order
-
-  const auto branch_step = [](const TreeNode* node, int i, float weight) {
-    const TreeNode* branch = i < static_cast<int>(node->branches.size()) ? node->branches[i].get() : nullptr;
-    return branch != nullptr ? Step{branch, node, weight, false} : Step{node, nullptr, weight, true};
-  };
-  const auto spread = [&](const TreeNode* node, float weight) {
-    if (node->case_weight <= 0) {
-      AddLeafVotes(ctx, node, weight);  // no training weight to share out
-      return;
-    }
-    for (int i = 1; i <= node->forks && i < static_cast<int>(node->branches.size()); ++i) {
-      const TreeNode* branch = node->branches[i].get();
-      if (branch != nullptr)
-        branches.push_back({branch, node, weight * branch->case_weight / node->case_weight, false});
-    }
-  };
 
   while (!pending.empty()) {
     if (ended_) return;
     const Step step = pending.back();
     pending.pop_back();
     const TreeNode* node = step.node;
-    const float weight = step.weight;
     if (step.vote_here) {
-      AddLeafVotes(ctx, node, weight);
+      AddLeafVotes(ctx, node, step.weight);
       continue;
     }
     if (node->IsLeaf()) {
-      AddLeafVotes(ctx, node->case_weight < 0.0001 && step.parent != nullptr ? step.parent : node, weight);
+      AddLeafVotes(ctx, &VotingNode(*node, step.parent), step.weight);
       continue;
     }
 
     EnsureValue(node->att);
     if (ended_) return;
-    const AttValue value = c[node->att];
     branches.clear();
-    switch (node->type) {
-      case ValueTest: {
-        const int v = ValueNumber(value);  // 0 for unknown
-        if (v >= 1 && v <= node->forks) {
-          branches.push_back(branch_step(node, v, weight));
-        } else {
-          spread(node, weight);
-        }
-        break;
-      }
-      case ThresholdTest:
-        if (IsUnknown(value)) {
-          spread(node, weight);
-        } else if (node->att != ctx.problem.ClassAttribute && IsNotApplicable(value)) {
-          branches.push_back(branch_step(node, 1, weight));
-        } else {
-          const double p = SoftLowShare(*node, value.continuous);
-          const float low_weight = static_cast<float>(weight * p);
-          const float high_weight = static_cast<float>(weight * (1 - p));
-          if (low_weight >= 0.01) branches.push_back(branch_step(node, 2, low_weight));
-          if (high_weight >= 0.01) branches.push_back(branch_step(node, 3, high_weight));
-        }
-        break;
-      case SubsetTest: {
-        const int v = value.discrete;
-        if (v < 1 || v > ctx.problem.attributes[node->att].value_count) {
-          spread(node, weight);
-          break;
-        }
-        int taken = 0;
-        for (int i = 1; i <= node->forks && taken == 0; ++i) {
-          if (i < static_cast<int>(node->elts.size()) && InSet(node->elts[i], v)) taken = i;
-        }
-        if (taken != 0) {
-          branches.push_back(branch_step(node, taken, weight));
-        } else {
-          AddLeafVotes(ctx, node, weight);  // no branch takes the value
-        }
-        break;
-      }
-      default:
-        AddLeafVotes(ctx, node, weight);
-        break;
-    }
+    StepFromTest(
+        ctx.problem, *node, c[node->att], step.weight,
+        [&](const TreeNode& branch, float weight) {
+          branches.push_back({&branch, node, weight, false});
+        },
+        [&](const TreeNode& voter, float weight) {
+          branches.push_back({&voter, nullptr, weight, true});
+        });
     pending.insert(pending.end(), branches.rbegin(), branches.rend());
   }
 }

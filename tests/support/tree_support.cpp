@@ -8,9 +8,8 @@
 
 namespace trevik::testing {
 
-void SetUpTreeProblem(InputState& state, int class_count, const std::vector<TreeAttribute>& attributes,
+void SetUpTreeProblem(Problem& problem, int class_count, const std::vector<TreeAttribute>& attributes,
                       const std::vector<TreeCase>& cases) {
-  Problem& problem = state.problem;
   problem.ClassCount = class_count;
   for (int k = 1; k <= class_count; ++k) problem.class_list.push_back("c" + std::to_string(k));
   problem.AttributeCount = static_cast<int>(attributes.size());
@@ -26,11 +25,10 @@ void SetUpTreeProblem(InputState& state, int class_count, const std::vector<Tree
     problem.attributes.push_back(std::move(attribute));
   }
   problem.store.SetSlotsPerCase(problem.AttributeCount);
-  for (const TreeCase& tree_case : cases) AddTreeCase(state, tree_case);
+  for (const TreeCase& tree_case : cases) AddTreeCase(problem, tree_case);
 }
 
-void AddTreeCase(InputState& state, const TreeCase& tree_case) {
-  Problem& problem = state.problem;
+void AddTreeCase(Problem& problem, const TreeCase& tree_case) {
   Case c = problem.store.NewCaseRecord();
   CaseClass(c) = tree_case.case_class;
   CaseWeight(c) = tree_case.weight;
@@ -57,9 +55,9 @@ Tree LeafOf(std::vector<float> class_weights) {
   return NewLeaf(freq, best, total, total - freq[best]);
 }
 
-Case OneCase(InputState& state, std::vector<AttValue> slots, int case_class) {
-  AddTreeCase(state, {case_class, std::move(slots)});
-  return state.problem.cases.back();
+Case OneCase(Problem& problem, std::vector<AttValue> slots, int case_class) {
+  AddTreeCase(problem, {case_class, std::move(slots)});
+  return problem.cases.back();
 }
 
 void SetCosts(InputState& state, std::vector<std::vector<float>> predicted_real) {

@@ -47,25 +47,31 @@ inline AttValue X(float x) { return ContinuousAttValue(x); }
 inline AttValue Unknown() { return UnknownValue(); }
 inline AttValue NA() { return NotApplicableValue(); }
 
-// Sets up the problem of `state` (outside a construction job: no report).
-void SetUpTreeProblem(InputState& state, int class_count, const std::vector<TreeAttribute>& attributes,
+// Sets up `problem` with the classes c1 .. and the attributes and cases.
+void SetUpTreeProblem(Problem& problem, int class_count, const std::vector<TreeAttribute>& attributes,
                       const std::vector<TreeCase>& cases);
-// A state holding that problem.
+// A state (outside a construction job: no report) holding that problem.
 template <typename State = TreeState>
 std::unique_ptr<State> MakeTreeState(int class_count, const std::vector<TreeAttribute>& attributes,
                                      const std::vector<TreeCase>& cases) {
   auto state = std::make_unique<State>();
-  SetUpTreeProblem(*state, class_count, attributes, cases);
+  SetUpTreeProblem(state->problem, class_count, attributes, cases);
   return state;
 }
 // Adds one more case (after SetUpTreeProblem) and updates the flags.
-void AddTreeCase(InputState& state, const TreeCase& tree_case);
+void AddTreeCase(Problem& problem, const TreeCase& tree_case);
+inline void AddTreeCase(InputState& state, const TreeCase& tree_case) {
+  AddTreeCase(state.problem, tree_case);
+}
 
 // A leaf with class weights class_weights[0 ..] for classes 1 ..; its class
 // is the heaviest.
 Tree LeafOf(std::vector<float> class_weights);
 // Adds a case of `case_class` with `slots` and returns it.
-Case OneCase(InputState& state, std::vector<AttValue> slots, int case_class = 1);
+Case OneCase(Problem& problem, std::vector<AttValue> slots, int case_class = 1);
+inline Case OneCase(InputState& state, std::vector<AttValue> slots, int case_class = 1) {
+  return OneCase(state.problem, std::move(slots), case_class);
+}
 // Costs predicted_real[p - 1][r - 1] of predicting class p for real class r.
 void SetCosts(InputState& state, std::vector<std::vector<float>> predicted_real);
 
