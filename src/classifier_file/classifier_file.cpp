@@ -17,7 +17,7 @@
 namespace trevik {
 namespace {
 
-// Detail texts of error 30: failed name lookups and the end of the file,
+// Detail texts of IncompatibleClassifier: failed name lookups and the end of the file,
 // then what else makes a file unusable.
 constexpr const char* kUnexpectedEof = "unexpected eof";
 constexpr const char* kUndefinedClass = "undefined class";
@@ -78,9 +78,9 @@ void ResetState(ClassifierFileState& file) {
   file.rulesets_read = 0;
 }
 
-// Reports error 30; always false so that a reader can `return Fail(...)`.
+// Reports IncompatibleClassifier; always false so that a reader can `return Fail(...)`.
 bool Fail(const ClassifierFileContext& ctx, const char* detail, const std::string& name) {
-  ctx.errors.ReportError(30, detail, name);
+  ctx.errors.ReportError(ErrorCode::IncompatibleClassifier, detail, name);
   return false;
 }
 
@@ -246,7 +246,7 @@ bool OpenForWriting(const ClassifierFileContext& ctx, const std::string& extensi
     if (out == nullptr && !exists) break;
   }
   if (out == nullptr) {
-    ctx.errors.ReportError(0, "", " for writing");
+    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", " for writing");
     return false;
   }
   file.extension = extension;
@@ -775,7 +775,7 @@ std::unique_ptr<RuleSet> ReadTextRuleSet(const ClassifierFileContext& ctx) {
 // ------------------------------------------------------ reading: binary
 
 // Little-endian 4-byte integers and floats, bytes and names from the file
-// held in memory; a short read is error 30 "unexpected eof".
+// held in memory; a short read is IncompatibleClassifier "unexpected eof".
 class BinaryReader {
  public:
   explicit BinaryReader(const ClassifierFileContext& ctx) : ctx_(ctx), file_(ctx.file) {}
@@ -1025,7 +1025,7 @@ bool OpenForReading(const ClassifierFileContext& ctx, const std::string& extensi
   ClassifierFileState& file = ctx.file;
   std::FILE* in = std::fopen(ctx.StemPath(extension).c_str(), "rb");
   if (in == nullptr) {
-    ctx.errors.ReportError(0, "", "");
+    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
     return false;
   }
   char buffer[65536];
@@ -1069,7 +1069,7 @@ void CloseClassifierFile(const ClassifierFileContext& ctx) {
   ResetState(file);  // removes the temporary file when it was not renamed
   if (!ok) {
     ctx.StemPath(extension);  // names the file in the message
-    ctx.errors.ReportError(0, "", " for writing");
+    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", " for writing");
   }
 }
 
@@ -1155,7 +1155,7 @@ int ReadProperty(ClassifierFileState& file, ErrorReporter& errors, char& delimit
   file.value.clear();
   file.read_error = false;
   auto fail = [&]() {
-    errors.ReportError(30, kUnexpectedEof, "");
+    errors.ReportError(ErrorCode::IncompatibleClassifier, kUnexpectedEof, "");
     file.read_error = true;
     return 0;
   };

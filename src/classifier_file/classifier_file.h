@@ -106,10 +106,10 @@ struct ClassifierFileContext {
 // extension and direction; any other open file is closed first. Writing
 // writes the header; reading reads it (setting Trials and the other header
 // values) and decides whether the file is binary. False when the file could
-// not be opened (error 0) or its header is bad (error 30).
+// not be opened (CannotOpenFile) or its header is bad (IncompatibleClassifier).
 bool OpenClassifierFile(const ClassifierFileContext& ctx, const std::string& extension, bool for_writing);
 // Closes the open file. A written file gets its final "\n" and replaces
-// FileStem + extension; when that fails the previous file stays and error 0
+// FileStem + extension; when that fails the previous file stays and CannotOpenFile
 // (" for writing") is reported.
 void CloseClassifierFile(const ClassifierFileContext& ctx);
 // Closes the open file without keeping anything written (CleanupJob).
@@ -121,20 +121,20 @@ void SaveTree(const ClassifierFileContext& ctx, const TreeNode& tree, const std:
 void SaveRuleSet(const ClassifierFileContext& ctx, const RuleSet& ruleset, const std::string& extension);
 
 // Read the next classifier of FileStem + extension, reading the header at
-// the first call. A bad or incompatible file is reported (error 30) and
+// the first call. A bad or incompatible file is reported (IncompatibleClassifier) and
 // gives null: no partial classifier is returned. Reading stops at the first
 // problem, so a damaged file raises one message, not one per name.
 Tree LoadTree(const ClassifierFileContext& ctx, const std::string& extension);
 std::unique_ptr<RuleSet> LoadRuleSet(const ClassifierFileContext& ctx, const std::string& extension);
 // After the last classifier of a binary file: the optional SampleFraction
-// and SampleSeed. False (error 30) when fewer than their 8 bytes are left.
+// and SampleSeed. False (IncompatibleClassifier) when fewer than their 8 bytes are left.
 bool ReadSampleBytes(const ClassifierFileContext& ctx);
 
 // Reads a keyword, its "=" and the value up to the first blank or newline
 // outside quotes (kept in file.value with quotes and escapes) and returns
 // the keyword's number, 0 when it is not in the table. `delimiter` is the
 // blank or newline that ended the value. A keyword of 20 or more characters
-// or the end of the file is error 30 ("unexpected eof"); file.read_error
+// or the end of the file is IncompatibleClassifier ("unexpected eof"); file.read_error
 // then tells it apart from an unknown keyword.
 int ReadProperty(ClassifierFileState& file, ErrorReporter& errors, char& delimiter);
 // Appends prefix, then text in double quotes with each '"' and '\' escaped.
@@ -143,7 +143,7 @@ void WriteQuoted(std::string& line, const std::string& prefix, const std::string
 // removed; `value` must start with '"'.
 std::string Unquote(std::string_view value);
 // The comma-separated quoted value names of file.value as a value set of
-// attribute `att`; false (error 30) when a name is not one of its values.
+// attribute `att`; false (IncompatibleClassifier) when a name is not one of its values.
 bool ReadValueSubset(const ClassifierFileContext& ctx, int att, ValueSet& set);
 
 }  // namespace trevik

@@ -14,7 +14,7 @@ enum class LoadFailure {
   None,
   NoNamesFile,    // FileStem.names cannot be opened
   NoClassifier,   // neither FileStem.tree nor FileStem.rules can be opened
-  BadClassifier,  // the classifier file does not suit the names file (error 30)
+  BadClassifier,  // the classifier file does not suit the names file (IncompatibleClassifier)
 };
 
 struct LoadResult {
@@ -22,7 +22,7 @@ struct LoadResult {
   LoadFailure failure = LoadFailure::None;
   // The text the caller shows when loading failed: "Cannot find names file
   // for %s\n", "Cannot find classifier for %s\n" (both under the caption
-  // "Error"), or the message of error 30 (caption "Cannot Load Classifier",
+  // "Error"), or the message of IncompatibleClassifier (caption "Cannot Load Classifier",
   // already shown when errors.messages is set).
   std::string message;
 };

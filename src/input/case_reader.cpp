@@ -130,7 +130,7 @@ void DiscardLastCase(CaseReader& r) {
   r.problem.texts.resize(r.texts_mark);
 }
 
-AttValue Rejected(CaseReader& r, int a, int code) {
+AttValue Rejected(CaseReader& r, int a, ErrorCode code) {
   Attribute& att = r.problem.attributes[a];
   if (!r.rereading) r.errors.ReportError(code, att.name, r.item);
   // Construction must know that this slot can be unknown.
@@ -142,12 +142,12 @@ AttValue DiscreteValue(CaseReader& r, int a) {
   Attribute& att = r.problem.attributes[a];
   int v = r.value_index[a].Find(r.item);
   if (v != 0) return DiscreteAttValue(v);
-  if (!(att.status & StatusCollect)) return Rejected(r, a, 4);
+  if (!(att.status & StatusCollect)) return Rejected(r, a, ErrorCode::BadValue);
 
   int other = att.value_count + 1;
   if (!r.collect) return DiscreteAttValue(other);
   if (other > att.value_limit) {
-    r.errors.ReportError(9, att.name, std::to_string(att.value_limit));
+    r.errors.ReportError(ErrorCode::TooManyValues, att.name, std::to_string(att.value_limit));
     return DiscreteAttValue(other);  // only when the report is not taking errors
   }
   v = other;
@@ -335,28 +335,28 @@ AttValue ItemValue(CaseReader& r, int a) {
 
   if (att.status & StatusTimestamp) {
     long long t = ParseTimestamp(item, problem.TimestampBase);
-    if (t >= TimestampLimit) return Rejected(r, a, 24);
+    if (t >= TimestampLimit) return Rejected(r, a, ErrorCode::BadTimestamp);
     return ContinuousAttValue(static_cast<float>(t));
   }
   if (att.status & StatusDate) {
     int d = ParseDate(item);
-    if (d < 1) return Rejected(r, a, 16);
+    if (d < 1) return Rejected(r, a, ErrorCode::BadDate);
     return ContinuousAttValue(static_cast<float>(d));
   }
   if (att.status & StatusTime) {
     int s = ParseTime(item);
-    if (s < 0) return Rejected(r, a, 17);
+    if (s < 0) return Rejected(r, a, ErrorCode::BadTime);
     return ContinuousAttValue(static_cast<float>(s));
   }
   float x;
-  if (!ParseContinuous(item, x)) return Rejected(r, a, 4);
+  if (!ParseContinuous(item, x)) return Rejected(r, a, ErrorCode::BadValue);
   return ContinuousAttValue(x);
 }
 
 // The next item of a record; at the end of the file the record is cut off.
 bool NextItem(CaseReader& r) {
   if (r.items.ReadItem(r.item, '\0')) return true;
-  if (!r.rereading) r.errors.ReportError(14);
+  if (!r.rereading) r.errors.ReportError(ErrorCode::UnexpectedEof);
   return false;
 }
 
@@ -415,7 +415,8 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
         return;
       }
       cls = r.class_index.Find(r.item);
-      if (cls == 0 && r.item != "?" && !r.rereading) r.errors.ReportError(5, "", r.item);
+      if (cls == 0 && r.item != "?" && !r.rereading)
+        r.errors.ReportError(ErrorCode::BadClassValue, "", r.item);
     }
     CaseClass(c) = cls;
   }

@@ -11,25 +11,25 @@
 namespace trevik {
 namespace {
 
-// A class number from a costs entry, or 0 after error 6 (which ends a job;
+// A class number from a costs entry, or 0 after BadClass (which ends a job;
 // outside one the entry is skipped).
 int ReadClass(const Problem& problem, ErrorReporter& errors, ItemReader& items, std::string& item,
               bool& more) {
   more = items.ReadItem(item, ':');
   int c = more ? FindName(item, problem.ClassNames(), 1, problem.ClassCount) : 0;
-  if (c == 0) errors.ReportError(6, item);
+  if (c == 0) errors.ReportError(ErrorCode::BadClass, item);
   return c;
 }
 
 // The cost of an entry: the number the item begins with, not negative;
-// nothing after error 7.
+// nothing after BadCost.
 std::optional<double> ReadCost(ErrorReporter& errors, ItemReader& items, std::string& item, bool& more) {
   more = items.ReadItem(item, ':');
   std::optional<double> cost = more ? LeadingReal(item) : std::nullopt;
   // A cost beyond the float range (or NaN) would make every weight factor
   // meaningless.
   if (!cost || *cost < 0 || !(*cost <= std::numeric_limits<float>::max())) {
-    errors.ReportError(7, item);
+    errors.ReportError(ErrorCode::BadCost, item);
     return std::nullopt;
   }
   return cost;
@@ -82,7 +82,7 @@ void ReadCostsFile(const Problem& problem, ErrorReporter& errors, TextSource& fi
   bool more = true;
   while (more && items.ReadItem(item, ':')) {
     int predicted = FindName(item, problem.ClassNames(), 1, problem.ClassCount);
-    if (predicted == 0) errors.ReportError(6, item);
+    if (predicted == 0) errors.ReportError(ErrorCode::BadClass, item);
     int real = ReadClass(problem, errors, items, item, more);
     if (!more) break;
     std::optional<double> cost = ReadCost(errors, items, item, more);

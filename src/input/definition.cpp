@@ -159,7 +159,7 @@ void DefinitionCompiler::SyntaxError(const char* expected) {
   // The message shows twelve characters; a longer rest ends in "..".
   std::string rest = text_.substr(pos_);
   if (rest.size() > 12) rest[10] = rest[11] = '.';
-  errors_.ReportError(20, rest, expected);
+  errors_.ReportError(ErrorCode::DefinitionSyntax, rest, expected);
   failed_ = true;
 }
 
@@ -173,7 +173,7 @@ std::string DefinitionCompiler::SubExpressionText(size_t first) const {
 }
 
 void DefinitionCompiler::TypeError(size_t first, const std::string& message) {
-  errors_.ReportError(21, SubExpressionText(first), message);
+  errors_.ReportError(ErrorCode::DefinitionType, SubExpressionText(first), message);
   failed_ = true;
 }
 
@@ -372,7 +372,7 @@ bool DefinitionCompiler::NumberConstant() {
       first + 7 < text_.size() && text_[first + 7] == text_[first + 4] && digits_at(first + 8, 2)) {
     std::string literal = text_.substr(first, 10);
     int day = ParseDate(literal);
-    if (day == 0) errors_.ReportError(20, literal, "date");
+    if (day == 0) errors_.ReportError(ErrorCode::DefinitionSyntax, literal, "date");
     pos_ += 10;
     return Push(ValueType::Number, 1, ContinuousAttValue(static_cast<float>(day)), first);
   }
@@ -380,7 +380,7 @@ bool DefinitionCompiler::NumberConstant() {
       first + 5 < text_.size() && text_[first + 5] == ':' && digits_at(first + 6, 2)) {
     std::string literal = text_.substr(first, 8);
     int seconds = ParseTime(literal);
-    if (seconds < 0) errors_.ReportError(20, literal, "time");
+    if (seconds < 0) errors_.ReportError(ErrorCode::DefinitionSyntax, literal, "time");
     pos_ += 8;
     return Push(ValueType::Number, 1, ContinuousAttValue(static_cast<float>(seconds)), first);
   }
@@ -443,8 +443,9 @@ void DefinitionCompiler::Compile() {
   }
   if (!failed_ && definition_.code.size() == 1) {
     const CodeElement& only = definition_.code[0];
-    errors_.ReportError(23, only.op == 0 ? problem_.attributes[only.operand.discrete].name
-                                         : SubExpressionText(stack_[0].first));
+    errors_.ReportError(ErrorCode::IdenticalAttribute, only.op == 0
+                                                           ? problem_.attributes[only.operand.discrete].name
+                                                           : SubExpressionText(stack_[0].first));
     failed_ = true;
   }
   if (failed_) {

@@ -181,7 +181,7 @@ bool ItemReader::ReadItem(std::string& item, char stop) {
       break;
     }
     // Outside a job ReportError is silent and the item simply grows.
-    if (++count == MaxItemLength + 1) errors_.ReportError(13);
+    if (++count == MaxItemLength + 1) errors_.ReportError(ErrorCode::OverlengthName);
     if (ch == '.') {
       int nx = NextChar();
       if (nx == '|') {
@@ -237,7 +237,7 @@ bool ItemReader::ReadItem(std::string& item, char stop) {
     // White space and the end of the file show as the period they stand for.
     char shown =
         IsBlank(LastDelimiter) || LastDelimiter == EndOfFile ? '.' : static_cast<char>(LastDelimiter);
-    errors_.ReportError(15, "", std::string(1, shown));
+    errors_.ReportError(ErrorCode::MissingName, "", std::string(1, shown));
   }
   return true;
 }

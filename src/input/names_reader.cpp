@@ -69,7 +69,7 @@ void ReadTypeKeyword(NamesReader& r, int att) {
     attribute.status = StatusCollect;
     long long n = DiscreteCount(item);
     if (n < 2 || n > MaxDiscreteCount) {
-      r.errors.ReportError(10, attribute.name);
+      r.errors.ReportError(ErrorCode::BadDiscreteCount, attribute.name);
       // Only outside a job do we get here: keep the attribute small.
       n = std::min(n, 1LL);
     }
@@ -85,7 +85,7 @@ void ReadTypeKeyword(NamesReader& r, int att) {
     attribute.status = StatusIgnore;
     r.problem.LabelAttribute = att;
   } else {
-    r.errors.ReportError(3, attribute.name, item);
+    r.errors.ReportError(ErrorCode::SingleValue, attribute.name, item);
   }
 }
 
@@ -110,7 +110,7 @@ void ReadValueList(NamesReader& r, int att) {
   }
   while (r.items.LastDelimiter == ',') {
     if (!r.items.ReadItem(r.item, ':')) {
-      r.errors.ReportError(2, attribute.name);
+      r.errors.ReportError(ErrorCode::EofInAttribute, attribute.name);
       break;
     }
     names.push_back(r.item);
@@ -123,7 +123,7 @@ void ReadValueList(NamesReader& r, int att) {
 
 void ReadExplicitAttribute(NamesReader& r, int att) {
   if (!r.items.ReadItem(r.item, ':')) {
-    r.errors.ReportError(2, r.problem.attributes[att].name);
+    r.errors.ReportError(ErrorCode::EofInAttribute, r.problem.attributes[att].name);
     r.item.clear();
   }
   if (r.items.LastDelimiter == ',') {
@@ -151,7 +151,7 @@ void ReadAttributeList(NamesReader& r) {
   while (r.items.ReadItem(r.item, ':')) {
     int a = FindName(r.item, r.attribute_names, 1, r.problem.AttributeCount);
     if (a == 0) {
-      r.errors.ReportError(19, r.item);
+      r.errors.ReportError(ErrorCode::UnknownAttribute, r.item);
     } else if (included) {
       r.problem.attributes[a].status &= ~StatusExcluded;
     } else {
@@ -164,12 +164,13 @@ void ReadAttributes(NamesReader& r) {
   Problem& problem = r.problem;
   while (r.items.ReadItem(r.item, ':')) {
     int delimiter = r.items.LastDelimiter;
-    if (delimiter != ':' && delimiter != '=') r.errors.ReportError(1, r.item);
+    if (delimiter != ':' && delimiter != '=') r.errors.ReportError(ErrorCode::ColonExpected, r.item);
     if (IsAttributeListEntry(r.item)) {
       ReadAttributeList(r);
       return;
     }
-    if (FindName(r.item, r.attribute_names, 1, problem.AttributeCount) != 0) r.errors.ReportError(18, r.item);
+    if (FindName(r.item, r.attribute_names, 1, problem.AttributeCount) != 0)
+      r.errors.ReportError(ErrorCode::DuplicateAttribute, r.item);
 
     int att = ++problem.AttributeCount;
     problem.attributes.emplace_back();
@@ -177,7 +178,7 @@ void ReadAttributes(NamesReader& r) {
     r.attribute_names.push_back(r.item);
     r.errors.current_attribute = r.item;
     if (delimiter == '=') {
-      if (r.IsTarget(r.item)) r.errors.ReportError(22);
+      if (r.IsTarget(r.item)) r.errors.ReportError(ErrorCode::DefinesTarget);
       ReadImplicitDefinition(r.problem, r.errors, r.items);
     } else {
       ReadExplicitAttribute(r, att);
@@ -190,13 +191,13 @@ void SetTargetAttribute(NamesReader& r) {
   const std::string target = problem.class_list[1];
   int att = FindName(target, r.attribute_names, 1, problem.AttributeCount);
   if (att == 0) {
-    r.errors.ReportError(11, target);
+    r.errors.ReportError(ErrorCode::TargetNotFound, target);
     return;  // outside a job the one name stays the only class
   }
   Attribute& attribute = problem.attributes[att];
   attribute.status &= ~StatusExcluded;
   if (attribute.value_count == 0 || (attribute.status & (StatusIgnore | StatusCollect))) {
-    r.errors.ReportError(12, target);
+    r.errors.ReportError(ErrorCode::TargetNotDiscrete, target);
     // Outside a job: an attribute without a value list cannot name classes.
     return;
   }
@@ -225,7 +226,7 @@ void ReadNamesFile(Problem& problem, ErrorReporter& errors, TextSource& file, in
     ++problem.ClassCount;
     if (r.items.LastDelimiter != ',') break;
   }
-  if (problem.ClassCount == 0) errors.ReportError(25);
+  if (problem.ClassCount == 0) errors.ReportError(ErrorCode::NoClasses);
   r.single_class = problem.ClassCount == 1;
 
   ReadAttributes(r);

@@ -60,7 +60,7 @@ void TakeJobDate(JobState& job, std::tm& local) {
 void ReadTrainingData(JobState& job) {
   Problem& problem = job.problem;
   TextSource names;
-  if (!names.OpenFile(job.StemPath(".names"))) job.errors.ReportError(0, "", "");
+  if (!names.OpenFile(job.StemPath(".names"))) job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
   ReadNamesFile(problem, job.errors, names, job.job_year);
 
   if (problem.ClassAttribute != 0) {
@@ -73,7 +73,7 @@ void ReadTrainingData(JobState& job) {
 
   job.progress.SetStage(StageReadingTraining);
   TextSource data;
-  if (!data.OpenFile(job.StemPath(".data"))) job.errors.ReportError(0, "", "");
+  if (!data.OpenFile(job.StemPath(".data"))) job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
   ReadCases(job.Reading(), data, true, false);
   job.report.Printf("\nRead %d cases (%d attributes) from ", problem.CaseCount, problem.AttributeCount);

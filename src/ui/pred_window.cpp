@@ -99,7 +99,7 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   QPointer<PredWindow> window_;
 };
 
-// Boxes raised while loading (error 30, a fatal input error, exhausted
+// Boxes raised while loading (IncompatibleClassifier, a fatal input error, exhausted
 // memory) have no owner window.
 class PredictionMessages final : public MessageSink {
  public:

@@ -213,7 +213,7 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
     const LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers);
     job.errors.fatal_ends_activity = false;
     if (!loaded.loaded) {
-      // An incompatible file has shown its own message (error 30).
+      // An incompatible file has shown its own message (IncompatibleClassifier).
       if (loaded.failure != LoadFailure::BadClassifier) ui.ShowLoadFailure(loaded);
     } else {
       AllowHoldOut(available, job.options);

@@ -375,7 +375,7 @@ struct HostileRow {
   const char* name;
   const char* extension;
   std::string text;
-  const char* detail;  // the detail text of error 30
+  const char* detail;  // the detail text of IncompatibleClassifier
 };
 
 std::ostream& operator<<(std::ostream& out, const HostileRow& row) { return out << row.name; }

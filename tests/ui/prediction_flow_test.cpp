@@ -473,8 +473,9 @@ TEST(PredictionFlow, FailedLoadsOpenNoWindowAndKeepNothing) {
       {"incompatible classifier", kNames, std::string(kHeader) + "type=\"0\" class=\"maybe\"\n", "",
        "Cannot Load Classifier: File t.tree is incompatible with .names file"},
       // Fatal outside a job: the target attribute is continuous.
-      {"error 12", "c.\na: continuous.\nc: continuous.\n", std::string(kHeader) + "type=\"0\" class=\"c\"\n",
-       "", "of `t.names': target attribute `c' must be specified by a list of discrete values\n"},
+      {"target not discrete", "c.\na: continuous.\nc: continuous.\n",
+       std::string(kHeader) + "type=\"0\" class=\"c\"\n", "",
+       "of `t.names': target attribute `c' must be specified by a list of discrete values\n"},
       {"no classes", "| nothing\n", std::string(kHeader) + kLeafOnly, "", "no classes defined"},
       {"bad costs file", kNames,
        "id=\"Trevik/Mallo 1.16 2002-04-03\"\ncosts=\"1\"\nentries=\"1\"\n" + std::string(kLeafOnly), "",
@@ -509,7 +510,8 @@ TEST(PredictionFlow, ExhaustedMemoryEndsTheActivityNotTheProgram) {
     SCOPED_TRACE("while loading");
     Fixture f;
     f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + "type=\"0\" class=\"maybe\"\n");  // error 30 shows a box...
+    f.Write(".tree",
+            std::string(kHeader) + "type=\"0\" class=\"maybe\"\n");  // IncompatibleClassifier shows a box...
     f.sink.throw_first = true;                                                // ...which runs out of memory
     ScriptView view;
     FakeHost host(view);
