@@ -1256,12 +1256,40 @@ void ShareOut(const GrowContext& ctx, int n, const Work& work) {
   }
 }
 
-// Sorts keys first .. last, with the job's helper threads when it has them.
-// The keys' positions lie in base .. last. `slot` names what the values are
+// Puts the keys of every run of equal values among first .. last (already
+// in value order) in the order of their cases' numbers, so that the order
+// does not depend on how the values were sorted. Positions index `cases`.
+void OrderEqualValues(SortKey* r, int first, int last, const Case* cases) {
+  for (int i = first; i < last;) {
+    int j = i + 1;
+    while (j <= last && r[j].value == r[i].value) ++j;
+    if (j - i > 1) {
+      std::sort(r + i, r + j, [cases](const SortKey& a, const SortKey& b) {
+        return CaseNumber(cases[a.position]) < CaseNumber(cases[b.position]);
+      });
+    }
+    i = j;
+  }
+}
+
+void SortValues(const GrowContext& ctx, SortKey* r, int first, int last, int base, int slot,
+                GuideTables* ready);
+
+// Sorts keys first .. last, with the job's helper threads when it has them:
+// ascending values, equal values in case-number order. The keys' positions
+// lie in base .. last and index sort_cases. `slot` names what the values are
 // (attribute + 1, or 0 for weights) for the guess at how many of them are
 // equal; `ready` is a guide made ahead for these keys, or null.
 void SortRange(const GrowContext& ctx, SortKey* r, int first, int last, int base, int slot,
                GuideTables* ready) {
+  SortValues(ctx, r, first, last, base, slot, ready);
+  OrderEqualValues(r, first, last, ctx.tables.sort_cases.data());
+}
+
+// Sorts keys first .. last into ascending values; equal values in no
+// particular order.
+void SortValues(const GrowContext& ctx, SortKey* r, int first, int last, int base, int slot,
+                GuideTables* ready) {
   ConstructionTables& tables = ctx.tables;
   const int threads = ctx.options.Threads;
   const int n = last - first + 1;

@@ -2,6 +2,7 @@ list(APPEND ENGINE_SOURCES
   tree/tree_node.cpp
   tree/classify.cpp
   tree/info.cpp
+  tree/value_order.cpp
   tree/continuous.cpp
   tree/grow.cpp
 )

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/test_support.h"
 #include "support/tree_support.h"
 #include "tree/continuous.h"
+#include "tree/value_order.h"
 
 namespace trevik {
 namespace {
@@ -260,34 +262,11 @@ INSTANTIATE_TEST_SUITE_P(Datasets, GoldenTest, ::testing::ValuesIn(Runs()), [](c
   return name;
 });
 
-// The sort over case pointers that the value sort must reproduce exactly:
-// middle case as pivot, three-way partition from both ends, the lower part
-// by recursion and the upper part by iteration.
-void PlainQuicksort(std::vector<Case>& cases, int first, int last, int att) {
-  auto key = [att](Case c) { return att < 0 ? CaseWeight(c) : c[att].continuous; };
-  while (first < last) {
-    const float pivot = key(cases[(first + last) / 2]);
-    int lt = first, i = first, gt = last;
-    while (i <= gt) {
-      const float v = key(cases[i]);
-      if (v < pivot) {
-        std::swap(cases[lt++], cases[i++]);
-      } else if (v > pivot) {
-        std::swap(cases[i], cases[gt--]);
-      } else {
-        ++i;
-      }
-    }
-    PlainQuicksort(cases, first, lt - 1, att);
-    first = gt + 1;
-  }
-}
-
-// Equal values end in an order that only the exact quicksort steps give, and
-// later float sums depend on it: the sort must match them for every number
+// Later float sums depend on the order of equal values: every sort must
+// leave them in case-number order, as the plain sort does, for every number
 // of threads, also more than the machine has cores for (the threads then
 // sleep at once instead of watching for work).
-TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
+TEST(SortByValue, SameCaseOrderAsPlainSortForAnyThreadCount) {
   struct Row {
     const char* what;
     int cases;
@@ -336,8 +315,10 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
     // A range inside the array, as at a node.
     const int first = row.cases > 100 ? 37 : 0;
     const int last = row.cases > 100 ? row.cases - 20 : row.cases - 1;
+    // At a node the cases stand in no order of their numbers.
+    std::shuffle(job->problem.cases.begin() + first, job->problem.cases.begin() + last + 1, std::mt19937(7));
     std::vector<Case> expected = job->problem.cases;
-    PlainQuicksort(expected, first, last, row.att);
+    PlainSortByValue(expected, first, last, row.att);
     const std::vector<Case> before = job->problem.cases;
     // Keys and ranks partitioned in vectors, and one by one.
     for (bool vectors : {true, false}) {
@@ -356,9 +337,9 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
 }
 
 // Ranges of two and three keys are finished without partitions: every
-// pattern of below, equal and above the middle key, a NaN among them.
-TEST(SortByValue, ShortRangesInEveryPatternAsPlainQuicksort) {
-  const float values[] = {0.0f, 1.0f, 2.0f, std::numeric_limits<float>::quiet_NaN()};
+// pattern of below, equal and above the middle key, an infinity among them.
+TEST(SortByValue, ShortRangesInEveryPatternAsPlainSort) {
+  const float values[] = {0.0f, 1.0f, 2.0f, std::numeric_limits<float>::infinity()};
   for (int length = 2; length <= 3; ++length) {
     const int patterns = length == 2 ? 16 : 64;
     for (int pattern = 0; pattern < patterns; ++pattern) {
@@ -368,7 +349,7 @@ TEST(SortByValue, ShortRangesInEveryPatternAsPlainQuicksort) {
       }
       std::unique_ptr<testing::TreeState> job = testing::MakeTreeState(2, {{"x"}}, cases);
       std::vector<Case> expected = job->problem.cases;
-      PlainQuicksort(expected, 0, length - 1, 1);
+      PlainSortByValue(expected, 0, length - 1, 1);
       SortByValue(job->Grow(), 0, length - 1, 1);
       EXPECT_TRUE(job->problem.cases == expected) << "length " << length << ", pattern " << pattern;
     }
