@@ -78,6 +78,12 @@ struct ConstructionTables {
   int classes_ahead_last = -1;
 
   bool all_weights_one = true;
+  // Pruning's estimates that change the tree, numbered as they start.
+  uint64_t prune_passes = 0;
+  // While a tree is simplified: every case weight is 1 and no case has an
+  // unknown value, so that every sum of weights is an exact count whatever
+  // order the cases are in.
+  bool exact_counts = false;
   float avg_gain_weight = 0;
   float count_penalty_weight = 0;
   float leaf_ratio = 0;

@@ -458,6 +458,11 @@ int GroupByOutcome(const GrowContext& ctx, int v, int first, int last, const Tre
   }
 }
 
+int OutcomeOf(const Problem& problem, const TreeNode& node, Case c) {
+  const uint8_t v = OutcomeRule(problem, node).Of(c);
+  return v == NoOutcome ? -1 : v;
+}
+
 uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNode& node) {
   const Problem& problem = ctx.problem;
   if (node.forks >= NoOutcome) return nullptr;

@@ -31,8 +31,9 @@ struct GoldenRun {
   const char* stem;
   const char* tag;  // names the saved files: STEM.TAG.out, STEM.TAG.tree / .rules
   void (*set)(ConstructionOptions&);
-  const char* costs;  // FileStem.costs to add to the data set, or nullptr
-  int threads = 1;    // helper threads may never change a byte
+  const char* costs;   // FileStem.costs to add to the data set, or nullptr
+  int threads = 1;     // helper threads may never change a byte
+  bool plain = false;  // the plain algorithms instead of the fast paths
 };
 
 std::ostream& operator<<(std::ostream& out, const GoldenRun& run) {
@@ -144,6 +145,7 @@ std::string BuildInCopy(const GoldenRun& run) {
   ConstructionOptions options;
   run.set(options);
   options.Threads = run.threads;
+  options.PlainEngine = run.plain;
   JobState job;
   SilentProgress progress;
   JobOutcome outcome = JobOutcome::Failed;
@@ -178,6 +180,45 @@ TEST_P(GoldenTest, SameReportAndClassifier) {
 
 // Boosting re-weights the cases, so every sum of weights depends on the
 // case order the sorts leave; with helper threads it must be the same.
+// Every fast path gives what the plain algorithms beside it give, on every
+// data set of the repository with every option set.
+std::vector<GoldenRun> PlainRuns() {
+  std::vector<GoldenRun> runs;
+  for (const char* stem :
+       {"breastcancer", "glass", "housevotes", "iris", "letter", "pima", "soybean", "zoo"}) {
+    for (const OptionSet& o : kOptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
+  }
+  return runs;
+}
+
+class PlainEngineTest : public ::testing::TestWithParam<GoldenRun> {};
+
+TEST_P(PlainEngineTest, SameReportAndClassifierAsTheFastPaths) {
+  GoldenRun run = GetParam();
+  const std::string fast = BuildInCopy(run);
+  run.plain = true;
+  const std::string plain = BuildInCopy(run);
+  if (::testing::Test::HasFailure()) return;
+  for (const char* ext : {".out", ".tree", ".rules"}) {
+    SCOPED_TRACE(ext);
+    const std::string made = std::string("/") + run.stem + ext;
+    ASSERT_EQ(fs::exists(fast + made), fs::exists(plain + made));
+    if (fs::exists(fast + made)) {
+      EXPECT_EQ(WithoutDates(testing::ReadFile(fast + made)), WithoutDates(testing::ReadFile(plain + made)));
+    }
+  }
+  fs::remove_all(fast);
+  fs::remove_all(plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Datasets, PlainEngineTest, ::testing::ValuesIn(PlainRuns()), [](const auto& info) {
+  std::string name = std::string(info.param.stem) + "_" + info.param.tag;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+});
+
 TEST(GoldenThreads, BoostingIsTheSameWithHelperThreads) {
   void (*boost3)(ConstructionOptions&) = [](ConstructionOptions& o) {
     o.Boost = true;
