@@ -105,6 +105,7 @@ struct ConstructionTables {
   std::vector<SortKey> sort_keys;
   std::vector<SortInfo> sort_info;
   std::vector<Case> sort_cases;
+  std::vector<int32_t> sort_numbers;  // the case number of each entry of sort_cases
   // The guide of a value sort, the ranks in it that the quicksort moves
   // instead of keys, and its partitions' tables.
   GuideTables guide;

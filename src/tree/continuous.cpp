@@ -1258,15 +1258,33 @@ void ShareOut(const GrowContext& ctx, int n, const Work& work) {
 
 // Puts the keys of every run of equal values among first .. last (already
 // in value order) in the order of their cases' numbers, so that the order
-// does not depend on how the values were sorted. Positions index `cases`.
-void OrderEqualValues(SortKey* r, int first, int last, const Case* cases) {
+// does not depend on how the values were sorted. Positions index `numbers`,
+// the cases' numbers.
+void OrderEqualValues(SortKey* r, int first, int last, const int32_t* numbers) {
+  const auto by_number = [numbers](const SortKey& a, const SortKey& b) {
+    return numbers[a.position] < numbers[b.position];
+  };
   for (int i = first; i < last;) {
-    int j = i + 1;
+    if (r[i + 1].value != r[i].value) {
+      ++i;
+      continue;
+    }
+    int j = i + 2;
     while (j <= last && r[j].value == r[i].value) ++j;
-    if (j - i > 1) {
-      std::sort(r + i, r + j, [cases](const SortKey& a, const SortKey& b) {
-        return CaseNumber(cases[a.position]) < CaseNumber(cases[b.position]);
-      });
+    if (j - i == 2) {
+      if (by_number(r[i + 1], r[i])) std::swap(r[i], r[i + 1]);
+    } else if (j - i < 64) {
+      std::sort(r + i, r + j, by_number);
+    } else {
+      // A long run: sorted as number-position pairs, which the sort reads
+      // in place instead of looking each number up.
+      std::vector<uint64_t> pairs(static_cast<size_t>(j - i));
+      for (int k = i; k < j; ++k) {
+        pairs[k - i] = static_cast<uint64_t>(static_cast<uint32_t>(numbers[r[k].position])) << 32 |
+                       static_cast<uint32_t>(r[k].position);
+      }
+      std::sort(pairs.begin(), pairs.end());
+      for (int k = i; k < j; ++k) r[k].position = static_cast<int32_t>(pairs[k - i] & 0xFFFFFFFFu);
     }
     i = j;
   }
@@ -1283,7 +1301,7 @@ void SortValues(const GrowContext& ctx, SortKey* r, int first, int last, int bas
 void SortRange(const GrowContext& ctx, SortKey* r, int first, int last, int base, int slot,
                GuideTables* ready) {
   SortValues(ctx, r, first, last, base, slot, ready);
-  OrderEqualValues(r, first, last, ctx.tables.sort_cases.data());
+  OrderEqualValues(r, first, last, ctx.tables.sort_numbers.data());
 }
 
 // Sorts keys first .. last into ascending values; equal values in no
@@ -1556,6 +1574,7 @@ void GrowScratch(ConstructionTables& tables, int last) {
   if (tables.sort_keys.size() < needed) {
     tables.sort_keys.resize(needed);
     tables.sort_cases.resize(needed);
+    tables.sort_numbers.resize(needed);
   }
   // OutcomesAhead may have made it longer already, and its entries beyond
   // this range still hold.
@@ -1569,12 +1588,14 @@ void TakeSnapshot(const GrowContext& ctx, int first, int last) {
   ConstructionTables& tables = ctx.tables;
   const Case* cases = ctx.problem.cases.data() + first;
   Case* saved = tables.sort_cases.data() + first;
+  int32_t* numbers = tables.sort_numbers.data() + first;
   SortInfo* info = tables.sort_info.data() + first;
   SortKey* keys = tables.sort_keys.data() + first;
   ShareOut(ctx, last - first + 1, [=](int from, int to) {
     for (int i = from; i < to; ++i) {
       const Case c = cases[i];
       saved[i] = c;
+      numbers[i] = CaseNumber(c);
       info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
       keys[i].position = first + i;
     }
@@ -2124,6 +2145,7 @@ void SortByValue(const GrowContext& ctx, int first, int last, int att) {
   for (int i = first; i <= last; ++i) {
     const Case c = cases[i];
     tables.sort_cases[i] = c;
+    tables.sort_numbers[i] = CaseNumber(c);
     key[i] = SortKey{att < 0 ? CaseWeight(c) : c[att].continuous, i};
   }
   SortRange(ctx, key, first, last, first, att + 1, nullptr);
@@ -2136,6 +2158,7 @@ void ReleaseSortScratch(ConstructionTables& tables) {
   tables.sort_keys = std::vector<SortKey>();
   tables.sort_info = std::vector<SortInfo>();
   tables.sort_cases = std::vector<Case>();
+  tables.sort_numbers = std::vector<int32_t>();
   tables.guide = GuideTables();
   tables.guide_ranks = std::vector<uint32_t>();
   tables.rank_out = std::vector<uint32_t>();
