@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/att_value.h"
+#include "tree/case_orders.h"
 #include "tree/info.h"
 #include "tree/subset_tables.h"
 
@@ -142,6 +143,9 @@ struct ConstructionTables {
   std::shared_ptr<ScanPipeline> scan_pipeline;
   std::shared_ptr<GuideMakers> guide_makers;
   std::shared_ptr<SortPool> sort_pool;
+
+  // While a tree grows: the continuous attributes' orders of the cases.
+  CaseOrders orders;
 };
 
 }  // namespace trevik

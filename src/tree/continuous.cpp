@@ -27,6 +27,7 @@
 #include <immintrin.h>
 #endif
 
+#include "tree/case_orders.h"
 #include "tree/grow.h"
 #include "tree/grow_context.h"
 #include "tree/info.h"
@@ -1591,6 +1592,8 @@ void TakeSnapshot(const GrowContext& ctx, int first, int last) {
   int32_t* numbers = tables.sort_numbers.data() + first;
   SortInfo* info = tables.sort_info.data() + first;
   SortKey* keys = tables.sort_keys.data() + first;
+  // The orders name cases by number: where each stands in the snapshot.
+  int32_t* position = tables.orders.held ? tables.orders.position.data() : nullptr;
   ShareOut(ctx, last - first + 1, [=](int from, int to) {
     for (int i = from; i < to; ++i) {
       const Case c = cases[i];
@@ -1598,6 +1601,7 @@ void TakeSnapshot(const GrowContext& ctx, int first, int last) {
       numbers[i] = CaseNumber(c);
       info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
       keys[i].position = first + i;
+      if (position) position[numbers[i]] = first + i;
     }
   });
   tables.chain_serial = tables.node_scoring ? tables.node_serial : -1;
@@ -1724,7 +1728,8 @@ GuideMakers* GuideMakersFor(const GrowContext& ctx, int first, int last) {
   // Larger nodes than guides are made for would only have their columns
   // copied ahead, at the cost of a spare set as long as the node.
   const int n = last - first + 1;
-  if (!(ctx.options.Threads > 1 && tables.node_scoring && n >= GuideAheadMin && n <= GuideMax))
+  if (!(ctx.options.Threads > 1 && tables.node_scoring && n >= GuideAheadMin && n <= GuideMax) ||
+      tables.orders.held)
     return nullptr;
   if (!tables.guide_makers) {
     tables.guide_makers = std::make_shared<GuideMakers>(WatchBeforeSleeping(ctx));
@@ -2066,7 +2071,19 @@ void EvaluateContinuous(const GrowContext& ctx, int att, int first, int last) {
     return;
   }
 
-  SortRange(ctx, tables.sort_keys.data(), split, last, first, att + 1, ready);
+  if (const int32_t* order = CaseOrderOf(ctx, att)) {
+    // The known cases in the order kept for this node: where each stands
+    // in the snapshot, and its value.
+    SortKey* r = tables.sort_keys.data();
+    const int32_t* position = tables.orders.position.data();
+    for (int i = split; i <= last; ++i) {
+      if (i + RecordsAhead <= last) __builtin_prefetch(&position[order[i + RecordsAhead]]);
+      const int p = position[order[i]];
+      r[i] = SortKey{column[p - first].continuous, p};
+    }
+  } else {
+    SortRange(ctx, tables.sort_keys.data(), split, last, first, att + 1, ready);
+  }
   TakeKeyOrder(ctx, first, last);
 
   CutScan scan;

@@ -6,6 +6,7 @@
 
 #include "model/progress.h"
 #include "model/value_text.h"
+#include "tree/case_orders.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
 #include "tree/grow_context.h"
@@ -141,6 +142,8 @@ int ChooseTest(const GrowContext& ctx, int first, int last, double W, double b) 
   return best_att;
 }
 
+void GrowNode(const GrowContext& ctx, int first, int last, int level, Tree& out);
+
 void ReportLeaf(const GrowContext& ctx, double W) {
   if (ctx.progress.current_stage == StageConstructingTree) ctx.progress.AddProgress(static_cast<float>(W));
 }
@@ -153,6 +156,7 @@ void AllocateTreeTables(const Problem& problem, ConstructionTables& tables, Cons
   const size_t rows = static_cast<size_t>(problem.max_value_count) + 2;
 
   tables.node_scoring = false;
+  ReleaseCaseOrders(tables.orders);
   tables.chain_serial = -1;
   tables.order_pending = false;
   tables.tested_on_path.assign(attributes, 0);
@@ -212,6 +216,22 @@ void ResetCaseWeights(const GrowContext& ctx) {
 }
 
 void GrowTree(const GrowContext& ctx, int first, int last, int level, Tree& out) {
+  if (level == 0) {
+    // The orders are found for the root and live while the tree grows.
+    struct Release {
+      CaseOrders& orders;
+      ~Release() { ReleaseCaseOrders(orders); }
+    } release{ctx.tables.orders};
+    ReleaseCaseOrders(ctx.tables.orders);
+    GrowNode(ctx, first, last, level, out);
+    return;
+  }
+  GrowNode(ctx, first, last, level, out);
+}
+
+namespace {
+
+void GrowNode(const GrowContext& ctx, int first, int last, int level, Tree& out) {
   ctx.progress.StopIfRequested();
   ConstructionTables& tables = ctx.tables;
   const int class_count = ctx.problem.ClassCount;
@@ -231,8 +251,10 @@ void GrowTree(const GrowContext& ctx, int first, int last, int level, Tree& out)
     return;
   }
 
+  HoldCaseOrders(ctx, first, last);
   const int a = ChooseTest(ctx, first, last, W, b);
   if (a == 0) {
+    tables.orders.held = false;
     ReportLeaf(ctx, W);
     return;
   }
@@ -260,6 +282,8 @@ void GrowTree(const GrowContext& ctx, int first, int last, int level, Tree& out)
   }
 }
 
+}  // namespace
+
 void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, int level) {
   ConstructionTables& tables = ctx.tables;
   std::vector<Case>& cases = ctx.problem.cases;
@@ -272,6 +296,7 @@ void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, in
   // branch moves only the cases of that branch.
   uint8_t* outcome = OutcomesAhead(ctx, first, last, node);
   const int u = GroupByOutcome(ctx, 0, first, last, node, outcome);
+  const int first0 = first;
   int missing = u - first + 1;
   double U = tables.all_weights_one ? missing : WeightAhead(ctx, outcome, first, u);
   double K = node.case_weight - U;
@@ -294,6 +319,7 @@ void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, in
     }
   }
 
+  OrdersDivision orders(ctx, node, outcome != nullptr, first0, first, missing, last);
   const UnknownCases unknown(ctx.problem, a, first, missing, last - first + 1);
   for (int v = 1; v <= node.forks; ++v) {
     int e = GroupByOutcome(ctx, v, first + missing, last, node, outcome);
@@ -309,6 +335,7 @@ void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, in
 
     for (int i = first; i < first + missing; ++i) CaseWeight(cases[i]) *= f;
     OfferClassesAhead(ctx, outcome, first + missing, e);
+    orders.PrepareBranch(v, first, e);
     GrowTree(ctx, first, e, level + 1, node.branches[v]);
 
     // Restore the unknown cases and move them behind the branch's cases, so
@@ -477,7 +504,9 @@ uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNo
   SortInfo* info = tables.sort_info.data();
   const Case* cases = problem.cases.data();
   const OutcomeRule rule(problem, node);
-  const auto find = [&rule, first, to, info, cases](int from, int end) {
+  // The orders' branches are found by case number.
+  uint8_t* by_number = tables.orders.held ? tables.orders.outcome.data() : nullptr;
+  const auto find = [&rule, first, to, info, cases, by_number](int from, int end) {
     for (int i = first + from; i < first + end; ++i) {
       if (i + RecordsAhead < first + end) {
         __builtin_prefetch(cases[i + RecordsAhead] + rule.att);
@@ -486,6 +515,7 @@ uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNo
       const Case c = cases[i];
       to[i] = rule.Of(c);
       info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
+      if (by_number) by_number[CaseNumber(c)] = to[i];
     }
   };
   if (WorthSharing(ctx, last - first + 1)) {

@@ -3,6 +3,7 @@ list(APPEND ENGINE_SOURCES
   tree/classify.cpp
   tree/info.cpp
   tree/value_order.cpp
+  tree/case_orders.cpp
   tree/continuous.cpp
   tree/grow.cpp
 )

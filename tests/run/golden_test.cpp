@@ -236,7 +236,8 @@ TEST(GoldenThreads, BoostingIsTheSameWithHelperThreads) {
 
 // A data set large enough for the helper threads' work on discrete
 // attributes and on grouping a node's cases: tied continuous values,
-// discrete and ordered attributes, unknown and N/A values.
+// discrete and ordered attributes, unknown and N/A values (of a continuous
+// attribute too).
 std::string WriteMixedSet(int cases) {
   const std::string folder = testing::MakeTempFolder("mixed");
   std::string names = "a, b, c.\n\nx1: continuous.\nx2: continuous.\nx3: continuous.\n";
@@ -256,7 +257,7 @@ std::string WriteMixedSet(int cases) {
     int k = (x1 > 20) + (v2 == 1 || v2 == 3) + (v3 >= 2 && x3 < 3);
     if (next(20) == 0) k = next(3);
     auto item = [&](const std::string& text) { return next(50) == 0 ? std::string("?") : text; };
-    data += item(std::to_string(x1)) + "," + item(std::to_string(x2 / 10.0)) + "," +
+    data += item(std::to_string(x1)) + "," + item(next(80) == 0 ? "N/A" : std::to_string(x2 / 10.0)) + "," +
             item(std::to_string(x3)) + ",";
     data += item(v1 ? "q" : "p") + "," + item(next(60) == 0 ? "N/A" : d2[v2]) + "," + item(d3[v3]) + "," +
             item(d4[v4]) + "," + "abc"[std::min(k, 2)] + "\n";
@@ -293,6 +294,45 @@ TEST(GoldenThreads, DiscreteScoringAndGroupingAreTheSameWithHelperThreads) {
   }
   fs::remove_all(folder);
 }
+
+// The repository's data sets have no continuous attribute with unknown or
+// N/A values: cases that go down every branch, and continuous values
+// missing at every node, come from a generated set, with every option set.
+class PlainEngineMixedTest : public ::testing::TestWithParam<OptionSet> {};
+
+TEST_P(PlainEngineMixedTest, SameReportAndClassifierAsTheFastPaths) {
+  const std::string folder = WriteMixedSet(3000);
+  std::string files[2];
+  for (const bool plain : {false, true}) {
+    ConstructionOptions options;
+    GetParam().set(options);
+    options.PlainEngine = plain;
+    JobState job;
+    SilentProgress progress;
+    JobOutcome outcome = JobOutcome::Failed;
+    RunWithLargeStack([&] { outcome = RunConstructionJob(job, progress, options, folder, "mixed"); });
+    ASSERT_EQ(outcome, JobOutcome::Completed);
+    files[plain] = WithoutDates(testing::ReadFile(folder + "/mixed.out"));
+    for (const char* ext : {".tree", ".rules"}) {
+      if (fs::exists(folder + "/mixed" + ext)) {
+        files[plain] += WithoutDates(testing::ReadFile(folder + "/mixed" + ext));
+        fs::remove(folder + "/mixed" + ext);
+      }
+    }
+  }
+  EXPECT_NE(files[0].find("x1"), std::string::npos);  // a continuous attribute is tested
+  EXPECT_EQ(files[0], files[1]);
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionSets, PlainEngineMixedTest, ::testing::ValuesIn(kOptionSets),
+                         [](const auto& info) {
+                           std::string name = info.param.tag;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Datasets, GoldenTest, ::testing::ValuesIn(Runs()), [](const auto& info) {
   std::string name = std::string(info.param.stem) + "_" + info.param.tag;
