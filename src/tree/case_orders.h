@@ -9,25 +9,40 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/att_value.h"
+#include "tree/cut_scan.h"
+
 namespace trevik {
 
 struct GrowContext;
 struct TreeNode;
 
+// How a case's value of an attribute counts at a node: known, or apart
+// (unknown, N/A) in the tally rows a scorer keeps for those.
+enum class ValueStatus : uint8_t { Known = 0, Unknown = 1, NotApplicable = 2 };
+
+constexpr uint32_t ApartBit = SpareEntryBit;
+
 struct CaseOrders {
   // [attribute]: its list, or -1 for an attribute without one.
   std::vector<int> list_of;
-  // [list][position]: for the node of cases first .. last, entries
-  // first .. last hold its cases' numbers: those whose value is unknown or
-  // N/A first, in no particular order, then the rest in value order.
-  std::vector<std::vector<int32_t>> lists;
-  // [case number]: the outcome of the test of the node being divided.
+  std::vector<int> atts;  // [list]: its attribute
+  // [list][position]: for the node of cases first .. last, entries first ..
+  // last name its cases (by number), those whose value is unknown or N/A
+  // first, in no particular order and marked with ApartBit, then the rest
+  // in value order, each with NewValueBit set when its value is above the
+  // value before it.
+  std::vector<std::vector<uint32_t>> lists;
+  // [list]: each case's ValueStatus, two bits a case number; empty for an
+  // attribute whose values are all known.
+  std::vector<std::vector<uint8_t>> status;
+  // [case number]: weight and class (weights kept as the cases' own), the
+  // case, and the outcome of the test of the node being divided.
+  std::vector<SortInfo> info;
+  std::vector<Case> case_of;
   std::vector<uint8_t> outcome;
-  // [case number]: where the case stands in the snapshot of the node being
-  // scored.
-  std::vector<int32_t> position;
-  // Partition buffer, as long as the training set.
-  std::vector<int32_t> spare;
+  // Partition buffers, one for each thread that divides lists at once.
+  std::vector<std::vector<uint32_t>> spares;
   // The lists hold the cases of the node grown next, ready_first ..
   // ready_last; the node being grown holds them while `held`.
   bool ready = false;
@@ -36,17 +51,21 @@ struct CaseOrders {
   bool held = false;
   int held_first = 0;
   int held_last = -1;
+
+  ValueStatus StatusOf(int list, uint32_t number) const {
+    const std::vector<uint8_t>& s = status[list];
+    if (s.empty()) return ValueStatus::Known;
+    return static_cast<ValueStatus>((s[number >> 2] >> (2 * (number & 3))) & 3);
+  }
 };
 
 // Whether the node of cases first .. last has its cases' orders: handed
-// down by its parent, or found now (the orders replace per-node sorts).
-// The lists then belong to that node until it is divided.
+// down by its parent, or found now. The lists then belong to that node
+// until it is divided or found to be a leaf.
 bool HoldCaseOrders(const GrowContext& ctx, int first, int last);
+void DropCaseOrders(const GrowContext& ctx);
 
-// The list of `att` at the node that holds the orders, or null.
-const int32_t* CaseOrderOf(const GrowContext& ctx, int att);
-
-// Gives the lists back: nothing holds them until the next tree.
+// Gives the lists back: nothing holds them until they are found again.
 void ReleaseCaseOrders(CaseOrders& orders);
 
 // Keeps the lists in step with DivideCases for the node holding them:
@@ -67,15 +86,21 @@ class OrdersDivision {
   // first .. e become ready for it.
   void PrepareBranch(int v, int first, int e);
 
+  // The weights of cases first .. last (unknown ones, scaled or restored)
+  // have changed: the lists' copies follow.
+  void WeightsChanged(int first, int last);
+
  private:
+  void Prepare(int list, int v, int first, int e, std::vector<uint32_t>& spare);
+
   const GrowContext& ctx_;
   bool active_ = false;
   bool apart_ = false;  // the unknown cases are out of the lists
   int missing_ = 0;
   int last_ = 0;
-  // Per list: the numbers of the unknown cases in list order, and before
-  // each, how many of the cases not yet grown on come first.
-  std::vector<std::vector<int32_t>> unknown_;
+  // Per list: the unknown cases in list order, and before each, how many
+  // of the cases not yet grown on come first.
+  std::vector<std::vector<uint32_t>> unknown_;
   std::vector<std::vector<int32_t>> before_;
 };
 

@@ -4,6 +4,8 @@ list(APPEND ENGINE_SOURCES
   tree/info.cpp
   tree/value_order.cpp
   tree/case_orders.cpp
+  tree/cut_scan.cpp
   tree/continuous.cpp
+  tree/worker_pool.cpp
   tree/grow.cpp
 )

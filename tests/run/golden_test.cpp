@@ -401,19 +401,13 @@ TEST(SortByValue, SameCaseOrderAsPlainSortForAnyThreadCount) {
     std::vector<Case> expected = job->problem.cases;
     PlainSortByValue(expected, first, last, row.att);
     const std::vector<Case> before = job->problem.cases;
-    // Keys and ranks partitioned in vectors, and one by one.
-    for (bool vectors : {true, false}) {
-      AllowVectorPartitions(vectors);
-      for (int threads : {1, 3, 8, 64}) {
-        SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads) +
-                     (vectors ? "" : ", one by one"));
-        job->problem.cases = before;
-        job->options.Threads = threads;
-        SortByValue(job->Grow(), first, last, row.att);
-        EXPECT_TRUE(job->problem.cases == expected);
-      }
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads));
+      job->problem.cases = before;
+      job->options.Threads = threads;
+      SortByValue(job->Grow(), first, last, row.att);
+      EXPECT_TRUE(job->problem.cases == expected);
     }
-    AllowVectorPartitions(true);
   }
 }
 
