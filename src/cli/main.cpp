@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/option_ranges.h"
 #include "app/settings_file.h"
 #include "cli/classify_command.h"
 #include "cli/cli_options.h"
@@ -57,6 +58,7 @@ int RunBuild(const trevik::CommandLine& line) {
 
   trevik::ConstructionOptions options;
   if (!trevik::ReadSettings(base + ".set", options)) trevik::ResetOptions(options);
+  options.Threads = trevik::DefaultThreads();
   std::string error;
   if (!trevik::ApplyFlags(line.flags, options, error)) {
     std::fprintf(stderr, "trevik-cli: %s\n", error.c_str());
@@ -68,7 +70,8 @@ int RunBuild(const trevik::CommandLine& line) {
   progress.cross_validate = options.CrossValidate;
   trevik::JobOutcome outcome = trevik::JobOutcome::Failed;
   trevik::JobState job;
-  trevik::RunWithLargeStack([&] { outcome = trevik::RunConstructionJob(job, progress, options, folder, stem); });
+  trevik::RunWithLargeStack(
+      [&] { outcome = trevik::RunConstructionJob(job, progress, options, folder, stem); });
   std::signal(SIGINT, SIG_DFL);
 
   std::string report = ReadWholeFile(base + ".out");

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/option_ranges.h"
 #include "app/settings_file.h"
 #include "platform/large_stack.h"
 #include "run/job.h"
@@ -415,6 +416,7 @@ void MainWindow::StartRun() {
   RunningJob* run = owned.get();
   run->progress = std::make_unique<QtProgress>(*this, *run, options_.CrossValidate);
   ConstructionOptions options = options_;
+  options.Threads = DefaultThreads();
   std::string folder = folder_, stem = stem_;
   run->thread = QThread::create([run, options, folder, stem] {
     RunWithLargeStack([&] {
@@ -467,7 +469,8 @@ void MainWindow::ReviewOutput() {
   } else {
     CloseOutputViewer();
     ShowStage(StagePreparingResults);
-    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this, &boxes_};
+    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this,
+                         &boxes_};
     ResWindow* viewer =
         ResWindow::Open(StemPath(".out"), stem_, QSize(secondary_size_.width, secondary_size_.height), hooks);
     if (viewer == nullptr) {
