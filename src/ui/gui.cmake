@@ -14,6 +14,8 @@ add_library(trevik_gui STATIC
   ui/message_boxes.cpp ui/message_boxes.h
   ui/options_dialog.cpp ui/options_dialog.h
   ui/qt_progress.cpp ui/qt_progress.h
+  ui/desktop_memory.cpp ui/desktop_memory.h
+  ui/dialog_title.cpp ui/dialog_title.h
 )
 set_target_properties(trevik_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(trevik_gui PUBLIC trevik_ui_logic trevik_engine Qt6::Widgets)

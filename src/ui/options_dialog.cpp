@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/dialog_title.h"
 #include "ui/options_dialog_layout.h"
 
 namespace trevik {
@@ -72,6 +73,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, ConstructionOptions& options, Messa
   ShowView();
   QRect frame = Units(0, 0, OptionsDialogWidth, OptionsDialogHeight);
   setFixedSize(frame.size());
+  content_shift_ = FitFixedDialogToTitle(*this);
   if (owner != nullptr) {
     QPoint origin = owner->mapToGlobal(QPoint(0, 0));
     QRect at = Units(OptionsDialogX, OptionsDialogY, 0, 0);

@@ -143,6 +143,40 @@ std::vector<std::string> DiscreteChoices(const Problem& problem, int att) {
   return choices;
 }
 
+namespace {
+
+// The form a date, time or timestamp is typed in; empty for other kinds.
+std::string TypedForm(uint8_t status) {
+  if (status & StatusTimestamp) return "YYYY/MM/DD HH:MM:SS";
+  if (status & StatusDate) return "YYYY/MM/DD (or YYYY-MM-DD)";
+  if (status & StatusTime) return "HH:MM:SS";
+  return "";
+}
+
+}  // namespace
+
+std::string ValueDialogHint(const Problem& problem, int att) {
+  const Attribute& attribute = problem.attributes[att];
+  const std::string unknown = "? if it is not known";
+  if (attribute.IsDiscrete()) {
+    return std::string(attribute.status & StatusOrdered ? "Ordered values" : "Discrete values") +
+           ": choose one, or " + unknown + ".";
+  }
+  const std::string rest = ", " + unknown + ", or N/A if it does not apply.";
+  if (attribute.status & StatusTimestamp) return "Timestamp: type it as " + TypedForm(attribute.status) + rest;
+  if (attribute.status & StatusDate) return "Date: type it as " + TypedForm(attribute.status) + rest;
+  if (attribute.status & StatusTime) return "Time of day: type it as " + TypedForm(attribute.status) + rest;
+  return "Continuous: type a number" + rest;
+}
+
+std::string InvalidValueText(const Problem& problem, int att, const std::string& typed,
+                             const std::string& caption) {
+  const uint8_t status = problem.attributes[att].status;
+  const std::string kind = status & StatusTimestamp ? "timestamp" : status & StatusDate ? "date" : "time";
+  return caption + "\n\n\"" + typed + "\" is not a valid " + kind + ".\nType it as " + TypedForm(status) +
+         ", or ? if it is not known.";
+}
+
 std::vector<std::string> ValueSampleTexts(const Problem& problem) {
   std::vector<std::string> texts{"X"};
   for (int a = 1; a <= problem.AttributeCount; ++a) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/dialog_title.h"
+
 namespace trevik {
 
 PrintLayout LayOutPrint(int width, int height, int line_height, int char_width) {
@@ -103,6 +105,7 @@ PrintProgressDialog::PrintProgressDialog(const QString& file_name, QWidget* owne
   const auto down = [&](int units) { return units * metrics.height() / 8; };
   setFixedSize(across(100), down(76));
   if (owner != nullptr) move(owner->mapToGlobal(QPoint(across(20), down(20))));
+  FitFixedDialogToTitle(*this);
   const auto text = [&](const QString& words, int y) {
     auto* label = new QLabel(words, this);
     label->setTextFormat(Qt::PlainText);

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "support/test_support.h"
+#include "ui/dialog_title.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
@@ -147,8 +148,8 @@ class MainWindowGuiTest : public QObject {
     // The menu: popups, items and separators in order.
     const QList<QAction*> popups = w.menuBar()->actions();
     QCOMPARE(popups.size(), 3);
-    const QList<QStringList> items = {{"&Locate Data", "", "&Construct Classifier", "&Stop", "&Review Output",
-                                       "", "&Use Classifier", "", "&X-Reference", "", "&Exit"},
+    const QList<QStringList> items = {{"&Locate Data", "Recent &Data Sets", "", "&Construct Classifier", "&Stop",
+                                       "&Review Output", "", "&Use Classifier", "", "&X-Reference", "", "&Exit"},
                                       {"&names file", "&costs file"},
                                       {"&Help", "&About Trevik"}};
     const QStringList titles = {"&File", "&Edit", "&Help"};
@@ -354,11 +355,15 @@ class MainWindowGuiTest : public QObject {
     OptionsDialog dialog(&w, w.Options(), *boxes_);
     QCOMPARE(dialog.windowTitle(), QString("Classifier Construction Options"));
     QCOMPARE(dialog.font().pointSize(), 9);
+    // Controls sit at their places in dialog units, shifted right together
+    // when the dialog is widened to its title.
     auto units = [&](int x, int y, int width, int height) {
-      return QRect(qRound(x * dialog.UnitWidth()), qRound(y * dialog.UnitHeight()),
+      return QRect(qRound(x * dialog.UnitWidth()) + dialog.ContentShift(), qRound(y * dialog.UnitHeight()),
                    qRound(width * dialog.UnitWidth()), qRound(height * dialog.UnitHeight()));
     };
-    QCOMPARE(dialog.size(), units(0, 0, 148, 250).size());
+    QCOMPARE(dialog.height(), units(0, 0, 148, 250).height());
+    QCOMPARE(dialog.width(), std::max(units(0, 0, 148, 250).width(), TitleFitWidth(dialog, 0)));
+    QCOMPARE(dialog.ContentShift(), (dialog.width() - units(0, 0, 148, 250).width()) / 2);
     QCOMPARE(dialog.Button(OptionsDialog::ButtonOk)->geometry(), units(12, 232, 38, 12));
     QCOMPARE(dialog.Field(OptionsDialog::FieldMinCases)->geometry(), units(76, 202, 26, 12));
     // A check box may grow to its text into free space, never shrink or move.
@@ -649,6 +654,7 @@ class MainWindowGuiTest : public QObject {
     w.SetOptionsDialogRunner(ClickOkAndAccept);
     QSignalSpy closed(&w, &MainWindow::Closed);
     QSignalSpy finished(&w, &MainWindow::RunFinished);
+    boxes_->answer = [](const ShownBox&) { return BoxAnswer::Yes; };
     bool closed_at_once = true;
     connect(&w, &MainWindow::StageShown, this, [&](int stage) {
       if (stage != StageReadingTraining || !finished.isEmpty()) return;
@@ -702,7 +708,8 @@ class MainWindowGuiTest : public QObject {
     QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
     std::vector<std::pair<QString, QStringList>> started;
     bool starts = true;
-    std::vector<std::string> editors = {"/usr/bin/first-editor", "/usr/local/bin/second-editor"};
+    std::vector<EditorCommand> editors = {{{"/usr/bin/first-editor"}, false, "first"},
+                                          {{"/usr/local/bin/second-editor", "--new-window"}, false, "second"}};
     w.SetLauncher({[&] { return editors; },
                    [&](const QString& program, const QStringList& arguments) {
                      started.emplace_back(program, arguments);
@@ -733,12 +740,15 @@ class MainWindowGuiTest : public QObject {
     w.Action(CommandEditNames)->trigger();
     QCOMPARE(int(started.size()), 2);
     QCOMPARE(started[1].first, QString("/usr/local/bin/second-editor"));
+    QCOMPARE(started[1].second, (QStringList{"--new-window", folder + "/iris.names"}));
     // None installed.
     editors.clear();
     w.Action(CommandEditNames)->trigger();
     QCOMPARE(int(boxes_->shown.size()), 2);
     for (const ShownBox& box : boxes_->shown) {
-      QCOMPARE(box.text, QString("Cannot find a text editor"));
+      // What failed, then how to choose an editor.
+      QVERIFY(box.text.startsWith("Cannot find a text editor\n"));
+      QVERIFY(box.text.contains("VISUAL"));
       QCOMPARE(box.caption, QString("iris.names"));
       QVERIFY(box.icon == MessageIcon::Warning);
     }

@@ -243,7 +243,10 @@ class PredWindowGuiTest : public QObject {
           QVERIFY(d.isVisible());  // asked again
           QCOMPARE(boxes_->shown.size(), size_t{1});
           QCOMPARE(boxes_->shown[0].caption, QString("invalid date -- please re-enter"));
-          QCOMPARE(boxes_->shown[0].text, QString("1950-02-30"));
+          // The instruction is in the box itself too, with the form expected.
+          QCOMPARE(boxes_->shown[0].text, QString("invalid date -- please re-enter\n\n\"1950-02-30\" is not a "
+                                                  "valid date.\nType it as YYYY/MM/DD (or YYYY-MM-DD), or ? if it "
+                                                  "is not known."));
           QCOMPARE(continuous->Field()->text(), QString("?"));
           Type(d, "1950-01-01");
           QTest::keyClick(continuous->Field(), Qt::Key_Return);
