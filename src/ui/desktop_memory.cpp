@@ -10,7 +10,9 @@ QString DesktopMemory::UserFile() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/trevik/trevik.conf";
 }
 
-QStringList DesktopMemory::RecentDataSets() const { return settings_.value("recent/dataSets").toStringList(); }
+QStringList DesktopMemory::RecentDataSets() const {
+  return settings_.value("recent/dataSets").toStringList();
+}
 
 void DesktopMemory::SetRecentDataSets(const QStringList& paths) {
   settings_.setValue("recent/dataSets", paths);

@@ -25,7 +25,8 @@ int TitleFitWidth(const QWidget& window, int content_width) {
   const QFontMetrics metrics(TitleFont());
   const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
   const int limit = screen != nullptr ? screen->availableGeometry().width() * 9 / 10 : 1000;
-  return WidthForTitle(content_width, metrics.horizontalAdvance(window.windowTitle()), metrics.height(), limit);
+  return WidthForTitle(content_width, metrics.horizontalAdvance(window.windowTitle()), metrics.height(),
+                       limit);
 }
 
 int FitFixedDialogToTitle(QWidget& dialog) {

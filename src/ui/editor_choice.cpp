@@ -103,12 +103,25 @@ std::string Unescaped(const std::string& value) {
     }
     const char next = value[++i];
     switch (next) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
-      default: out += '\\'; out += next; break;
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:
+        out += '\\';
+        out += next;
+        break;
     }
   }
   return out;
@@ -119,8 +132,8 @@ std::string FileUrl(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";
   std::string url = "file://";
   for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                       c == '-' || c == '_' || c == '.' || c == '~';
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
     if (plain) {
       url += static_cast<char>(c);
     } else {
@@ -175,7 +188,8 @@ std::optional<std::vector<std::string>> SplitCommandLine(const std::string& text
     } else if (quote == '"') {
       if (c == '"') {
         quote = 0;
-      } else if (c == '\\' && i + 1 < text.size() && std::string("\"\\$`").find(text[i + 1]) != std::string::npos) {
+      } else if (c == '\\' && i + 1 < text.size() &&
+                 std::string("\"\\$`").find(text[i + 1]) != std::string::npos) {
         word += text[++i];
       } else {
         word += c;
@@ -234,10 +248,35 @@ std::optional<std::vector<std::string>> SplitDesktopExec(const std::string& exec
 
 bool RunsInTerminal(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
-  static const std::array<const char*, 29> terminal_only = {
-      "vi",   "vim",   "nvim", "view",   "vim.basic", "vim.tiny", "nvi",  "elvis",  "ex",    "ed",
-      "nano", "rnano", "pico", "joe",    "jmacs",     "jstar",    "jed",  "mcedit", "micro", "ne",
-      "mg",   "kak",   "hx",   "helix",  "zile",      "tilde",    "dte",  "editor", "sensible-editor"};
+  static const std::array<const char*, 29> terminal_only = {"vi",
+                                                            "vim",
+                                                            "nvim",
+                                                            "view",
+                                                            "vim.basic",
+                                                            "vim.tiny",
+                                                            "nvi",
+                                                            "elvis",
+                                                            "ex",
+                                                            "ed",
+                                                            "nano",
+                                                            "rnano",
+                                                            "pico",
+                                                            "joe",
+                                                            "jmacs",
+                                                            "jstar",
+                                                            "jed",
+                                                            "mcedit",
+                                                            "micro",
+                                                            "ne",
+                                                            "mg",
+                                                            "kak",
+                                                            "hx",
+                                                            "helix",
+                                                            "zile",
+                                                            "tilde",
+                                                            "dte",
+                                                            "editor",
+                                                            "sensible-editor"};
   const std::string program = BaseName(argv.front());
   if (std::find(terminal_only.begin(), terminal_only.end(), program) != terminal_only.end()) return true;
   if (program == "emacs" || program == "emacsclient") {
@@ -309,7 +348,8 @@ std::string DesktopEntryPath(const EditorEnvironment& env, const std::string& id
 }
 
 std::optional<EditorCommand> DesktopEntryCommand(const std::string& path, const std::string& id,
-                                                 const EditorEnvironment& env, const ProgramTest& is_program) {
+                                                 const EditorEnvironment& env,
+                                                 const ProgramTest& is_program) {
   std::optional<Group> entry = ReadGroup(path, "Desktop Entry");
   if (!entry) return std::nullopt;
   if (Value(*entry, "Hidden") == "true" || Value(*entry, "Terminal") == "true") return std::nullopt;
@@ -340,7 +380,8 @@ std::vector<EditorCommand> FindEditorCommands(const EditorEnvironment& env, cons
     std::string path = DesktopEntryPath(env, id);
     if (!path.empty()) add(DesktopEntryCommand(path, id, env, is_program));
   }
-  for (const std::string& program : FindEditors(is_program)) add(EditorCommand{{program}, false, BaseName(program)});
+  for (const std::string& program : FindEditors(is_program))
+    add(EditorCommand{{program}, false, BaseName(program)});
   return found;
 }
 

@@ -242,7 +242,8 @@ void MainWindow::RebuildRecentMenu() {
   recent_menu_->clear();
   for (int i = 0; i < recent_.size(); ++i) {
     const QString path = recent_[i];
-    QAction* entry = recent_menu_->addAction(Decoded(RecentMenuText(i, QFile::encodeName(path).toStdString())));
+    QAction* entry =
+        recent_menu_->addAction(Decoded(RecentMenuText(i, QFile::encodeName(path).toStdString())));
     entry->setData(path);
     connect(entry, &QAction::triggered, this, [this, path] { OpenRecent(path); });
   }
@@ -321,7 +322,8 @@ bool MainWindow::OpenDataSetFile(const QString& path) {
     problem = "the file cannot be read.";
   }
   if (!problem.isEmpty()) {
-    boxes_.Show(this, MessageIcon::Warning, ProgramCaption, "Cannot open " + path + " as a data set:\n" + problem);
+    boxes_.Show(this, MessageIcon::Warning, ProgramCaption,
+                "Cannot open " + path + " as a data set:\n" + problem);
     return false;
   }
   if (!actions_.at(CommandLocateData)->isEnabled()) return false;  // a run or prediction is going on
@@ -583,8 +585,9 @@ void MainWindow::LocateData() {
   // start where the last data set was found.
   QString start = located_before_ ? QString() : QDir::currentPath();
   located_before_ = true;
-  QString path = choose_data_file_ ? choose_data_file_(start)
-                                   : QFileDialog::getOpenFileName(this, QString(), start, "Data Files (*.data)");
+  QString path = choose_data_file_
+                     ? choose_data_file_(start)
+                     : QFileDialog::getOpenFileName(this, QString(), start, "Data Files (*.data)");
   if (path.isEmpty()) return;
   LocateDataSet(path);
 }
@@ -714,7 +717,8 @@ void MainWindow::ReviewOutput() {
   } else {
     CloseOutputViewer();
     ShowStage(StagePreparingResults);
-    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this, &boxes_};
+    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this,
+                         &boxes_};
     const QSize size(secondary_size_.width, secondary_size_.height);
     ResWindow* viewer = ResWindow::Open(StemPath(".out"), stem_, size, hooks);
     if (viewer == nullptr) {

@@ -107,7 +107,8 @@ std::string AboutText();
 inline constexpr const char* MustLocateDataText = "Must first locate data.";
 inline constexpr const char* NoEditorText = "Cannot find a text editor";
 // What the main window says before a data set is located.
-inline constexpr const char* EmptyWindowHint = "Locate a data set: File > Locate Data, or drop a .data file here";
+inline constexpr const char* EmptyWindowHint =
+    "Locate a data set: File > Locate Data, or drop a .data file here";
 // After a classifier file's row when the report is from a later run that
 // did not save a classifier (stopped, or ended by an error).
 inline constexpr const char* EarlierRunNote = ", from an earlier run";

@@ -12,6 +12,8 @@ BoxAnswer QtMessageBoxes::Show(QWidget* owner, MessageIcon icon, const QString& 
   // A box without an owner would open behind the window the user works in.
   if (owner == nullptr) owner = QApplication::activeWindow();
   QMessageBox box(owner);
+  // A close box and nothing else: a message is neither minimised nor maximised.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   box.setWindowTitle(caption);
   box.setTextFormat(Qt::PlainText);  // texts carry file names and values
   box.setText(text);

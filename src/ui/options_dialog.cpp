@@ -52,7 +52,9 @@ std::string Text(const QLineEdit* field) { return field->text().toStdString(); }
 }  // namespace
 
 OptionsDialog::OptionsDialog(QWidget* owner, ConstructionOptions& options, MessageBoxes& boxes)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A close box (it cancels) makes window managers offer no minimise or
+    // maximise for this fixed-size dialog.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       options_(options),
       at_open_(options),
       boxes_(boxes) {

@@ -156,17 +156,17 @@ std::string TypedForm(uint8_t status) {
 }  // namespace
 
 std::string ValueDialogHint(const Problem& problem, int att) {
+  // Lines broken by hand: a wrapped "YYYY-MM-DD" would split at a hyphen.
   const Attribute& attribute = problem.attributes[att];
-  const std::string unknown = "? if it is not known";
   if (attribute.IsDiscrete()) {
     return std::string(attribute.status & StatusOrdered ? "Ordered values" : "Discrete values") +
-           ": choose one, or " + unknown + ".";
+           ": choose one,\nor ? if it is not known.";
   }
-  const std::string rest = ", " + unknown + ", or N/A if it does not apply.";
-  if (attribute.status & StatusTimestamp) return "Timestamp: type it as " + TypedForm(attribute.status) + rest;
-  if (attribute.status & StatusDate) return "Date: type it as " + TypedForm(attribute.status) + rest;
-  if (attribute.status & StatusTime) return "Time of day: type it as " + TypedForm(attribute.status) + rest;
-  return "Continuous: type a number" + rest;
+  const std::string rest = "\n\nType ? if it is not known,\nN/A if it does not apply.";
+  if (attribute.status & StatusTimestamp) return "Timestamp, typed as\nYYYY/MM/DD HH:MM:SS." + rest;
+  if (attribute.status & StatusDate) return "Date, typed as YYYY/MM/DD\n(or YYYY-MM-DD)." + rest;
+  if (attribute.status & StatusTime) return "Time of day, typed as\nHH:MM:SS." + rest;
+  return "Continuous: type a number." + rest;
 }
 
 std::string InvalidValueText(const Problem& problem, int att, const std::string& typed,

@@ -95,9 +95,9 @@ bool PrintReport(QPrinter& printer, const std::vector<DisplayLine>& lines, const
 }
 
 PrintProgressDialog::PrintProgressDialog(const QString& file_name, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  // No close button: the dialog goes away through Cancel or the end of the
-  // printout.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  // The close box cancels like the Cancel button; without one, window
+  // managers would offer to minimise and maximise the dialog instead.
   setWindowTitle("Printing results file");
   setModal(false);
   QFontMetrics metrics(font());

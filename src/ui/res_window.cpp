@@ -335,9 +335,8 @@ void ResWindow::BuildFindBar() {
   row->addWidget(previous);
   row->addWidget(find_status_);
   row->addWidget(hide);
-  connect(find_field_, &QLineEdit::returnPressed, this, [this] {
-    FindNext(!(QApplication::keyboardModifiers() & Qt::ShiftModifier));
-  });
+  connect(find_field_, &QLineEdit::returnPressed, this,
+          [this] { FindNext(!(QApplication::keyboardModifiers() & Qt::ShiftModifier)); });
   connect(find_field_, &QLineEdit::textEdited, this, [this] { find_status_->clear(); });
   connect(next, &QPushButton::clicked, this, [this] { FindNext(true); });
   connect(previous, &QPushButton::clicked, this, [this] { FindNext(false); });

@@ -111,9 +111,12 @@ void ValueDialogBase::showEvent(QShowEvent* event) {
     if (owner_ != nullptr) {
       QPoint at = owner_->mapToGlobal(QPoint(0, 0)) + Units(DialogX, DialogY, 0, 0).topLeft();
       if (keep_clear_of_ && keep_clear_of_->isVisible()) {
-        // A window's position is its frame's, title bar included.
         const int below = keep_clear_of_->mapToGlobal(QPoint(0, keep_clear_of_->height())).y();
-        at.setY(std::max(at.y(), below + 4));
+        // Window managers may place the client area, not the frame, at the
+        // position asked for: leave room for a title bar like the owner's.
+        const QWidget* top = owner_->window();
+        const int title_bar = std::max(0, top->geometry().top() - top->frameGeometry().top());
+        at.setY(std::max(at.y(), below + title_bar + 4));
       }
       move(at);
     }

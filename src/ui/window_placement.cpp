@@ -32,9 +32,11 @@ Rect PlaceNewWindow(const Rect& available, const Rect& main_frame, int toolbar_b
 }
 
 int WidthForTitle(int content_width, int title_width, int title_height, int limit) {
-  // A title bar holds the window's icon and close button (each about a
-  // title's height and a half wide) and its margins around the text.
-  const int needed = title_width + 5 * title_height;
+  // Beside the text a title bar holds the window's icon and up to three
+  // buttons (some managers draw minimise and maximise even when a window
+  // allows neither), each about a title's height and a half wide, and the
+  // margins around them.
+  const int needed = title_width + 7 * title_height;
   return std::max(content_width, std::min(needed, limit));
 }
 

@@ -188,7 +188,8 @@ QString XRefText(const std::string& bytes) {
 // --- XREFDB ---------------------------------------------------------------------------
 
 XRefFileDialog::XRefFileDialog(QWidget* owner, const XRefAvailable& available, int file_choice)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // With a close box (it cancels): no minimise or maximise on a fixed size.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       file_choice_(file_choice == XRefNoFile ? XRefDataFile : file_choice) {
   setWindowTitle("File to cross-reference");
   QFont font(SystemFont().family(), 9);
@@ -429,10 +430,12 @@ void XRefDataWindow::paintEvent(QPaintEvent* event) {
     const int u = (lh + cw) / 2;
     const int class_x = x + owner_.Layout().case_column_width + 6 * cw;
     const int class_room = std::max(0, pane_width - 3 * u - cw - class_x);
-    painter.drawText(class_x, baseline,
-                     painter.fontMetrics().elidedText(XRefText(problem.ClassName(CaseClass(problem.cases[c]))),
-                                                      Qt::ElideRight, class_room));
-    if (k == model_.selected_case_row()) DrawDisc(painter, pane_width - 3 * u, y + (lh - u) / 2, u, MarkColour);
+    painter.drawText(
+        class_x, baseline,
+        painter.fontMetrics().elidedText(XRefText(problem.ClassName(CaseClass(problem.cases[c]))),
+                                         Qt::ElideRight, class_room));
+    if (k == model_.selected_case_row())
+      DrawDisc(painter, pane_width - 3 * u, y + (lh - u) / 2, u, MarkColour);
   }
 }
 
