@@ -426,10 +426,10 @@ void XRefDataWindow::paintEvent(QPaintEvent* event) {
     painter.setPen(Qt::black);
     painter.drawText(x + 4 * cw, baseline, XRefText(problem.CaseLabel(c)).left(15));
     painter.setPen(CaseGreen);
-    // A long class name ends before the selection disc.
+    // A class name too long for its column ends before the selection disc.
     const int u = (lh + cw) / 2;
     const int class_x = x + owner_.Layout().case_column_width + 6 * cw;
-    const int class_room = std::max(0, pane_width - 3 * u - cw - class_x);
+    const int class_room = std::max(0, pane_width - 3 * u - class_x);
     painter.drawText(
         class_x, baseline,
         painter.fontMetrics().elidedText(XRefText(problem.ClassName(CaseClass(problem.cases[c]))),
