@@ -94,7 +94,8 @@ LoadResult LoadClassifier(JobState& job) {
     TextSource names;
     if (!names.OpenFile(job.StemPath(".names"), &job.errors)) {
       if (!names.missing()) {
-        job.errors.ReportFileFailure("cannot open file " + job.errors.CurrentFileName + ": " + names.failure());
+        job.errors.ReportFileFailure("cannot open file " + job.errors.CurrentFileName + ": " +
+                                     names.failure());
       }
       return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + job.file_stem + "\n");
     }
@@ -123,7 +124,8 @@ LoadResult LoadClassifier(JobState& job) {
     LoadResult result;
     result.loaded = true;
     result.classifier_file = job.file_stem + (job.options.RuleSets ? ".rules" : ".tree");
-    result.names_newer = ModifiedLater(job.StemPath(".names"), job.StemPath(job.options.RuleSets ? ".rules" : ".tree"));
+    result.names_newer =
+        ModifiedLater(job.StemPath(".names"), job.StemPath(job.options.RuleSets ? ".rules" : ".tree"));
     return result;
   }
   job.classifiers = Classifiers{};

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/terminal_progress.h"
 #include "cli/classify_command.h"
+#include "cli/cli_options.h"
 #include "cli/standard_output.h"
+#include "cli/terminal_progress.h"
 #include "run/allocator.h"
 #include "run/job.h"
 #include "run/large_stack.h"
@@ -66,7 +66,8 @@ int RunBuild(const trevik::CommandLine& line) {
   std::string settings_failure;
   if (!trevik::ReadSettings(base + ".set", options, &settings_failure)) {
     if (!settings_failure.empty()) {
-      std::fprintf(stderr, "trevik-cli: cannot read file %s.set: %s\n", stem.c_str(), settings_failure.c_str());
+      std::fprintf(stderr, "trevik-cli: cannot read file %s.set: %s\n", stem.c_str(),
+                   settings_failure.c_str());
       return 1;
     }
     trevik::ResetOptions(options);

@@ -41,7 +41,8 @@ bool WriteOutput(std::string_view text) {
   if (output_failed) return false;
   if (stdout_closed) return Failed(EBADF);
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return Failed(errno != 0 ? errno : EIO);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    return Failed(errno != 0 ? errno : EIO);
   return true;
 }
 

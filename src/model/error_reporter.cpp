@@ -109,8 +109,12 @@ void ErrorReporter::ReportError(int code, const std::string& text1, const std::s
     case 23: message = Format("attribute `%s' is identical to attribute `%s'\n", {current_attribute, text1}); break;
     case 24: message = Format("case %s has bad timestamp `%s' for attribute `%s'\n", {case_label, text2, text1}); break;
     case 25: message = "no classes defined\n"; break;
-    case 26: message = Format("case %s has too few values\n", {case_label}); break;
-    case 27: message = Format("case %s has too many values\n", {case_label}); break;
+    case 26:
+      message = Format("case %s has too few values\n", {case_label});
+      break;
+    case 27:
+      message = Format("case %s has too many values\n", {case_label});
+      break;
     default: message = "unknown error\n"; break;
   }
   if (warning) {

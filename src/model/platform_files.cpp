@@ -204,7 +204,8 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& stem,
 }
 
 bool ModifiedLater(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
   if (first.st_mtim.tv_sec != second.st_mtim.tv_sec) return first.st_mtim.tv_sec > second.st_mtim.tv_sec;
   return first.st_mtim.tv_nsec > second.st_mtim.tv_nsec;

@@ -255,7 +255,8 @@ void MainWindow::RefreshFilePresence() {
   for (int row = 0; row < FileRowCount; ++row) {
     // A FIFO or folder of that name is no file of the data set, and is
     // never waited on.
-    present_[row] = !stem_.empty() && IsReadableFile(StemPath(std::string(".") + FileTableEntry(row).extension));
+    present_[row] =
+        !stem_.empty() && IsReadableFile(StemPath(std::string(".") + FileTableEntry(row).extension));
   }
 }
 

@@ -26,7 +26,7 @@ struct RunningJob {
   std::unique_ptr<QtProgress> progress;
   QThread* thread = nullptr;
   bool finish_handed_over = false;  // FinishJob has reached the main window
-  bool report_refused = false;      // no report of this run (given up, or another run has it): nothing to show
+  bool report_refused = false;  // no report of this run (given up, or another run has it): nothing to show
 };
 
 class QtProgress : public Progress {

@@ -54,7 +54,6 @@ void SanitiseSettings(ConstructionOptions& options) {
   if (options.UtilityBands < 0 || options.UtilityBands > 10000) options.UtilityBands = 0;
 }
 
-
 }  // namespace
 
 std::string SettingsLine(const ConstructionOptions& o) {

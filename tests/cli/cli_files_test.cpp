@@ -92,15 +92,32 @@ TEST(CliFiles, InputsThatCannotBeReadEndTheCommand) {
     const char* message;
   };
   const Row rows[] = {
-      {"settings as a FIFO", ".set", true, {"build"}, "trevik-cli: cannot read file iris.set: Not a regular file\n"},
+      {"settings as a FIFO",
+       ".set",
+       true,
+       {"build"},
+       "trevik-cli: cannot read file iris.set: Not a regular file\n"},
       {"data as a FIFO", ".data", true, {"build"}, "*** cannot open file iris.data: Not a regular file\n"},
-      {"data with a read error", ".data", false, {"build"}, "*** cannot read file iris.data: Input/output error\n"},
-      {"settings with a read error", ".set", false, {"build"},
+      {"data with a read error",
+       ".data",
+       false,
+       {"build"},
+       "*** cannot read file iris.data: Input/output error\n"},
+      {"settings with a read error",
+       ".set",
+       false,
+       {"build"},
        "trevik-cli: cannot read file iris.set: Input/output error\n"},
       {"classifier as a FIFO", ".tree", true, {"classify"}, "trevik-cli: Cannot find classifier for iris\n"},
-      {"classifier with a read error", ".tree", false, {"classify"},
+      {"classifier with a read error",
+       ".tree",
+       false,
+       {"classify"},
        "trevik-cli: cannot read file iris.tree: Input/output error\n"},
-      {"cases with a read error", ".cases", false, {"classify"},
+      {"cases with a read error",
+       ".cases",
+       false,
+       {"classify"},
        "trevik-cli: cannot read file CASES: Input/output error\n"},
   };
   for (const Row& row : rows) {
@@ -145,10 +162,13 @@ TEST(CliFiles, ErrorMessagesReachStderrWhole) {
   const Row rows[] = {
       {"yes, no.\na: continuous.\nf := a * (.\n",
        "1, yes\n",
-       {"*** line 3 of `t.names': in definition of attribute `f':", "\tat `.': expect attribute, value, or '('"}},
-      {"yes, no.\na: continuous.\n", bad_values.c_str(),
+       {"*** line 3 of `t.names': in definition of attribute `f':",
+        "\tat `.': expect attribute, value, or '('"}},
+      {"yes, no.\na: continuous.\n",
+       bad_values.c_str(),
        {"*** line 10 of `t.data': case #10 has bad value of `x9' for attribute `a'",
-        "*** line 11 of `t.data': case #11 has bad value of `x10' for attribute `a'", "Error limit exceeded"}},
+        "*** line 11 of `t.data': case #11 has bad value of `x10' for attribute `a'",
+        "Error limit exceeded"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.names);
@@ -252,10 +272,10 @@ TEST(CliFiles, RecordsThatCannotBeReadAsTheyStandAreReported) {
             "7, red");
   const std::string at = "trevik-cli: warning: line ";
   const std::string of = " of `" + cases + "': ";
-  const std::string warnings = at + "2" + of + "case #2 has bad value of `purple' for attribute `colour'\n" + at +
-                               "3" + of + "case #3 has bad class value `maybe'\n" + at + "4" + of +
-                               "case #4 has too many values\n" + at + "5" + of + "case #5 has too few values\n" +
-                               at + "7" + of + "unexpected end of file\n" +
+  const std::string warnings = at + "2" + of + "case #2 has bad value of `purple' for attribute `colour'\n" +
+                               at + "3" + of + "case #3 has bad class value `maybe'\n" + at + "4" + of +
+                               "case #4 has too many values\n" + at + "5" + of +
+                               "case #5 has too few values\n" + at + "7" + of + "unexpected end of file\n" +
                                "trevik-cli: warning: 5 of 7 records of " + cases + " had errors\n";
   const CliRun run = RunCli({"classify", folder + "/t", cases});
   EXPECT_EQ(run.status, 0);
@@ -267,7 +287,8 @@ TEST(CliFiles, RecordsThatCannotBeReadAsTheyStandAreReported) {
 
   // Records that can be read keep their numbers and predictions; the two
   // with bad values are classified as the build would read them.
-  WriteFile(folder, "good.cases", "1, red, yes\n2, ?, no\n3, blue, ?\n4, red, yes\n5, blue, no\n6, blue, no\n");
+  WriteFile(folder, "good.cases",
+            "1, red, yes\n2, ?, no\n3, blue, ?\n4, red, yes\n5, blue, no\n6, blue, no\n");
   const CliRun good = RunCli({"classify", folder + "/t", folder + "/good.cases"});
   ASSERT_EQ(good.status, 0);
   std::vector<std::string> expected;

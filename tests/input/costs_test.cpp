@@ -127,7 +127,9 @@ TEST(ReadCostsFile, CostsThatOverflowEndTheJob) {
   };
   const Row rows[] = {
       {{10, 10}, "a, b: 1e38\n", "\n*** line 1 of `stem.costs': bad cost value `1e38'\n"},
-      {{1, 1, 1}, "a, b: 2e38\na, c: 3e38\nb, a: 5\n", "\n*** line 2 of `stem.costs': bad cost value `3e38'\n"},
+      {{1, 1, 1},
+       "a, b: 2e38\na, c: 3e38\nb, a: 5\n",
+       "\n*** line 2 of `stem.costs': bad cost value `3e38'\n"},
       {{1, 1}, "a, b: 1e38\n", nullptr},
       {{1, 1, 1}, "a, b: 1e38\nb, c: 1e38\n", nullptr},
   };

@@ -94,7 +94,9 @@ TEST(FailedWrite, ClassifierFileKeepsTheEarlierOne) {
 // Records the message boxes of a job.
 class MessageRecorder : public SilentProgress {
  public:
-  void ShowMessage(const std::string& text, const std::string&, MessageIcon) override { shown.push_back(text); }
+  void ShowMessage(const std::string& text, const std::string&, MessageIcon) override {
+    shown.push_back(text);
+  }
   std::vector<std::string> shown;
 };
 

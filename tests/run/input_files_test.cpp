@@ -51,7 +51,9 @@ TEST(InputFiles, AFileThatCannotBeReadEndsTheJobWithItsCause) {
   const Make folder = [](const std::string& path) { std::filesystem::create_directory(path); };
   const Make fifo = [](const std::string& path) { ::mkfifo(path.c_str(), 0600); };
   // Reading this file fails at once with EIO: a disk that cannot be read.
-  const Make unreadable = [](const std::string& path) { std::filesystem::create_symlink("/proc/self/mem", path); };
+  const Make unreadable = [](const std::string& path) {
+    std::filesystem::create_symlink("/proc/self/mem", path);
+  };
   struct Row {
     const char* extension;
     Make make;

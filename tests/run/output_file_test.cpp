@@ -64,7 +64,7 @@ TEST(ReportFile, TheCauseOfAFailureIsShown) {
   struct Row {
     const char* what;
     std::function<void(const std::string& folder)> make;  // what stands at t.out
-    const char* subfolder;                                 // the data set's folder within the test's
+    const char* subfolder;                                // the data set's folder within the test's
     const char* cause;
   };
   const Row rows[] = {
@@ -76,7 +76,8 @@ TEST(ReportFile, TheCauseOfAFailureIsShown) {
          std::filesystem::create_symlink("elsewhere", f + "/t.out");
        },
        "", "Is a symbolic link (refused)"},
-      {"a FIFO", [](const std::string& f) { ::mkfifo((f + "/t.out").c_str(), 0600); }, "", "Not a regular file"},
+      {"a FIFO", [](const std::string& f) { ::mkfifo((f + "/t.out").c_str(), 0600); }, "",
+       "Not a regular file"},
       {"no folder", [](const std::string&) {}, "/missing", "The folder does not exist"},
   };
   for (const Row& row : rows) {
@@ -86,10 +87,10 @@ TEST(ReportFile, TheCauseOfAFailureIsShown) {
     RecordingProgress progress;
     EXPECT_EQ(RunJob(folder + row.subfolder, progress), JobOutcome::Failed);
     ASSERT_EQ(progress.retry_messages.size(), 1u);
-    EXPECT_EQ(progress.retry_messages[0], "File t.out in use by another application.\nCause: " +
-                                              std::string(row.cause) +
-                                              ".\n(Perhaps it is open in an editor?)\n"
-                                              "Please close file and then click Retry\n");
+    EXPECT_EQ(progress.retry_messages[0],
+              "File t.out in use by another application.\nCause: " + std::string(row.cause) +
+                  ".\n(Perhaps it is open in an editor?)\n"
+                  "Please close file and then click Retry\n");
     EXPECT_EQ(progress.failures[0], std::string("cannot write file t.out: ") + row.cause);
     if (std::filesystem::exists(folder + "/elsewhere")) {
       EXPECT_EQ(ReadFile(folder + "/elsewhere"), "someone else's file\n");

@@ -1,6 +1,11 @@
 // The desktop program's windows, driven through their widgets on the
 // offscreen platform: locating a data set, the options dialog, runs with
 // their progress, Stop, the settings file, the edit commands and the boxes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,10 +24,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <clocale>
 #include <filesystem>
 #include <functional>
@@ -243,6 +244,29 @@ class MainWindowGuiTest : public QObject {
     ConstructionOptions expected;
     expected.Folds = 7;
     QCOMPARE(SettingsLine(w.Options()), SettingsLine(expected));
+  }
+
+  // FIFOs in the places of the settings and test files are never waited
+  // on: the settings give a warning and the defaults, the test file counts
+  // as missing.
+  void filesThatAreNotRegularAreNotWaitedOn() {
+    MainWindow& w = Window();
+    const QString data = CopyDataSet(*folder_, "iris", "iris");
+    QVERIFY(!data.isEmpty());
+    std::filesystem::remove(FolderPath() + "/iris.test");
+    QCOMPARE(::mkfifo((FolderPath() + "/iris.test").c_str(), 0600), 0);
+    QCOMPARE(::mkfifo((FolderPath() + "/iris.set").c_str(), 0600), 0);
+    w.Options().RuleSets = true;
+    QVERIFY(w.LocateDataSet(data));
+    QCOMPARE(int(boxes_->shown.size()), 1);
+    QCOMPARE(boxes_->shown[0].text,
+             QString("Cannot read file iris.set: Not a regular file\nThe default options are used."));
+    QVERIFY(boxes_->shown[0].icon == MessageIcon::Warning);
+    ConstructionOptions defaults;
+    defaults.Folds = w.Options().Folds;
+    QCOMPARE(SettingsLine(w.Options()), SettingsLine(defaults));
+    QVERIFY(w.FilesPresent()[RowData]);
+    QVERIFY(!w.FilesPresent()[RowTest]);
   }
 
   void optionsDialogClicks() {
@@ -690,8 +714,9 @@ class MainWindowGuiTest : public QObject {
     QVERIFY(box.icon == MessageIcon::Error);
     QVERIFY(box.buttons == BoxButtons::RetryCancel);
     // The cause on a line of its own, and the button the box has.
-    QCOMPARE(box.text, QString("File iris.out in use by another application.\nCause: Is a directory.\n"
-                               "(Perhaps it is open in an editor?)\nPlease close file and then click Retry\n"));
+    QCOMPARE(box.text,
+             QString("File iris.out in use by another application.\nCause: Is a directory.\n"
+                     "(Perhaps it is open in an editor?)\nPlease close file and then click Retry\n"));
     QCOMPARE(w.CommandPattern(), std::string("YYNYYY"));
     QCOMPARE(w.OutputViewer() != nullptr, retry);
     QCOMPARE(std::filesystem::is_regular_file(out), retry);

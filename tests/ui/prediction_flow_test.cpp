@@ -476,8 +476,9 @@ TEST(PredictionFlow, ANamesFileNewerThanTheClassifierIsAWarning) {
     ASSERT_TRUE(UseClassifier(*f.job, host));
     EXPECT_EQ(host.opened, 1);
     if (names_age < 100) {
-      EXPECT_EQ(host.messages, std::vector<std::string>{"Warning: t.names is newer than t.tree: the classifier "
-                                                        "may no longer match it (construct the classifier again)"});
+      EXPECT_EQ(host.messages,
+                std::vector<std::string>{"Warning: t.names is newer than t.tree: the classifier "
+                                         "may no longer match it (construct the classifier again)"});
       EXPECT_EQ(host.windows_before_warning, 0);
     } else {
       EXPECT_TRUE(host.messages.empty());

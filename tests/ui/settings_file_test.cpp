@@ -91,7 +91,8 @@ TEST(SettingsFile, AFileThatCannotBeReadGivesItsCause) {
   };
   const Row rows[] = {
       {"missing", [](const std::string&) {}, ""},
-      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }, "Is a directory"},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "Is a directory"},
       {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, "Not a regular file"},
       {"a read error",
        [](const std::string& path) { std::filesystem::create_symlink("/proc/self/mem", path); },

@@ -19,7 +19,8 @@ namespace trevik {
 namespace {
 
 bool BuildDataSet(const QString& folder, const std::string& name, bool rulesets) {
-  if (!testing::CopyDataSetFiles(testing::DatasetFolder(name) + "/" + name, folder.toStdString() + "/" + name)) {
+  if (!testing::CopyDataSetFiles(testing::DatasetFolder(name) + "/" + name,
+                                 folder.toStdString() + "/" + name)) {
     std::fprintf(stderr, "cannot copy the data set %s\n", name.c_str());
     return false;
   }
