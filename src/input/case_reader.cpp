@@ -382,28 +382,17 @@ bool TakeQuickValue(CaseReader& r, int a, AttValue& slot) {
   return true;
 }
 
-// Whether the item read last ended its record: a line end (or the end of the
-// file), or a period and a blank. After ',' the record goes on, also on the
-// next line.
-bool EndsRecord(int delimiter) {
-  return delimiter == '\n' || delimiter == ItemReader::EndOfFile || delimiter == ' ' || delimiter == '\t' ||
-         delimiter == '\r';
-}
-
-// Line-bound records: the record read has ended before all its items. The
-// rest stays as read (the caller does not use the case); the next record
-// starts on the next line.
-bool RecordCutShort(CaseReader& r, bool have_item) {
-  if (have_item || !r.line_records || !EndsRecord(r.items.LastDelimiter)) return false;
+// Line-bound records: the record read has ended before all its items (see
+// ReadSlots). What is read stays (the caller does not use the case); the
+// next record starts on the next line.
+[[gnu::cold, gnu::noinline]] void RecordCutShort(CaseReader& r) {
   r.errors.ReportError(r.items.LastDelimiter == ItemReader::EndOfFile ? 14 : 26);
   r.malformed = true;
-  return true;
 }
 
 // Line-bound records: items after the last one belong to no case and are
 // passed over to the end of the record.
-void SkipExtraItems(CaseReader& r) {
-  if (!r.line_records || r.items.LastDelimiter != ',') return;
+[[gnu::cold, gnu::noinline]] void SkipExtraItems(CaseReader& r) {
   r.errors.ReportError(27);
   r.malformed = true;
   // Empty items among them would each add a message of their own.
@@ -414,6 +403,9 @@ void SkipExtraItems(CaseReader& r) {
   r.errors.warn = std::move(warn);
 }
 
+// With line-bound records, an item of a case file ends with ',' when its
+// record goes on (also on the next line); every other delimiter (a line
+// end, the end of the file, a period and a blank) ends the record.
 void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   Problem& problem = r.problem;
   bool have_item = true;  // the record's first item is already read
@@ -425,7 +417,10 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
       if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
       continue;
     }
-    if (RecordCutShort(r, have_item)) return;
+    if (r.line_records && !have_item && r.items.LastDelimiter != ',') [[unlikely]] {
+      RecordCutShort(r);
+      return;
+    }
     if (!have_item && r.quick_kind[a] != QuickNone && TakeQuickValue(r, a, c[a])) continue;
     if (!have_item && !NextItem(r)) {
       cut_off = true;
@@ -438,7 +433,10 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   if (problem.ClassAttribute != 0) {
     CaseClass(c) = ValueNumber(c[problem.ClassAttribute]);
   } else {
-    if (RecordCutShort(r, have_item)) return;
+    if (r.line_records && !have_item && r.items.LastDelimiter != ',') [[unlikely]] {
+      RecordCutShort(r);
+      return;
+    }
     std::string_view text;
     int cls = 0;
     if (!have_item && r.items.PeekSimpleItem('\0', text)) cls = r.class_index.Find(text);
@@ -454,7 +452,7 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
     }
     CaseClass(c) = cls;
   }
-  SkipExtraItems(r);
+  if (r.line_records && r.items.LastDelimiter == ',') [[unlikely]] SkipExtraItems(r);
   if (problem.LabelAttribute != 0) {
     int length = static_cast<int>(problem.SlotText(c[problem.LabelAttribute]).size());
     problem.MaxLabelLength = std::max(problem.MaxLabelLength, length);
@@ -589,9 +587,7 @@ CaseBlocks::CaseBlocks(JobState& job, TextSource& file, bool line_records) : job
   reading_->reader.line_records = line_records;
 }
 
-bool CaseBlocks::Malformed(int k) const {
-  return std::binary_search(malformed_.begin(), malformed_.end(), k);
-}
+
 
 CaseBlocks::~CaseBlocks() { job_.errors.cases_before = 0; }
 

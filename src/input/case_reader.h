@@ -3,6 +3,7 @@
 // attributes, and drawing the training sample and its hold-out part.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,7 +43,9 @@ class CaseBlocks {
   // Cases of the file before the block held now.
   int CasesBefore() const { return before_; }
   // Whether case k of the block held now is a malformed record.
-  bool Malformed(int k) const;
+  bool Malformed(int k) const {
+    return !malformed_.empty() && std::binary_search(malformed_.begin(), malformed_.end(), k);
+  }
 
  private:
   struct Reading;
