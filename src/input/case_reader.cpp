@@ -452,7 +452,9 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
     }
     CaseClass(c) = cls;
   }
-  if (r.line_records && r.items.LastDelimiter == ',') [[unlikely]] SkipExtraItems(r);
+  if (r.line_records && r.items.LastDelimiter == ',') [[unlikely]] {
+    SkipExtraItems(r);
+  }
   if (problem.LabelAttribute != 0) {
     int length = static_cast<int>(problem.SlotText(c[problem.LabelAttribute]).size());
     problem.MaxLabelLength = std::max(problem.MaxLabelLength, length);
@@ -586,8 +588,6 @@ CaseBlocks::CaseBlocks(JobState& job, TextSource& file, bool line_records) : job
   reading_ = std::make_unique<Reading>(job, file);
   reading_->reader.line_records = line_records;
 }
-
-
 
 CaseBlocks::~CaseBlocks() { job_.errors.cases_before = 0; }
 
