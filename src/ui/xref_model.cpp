@@ -220,7 +220,8 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
   } catch (const std::bad_alloc&) {
     ui.ShowOutOfMemory();
   } catch (const JobEnded&) {
-    // Only exhausted memory ends an activity outside a job; its box is shown.
+    // Exhausted memory or a file that cannot be read ends the activity; its
+    // box is shown.
   }
   job.errors.fatal_ends_activity = false;
   job.options.SampleFraction = user_fraction;
