@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "model/platform_files.h"
 #include "run/job.h"
 #include "run/large_stack.h"
 #include "ui/desktop_memory.h"
@@ -391,15 +392,10 @@ void MainWindow::SetCommandStates(const std::string& pattern) {
 
 void MainWindow::RefreshFilePresence() {
   for (int row = 0; row < FileRowCount; ++row) {
-    bool present = false;
-    if (!stem_.empty()) {
-      std::FILE* file = std::fopen(StemPath(std::string(".") + FileTableEntry(row).extension).c_str(), "r");
-      if (file != nullptr) {
-        present = true;
-        std::fclose(file);
-      }
-    }
-    present_[row] = present;
+    // A FIFO or folder of that name is no file of the data set, and is
+    // never waited on.
+    present_[row] =
+        !stem_.empty() && IsReadableFile(StemPath(std::string(".") + FileTableEntry(row).extension));
   }
   for (int row : {RowTree, RowRules}) {
     from_earlier_run_[row] = false;
@@ -610,7 +606,17 @@ bool MainWindow::LocateStem(const QString& folder, const std::string& stem, cons
   if (folder_bytes != folder_ || stem != stem_) partial_report_since_ = QDateTime();
   folder_ = folder_bytes;
   stem_ = stem;
-  if (!ReadSettings(StemPath(".set"), options_)) ResetOptions(options_);
+  std::string settings_failure;
+  if (!ReadSettings(StemPath(".set"), options_, &settings_failure)) {
+    ResetOptions(options_);
+    // A settings file that is missing or short means the defaults; one that
+    // is there and cannot be read deserves a word.
+    if (!settings_failure.empty()) {
+      boxes_.Show(this, MessageIcon::Warning, ProgramCaption,
+                  Decoded("Cannot read file " + stem_ + ".set: " + settings_failure +
+                          "\nThe default options are used."));
+    }
+  }
   if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
   watcher_->addPath(folder);
   RememberDataSet(opened);
@@ -828,6 +834,8 @@ void MainWindow::FinishRun(RunningJob& run, JobOutcome outcome) {
   if (current_run_ == nullptr) {
     RemoveProgressBar();
     ShowStage(StageIdle);
+    // Nothing else says that the run ended early, and with what.
+    if (outcome == JobOutcome::Stopped) status_bar_->SetPartText(0, StoppedStatusText);
   }
   centralWidget()->update();
   emit RunFinished(static_cast<int>(outcome));
