@@ -1,3 +1,4 @@
-add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp cli/classify_command.cpp)
-target_link_libraries(trevik-cli PRIVATE trevik_engine trevik_ui_logic)
+add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp cli/classify_command.cpp
+  cli/export_command.cpp)
+target_link_libraries(trevik-cli PRIVATE trevik_engine trevik_ui_logic trevik_export)
 install(TARGETS trevik-cli RUNTIME DESTINATION bin)
