@@ -97,9 +97,11 @@ bool WriteStandardOutput(const std::string& text, std::string& error) {
 
 // Runs `dot -Tsvg` on `dot_text` (an argument vector, no shell); the SVG,
 // or nullopt with `error` set.
-std::optional<std::string> RunDot(const std::string& program, const std::string& dot_text, std::string& error) {
+std::optional<std::string> RunDot(const std::string& program, const std::string& dot_text,
+                                  std::string& error) {
   const char* folder = std::getenv("TMPDIR");
-  std::string input = std::string(folder != nullptr && *folder == '/' ? folder : "/tmp") + "/trevik-export-XXXXXX";
+  std::string input =
+      std::string(folder != nullptr && *folder == '/' ? folder : "/tmp") + "/trevik-export-XXXXXX";
   const int input_fd = ::mkstemp(input.data());
   if (input_fd < 0) {
     error = "cannot make a temporary file: " + SystemError(errno);
@@ -212,7 +214,8 @@ int Export(const ExportLine& line) {
       const std::string wanted = choice == ClassifierChoice::Tree ? ".tree" : ".rules";
       std::string message = "cannot find " + job.StemPath(wanted);
       if (picture && ::access(job.StemPath(".rules").c_str(), R_OK) == 0) {
-        message += ": the classifier of " + stem + " is a ruleset, which has no tree to draw (--format json exports it)";
+        message += ": the classifier of " + stem +
+                   " is a ruleset, which has no tree to draw (--format json exports it)";
       }
       return Fail(message);
     }
@@ -352,7 +355,8 @@ std::optional<ExportLine> ParseExportLine(const std::vector<std::string>& args, 
     error = "--rules: a ruleset has no tree to draw; --format json exports it";
     return std::nullopt;
   }
-  if (line.all_trials && line.format == ExportFormat::Json) line.all_trials = false;  // all is the default there
+  if (line.all_trials && line.format == ExportFormat::Json)
+    line.all_trials = false;  // all is the default there
   line.stem_path = positional[0];
   return line;
 }

@@ -13,9 +13,9 @@ enum class ExportFormat { Dot, Json, Svg };
 struct ExportLine {
   std::string stem_path;
   ExportFormat format = ExportFormat::Dot;
-  bool all_trials = false;   // --trial all
-  std::optional<int> trial;  // --trial N
-  std::string out_path;      // --out FILE; "" for standard output
+  bool all_trials = false;           // --trial all
+  std::optional<int> trial;          // --trial N
+  std::string out_path;              // --out FILE; "" for standard output
   bool tree = false, rules = false;  // --tree / --rules
 };
 

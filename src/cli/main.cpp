@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/terminal_progress.h"
 #include "cli/classify_command.h"
+#include "cli/cli_options.h"
 #include "cli/export_command.h"
+#include "cli/terminal_progress.h"
 #include "run/allocator.h"
 #include "run/job.h"
 #include "run/large_stack.h"
@@ -69,7 +69,8 @@ int RunBuild(const trevik::CommandLine& line) {
   progress.cross_validate = options.CrossValidate;
   trevik::JobOutcome outcome = trevik::JobOutcome::Failed;
   trevik::JobState job;
-  trevik::RunWithLargeStack([&] { outcome = trevik::RunConstructionJob(job, progress, options, folder, stem); });
+  trevik::RunWithLargeStack(
+      [&] { outcome = trevik::RunConstructionJob(job, progress, options, folder, stem); });
   std::signal(SIGINT, SIG_DFL);
 
   std::string report = ReadWholeFile(base + ".out");

@@ -39,8 +39,8 @@ void WriteTreeNodes(std::string& dot, const TreeDrawing& drawing, const std::str
     if (node.leaf) {
       const Rgb fill = ClassColour(node.node_class);
       dot += indent + id + " [shape=box, style=\"rounded,filled\", fillcolor=\"" + HexColour(fill) +
-             "\", fontcolor=\"" + HexColour(TextColourOn(fill)) + "\", label=" +
-             DotString(node.class_name + "\n" + node.counts) + "];\n";
+             "\", fontcolor=\"" + HexColour(TextColourOn(fill)) +
+             "\", label=" + DotString(node.class_name + "\n" + node.counts) + "];\n";
     } else {
       dot += indent + id + " [shape=ellipse, label=" + DotString(node.attribute) + "];\n";
     }
@@ -53,8 +53,9 @@ void WriteTreeNodes(std::string& dot, const TreeDrawing& drawing, const std::str
 }
 
 void WriteLegend(std::string& dot, const Problem& problem) {
-  dot += "  legend [shape=plaintext, margin=0, label=<<table border=\"0\" cellborder=\"1\" cellspacing=\"0\" "
-         "cellpadding=\"4\"><tr><td colspan=\"2\"><b>Classes</b></td></tr>";
+  dot +=
+      "  legend [shape=plaintext, margin=0, label=<<table border=\"0\" cellborder=\"1\" cellspacing=\"0\" "
+      "cellpadding=\"4\"><tr><td colspan=\"2\"><b>Classes</b></td></tr>";
   for (int c = 1; c <= problem.ClassCount; ++c) {
     const Rgb fill = ClassColour(c);
     dot += "<tr><td bgcolor=\"" + HexColour(fill) + "\" width=\"16\"></td><td align=\"left\">" +

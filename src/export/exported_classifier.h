@@ -22,10 +22,10 @@ struct ExportedTrial {
 struct ExportedClassifier {
   const Problem* problem = nullptr;
   const Costs* costs = nullptr;
-  std::string stem;           // FileStem
-  std::string file;           // the classifier file's name, "iris.tree"
-  bool rulesets = false;      // rulesets rather than trees
-  int trial_count = 1;        // trials in the file
+  std::string stem;                   // FileStem
+  std::string file;                   // the classifier file's name, "iris.tree"
+  bool rulesets = false;              // rulesets rather than trees
+  int trial_count = 1;                // trials in the file
   std::vector<ExportedTrial> trials;  // the ones to export, in trial order
 };
 

@@ -112,16 +112,20 @@ void WriteNode(JsonWriter& json, const Problem& problem, const TreeNode& node) {
   json.Key("kind");
   json.String(NodeKind(node));
   json.Key("class");
-  json.String(node.node_class >= 0 && node.node_class <= problem.ClassCount ? problem.ClassName(node.node_class) : "");
+  json.String(node.node_class >= 0 && node.node_class <= problem.ClassCount
+                  ? problem.ClassName(node.node_class)
+                  : "");
   json.Key("cases");
   json.Number(node.case_weight);
-  const float class_weight =
-      node.node_class >= 0 && node.node_class < static_cast<int>(node.freq.size()) ? node.freq[node.node_class] : 0;
+  const float class_weight = node.node_class >= 0 && node.node_class < static_cast<int>(node.freq.size())
+                                 ? node.freq[node.node_class]
+                                 : 0;
   json.Key("errors");
   json.Number(node.case_weight - class_weight);
   json.Key("freq");
   json.BeginArray(true);
-  for (int c = 1; c <= problem.ClassCount; ++c) json.Number(c < static_cast<int>(node.freq.size()) ? node.freq[c] : 0.0f);
+  for (int c = 1; c <= problem.ClassCount; ++c)
+    json.Number(c < static_cast<int>(node.freq.size()) ? node.freq[c] : 0.0f);
   json.EndArray();
   if (node.IsLeaf()) {
     json.EndObject();
@@ -172,7 +176,9 @@ void WriteCondition(JsonWriter& json, const Problem& problem, const Condition& c
   json.Key("attribute");
   json.String(att.name);
   json.Key("kind");
-  json.String(condition.Kind == ValueTest ? "value" : condition.Kind == ThresholdTest ? "threshold" : "subset");
+  json.String(condition.Kind == ValueTest       ? "value"
+              : condition.Kind == ThresholdTest ? "threshold"
+                                                : "subset");
   if (condition.Outcome < 0) {
     json.Key("op");
     json.String("unknown");

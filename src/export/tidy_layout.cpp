@@ -98,7 +98,8 @@ TreeLayout LayOutTree(const LayoutInput& input, const LayoutSpacing& spacing) {
   int deepest = 0;
   for (int node : order) deepest = std::max(deepest, depth[node]);
   layout.level_height.assign(deepest + 1, 0);
-  for (int node : order) layout.level_height[depth[node]] = std::max(layout.level_height[depth[node]], input.height[node]);
+  for (int node : order)
+    layout.level_height[depth[node]] = std::max(layout.level_height[depth[node]], input.height[node]);
   layout.level_top.assign(deepest + 1, 0);
   for (int d = 1; d <= deepest; ++d) {
     layout.level_top[d] = layout.level_top[d - 1] + layout.level_height[d - 1] + spacing.level_gap;

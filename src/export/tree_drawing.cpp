@@ -21,14 +21,17 @@ DrawnNode NodeEntry(const Problem& problem, const TreeNode& node) {
   entry.leaf = node.IsLeaf();
   if (!entry.leaf) entry.attribute = problem.attributes[node.att].name;
   entry.node_class = node.node_class;
-  entry.class_name = node.node_class >= 0 && node.node_class <= problem.ClassCount ? problem.ClassName(node.node_class)
-                                                                                  : std::string();
+  entry.class_name = node.node_class >= 0 && node.node_class <= problem.ClassCount
+                         ? problem.ClassName(node.node_class)
+                         : std::string();
   entry.cases = node.case_weight;
   entry.freq.assign(static_cast<size_t>(problem.ClassCount) + 1, 0.0f);
-  for (int c = 1; c <= problem.ClassCount && c < static_cast<int>(node.freq.size()); ++c) entry.freq[c] = node.freq[c];
+  for (int c = 1; c <= problem.ClassCount && c < static_cast<int>(node.freq.size()); ++c)
+    entry.freq[c] = node.freq[c];
   // The counts as a leaf shows them; a test node shows what it would
   // predict as a leaf.
-  if (node.node_class >= 0 && node.node_class < static_cast<int>(node.freq.size())) entry.counts = LeafCounts(node);
+  if (node.node_class >= 0 && node.node_class < static_cast<int>(node.freq.size()))
+    entry.counts = LeafCounts(node);
   return entry;
 }
 

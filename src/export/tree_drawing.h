@@ -18,12 +18,12 @@ struct DrawnNode {
   int branch = 0;             // branch number at the parent; 0 at the root
   std::string branch_label;   // "<= 2.45", "= N/A", "in {a, b}"; "" at the root
   bool leaf = false;
-  std::string attribute;     // the tested attribute (test nodes)
-  int node_class = 0;        // the class predicted (for a test node, as a leaf)
+  std::string attribute;  // the tested attribute (test nodes)
+  int node_class = 0;     // the class predicted (for a test node, as a leaf)
   std::string class_name;
-  std::string counts;        // "(158.9/1.1)", as the tree text writes a leaf
-  float cases = 0;           // weight of the training cases that reached the node
-  std::vector<float> freq;   // [1 .. ClassCount] weight per class; [0] unused
+  std::string counts;       // "(158.9/1.1)", as the tree text writes a leaf
+  float cases = 0;          // weight of the training cases that reached the node
+  std::vector<float> freq;  // [1 .. ClassCount] weight per class; [0] unused
 };
 
 struct TreeDrawing {

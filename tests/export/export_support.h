@@ -21,7 +21,8 @@ struct SavedRun {
 
 // Copies data set `name` (with `costs` as its costs file when not empty),
 // builds with `options` and loads the classifier written.
-SavedRun BuildAndLoad(const std::string& name, const ConstructionOptions& options, const std::string& costs = "");
+SavedRun BuildAndLoad(const std::string& name, const ConstructionOptions& options,
+                      const std::string& costs = "");
 
 // Every trial of the loaded classifier.
 ExportedClassifier AllTrials(const SavedRun& run);

@@ -1,6 +1,8 @@
 // The JSON export of real classifiers: a walker that knows only the JSON
 // classifies the test cases exactly as the engine does, probabilities
 // included, and the rules in the JSON are the rules of the report.
+#include "export/json_export.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <optional>
 
 #include "export/export_support.h"
-#include "export/json_export.h"
 #include "export/json_writer.h"
 #include "model/value_text.h"
 #include "support/input_support.h"
@@ -68,7 +69,8 @@ class JsonWalker {
     }
     Result result;
     result.prob.assign(class_count_ + 1, 0.0f);
-    for (int k = 1; k <= class_count_; ++k) result.prob[k] = total != 0 ? static_cast<float>(votes[k] / total) : 0.0f;
+    for (int k = 1; k <= class_count_; ++k)
+      result.prob[k] = total != 0 ? static_cast<float>(votes[k] / total) : 0.0f;
     result.best = Best(result.prob);
     return result;
   }
@@ -253,7 +255,9 @@ struct WalkRow {
   const char* costs;
 };
 
-void PrintTo(const WalkRow& row, std::ostream* os) { *os << row.data_set << (row.rules ? " rules" : " tree"); }
+void PrintTo(const WalkRow& row, std::ostream* os) {
+  *os << row.data_set << (row.rules ? " rules" : " tree");
+}
 
 class JsonWalkerClassifies : public ::testing::TestWithParam<WalkRow> {};
 
@@ -275,7 +279,8 @@ TEST_P(JsonWalkerClassifies, TheTestCasesAsTheEngineDoes) {
   JsonWalker walker(doc);
 
   job.options.SampleFraction = 0;
-  ASSERT_TRUE(testing::ReadCasesText(job, testing::ReadFile(run.folder + "/" + run.stem + ".test"), false, true));
+  ASSERT_TRUE(
+      testing::ReadCasesText(job, testing::ReadFile(run.folder + "/" + run.stem + ".test"), false, true));
   ASSERT_GT(job.problem.CaseCount, 0);
   AllocateClassifyTables(job);
   int ties = 0;
@@ -284,7 +289,8 @@ TEST_P(JsonWalkerClassifies, TheTestCasesAsTheEngineDoes) {
     const Case c = job.problem.cases[i];
     const int predicted = ClassifyCase(job, c);
     JsonWalker::Result walked = walker.Classify(ToWalkerCase(job.problem, c));
-    for (int k = 1; k <= job.problem.ClassCount; ++k) ASSERT_EQ(walked.prob[k], job.classify.class_prob[k]) << k;
+    for (int k = 1; k <= job.problem.ClassCount; ++k)
+      ASSERT_EQ(walked.prob[k], job.classify.class_prob[k]) << k;
     ASSERT_NE(std::find(walked.best.begin(), walked.best.end(), predicted), walked.best.end());
     if (walked.best.size() > 1) ++ties;
   }
@@ -332,7 +338,8 @@ std::string RulesText(const json& trial, bool numbered) {
     char figures[64];
     std::snprintf(figures, sizeof figures, ", lift %.1f)\n", static_cast<double>(F(rule["lift"])));
     text += figures;
-    for (const json& condition : rule["conditions"]) text += "\t" + condition["text"].get<std::string>() + "\n";
+    for (const json& condition : rule["conditions"])
+      text += "\t" + condition["text"].get<std::string>() + "\n";
     std::snprintf(figures, sizeof figures, "  [%.3f]\n", rule["confidence"].get<double>());
     text += "\t->  class " + rule["class"].get<std::string>() + figures;
   }
@@ -360,7 +367,8 @@ TEST(JsonRules, AreTheRulesOfTheReport) {
     bool subsets;
     int boost;
   };
-  for (const Row& row : {Row{"zoo", false, 0}, Row{"soybean", true, 0}, Row{"housevotes", true, 3}, Row{"glass", false, 2}}) {
+  for (const Row& row :
+       {Row{"zoo", false, 0}, Row{"soybean", true, 0}, Row{"housevotes", true, 3}, Row{"glass", false, 2}}) {
     SCOPED_TRACE(row.data_set);
     ConstructionOptions options;
     options.RuleSets = true;
@@ -407,14 +415,15 @@ TEST(JsonStrings, AreValidUtf8WithEscapes) {
   const Row rows[] = {
       {"plain", "\"plain\""},
       {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
-      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},      // UTF-8 passes
-      {"caf\xe9", "\"caf\xc3\xa9\""},          // a Latin-1 byte becomes its character
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},  // UTF-8 passes
+      {"caf\xe9", "\"caf\xc3\xa9\""},      // a Latin-1 byte becomes its character
       {"\x01tab\t", "\"\\u0001tab\\t\""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.literal);
     EXPECT_EQ(JsonString(row.bytes), row.literal);
-    EXPECT_EQ(json::parse(row.literal).get<std::string>(), json::parse(JsonString(row.bytes)).get<std::string>());
+    EXPECT_EQ(json::parse(row.literal).get<std::string>(),
+              json::parse(JsonString(row.bytes)).get<std::string>());
   }
 }
 

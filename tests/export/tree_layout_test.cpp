@@ -128,7 +128,8 @@ void ExpectTidy(const TreeDrawing& drawing, const LayoutInput& input, const Tree
       EXPECT_LT(drawing.nodes[node.children[k - 1]].branch, drawing.nodes[node.children[k]].branch);
       EXPECT_LT(layout.places[node.children[k - 1]].centre, layout.places[node.children[k]].centre);
     }
-    const double middle = (layout.places[node.children.front()].centre + layout.places[node.children.back()].centre) / 2;
+    const double middle =
+        (layout.places[node.children.front()].centre + layout.places[node.children.back()].centre) / 2;
     EXPECT_NEAR(place.centre, middle, 1e-6) << "node " << i;
   }
   // Boxes of one depth keep the gap; rows do not reach into each other.
@@ -165,7 +166,8 @@ TEST_P(LayoutOfDataSet, IsTidy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RepositoryDataSets, LayoutOfDataSet, ::testing::ValuesIn(testing::RepositoryDataSets()));
+INSTANTIATE_TEST_SUITE_P(RepositoryDataSets, LayoutOfDataSet,
+                         ::testing::ValuesIn(testing::RepositoryDataSets()));
 
 // Each node's texts are those of the report's tree: the test line of every
 // branch, and the leaf text that ends the line.
@@ -193,7 +195,8 @@ TEST(TreeDrawing, ShowsTheLinesOfTheTreeText) {
         if (line.empty() || line.compare(0, 7, "SubTree") == 0 || colon == std::string::npos) return;
         tests.push_back(line.substr(0, colon));
         const size_t reference = line.find(" [S", colon);
-        if (colon + 1 < line.size() && reference == std::string::npos) leaves.push_back(line.substr(colon + 1));
+        if (colon + 1 < line.size() && reference == std::string::npos)
+          leaves.push_back(line.substr(colon + 1));
       }
       std::string current;
       std::vector<std::string> tests, leaves;
