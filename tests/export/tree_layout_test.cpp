@@ -142,7 +142,9 @@ void ExpectTidy(const TreeDrawing& drawing, const LayoutInput& input, const Tree
           << "nodes " << left << " and " << right << " at depth " << d;
     }
     for (int node : row) {
-      if (d + 1 < rows.size()) EXPECT_LT(layout.places[node].y + input.height[node], layout.level_top[d + 1]);
+      if (d + 1 < rows.size()) {
+        EXPECT_LT(layout.places[node].y + input.height[node], layout.level_top[d + 1]);
+      }
     }
   }
   // Compact: never wider than the leaves side by side.
