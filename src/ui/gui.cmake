@@ -55,3 +55,9 @@ endforeach()
 # Screenshots of the output viewer and a measure of a large report.
 add_executable(trevik-viewer-screenshots EXCLUDE_FROM_ALL ui/viewer_screenshots_main.cpp)
 target_link_libraries(trevik-viewer-screenshots PRIVATE trevik_gui Qt6::Test)
+
+# Screenshots of the tree picture window.
+add_executable(trevik-picture-screenshots EXCLUDE_FROM_ALL ui/picture_screenshots_main.cpp ${TREVIK_RESOURCES}/trevik.qrc)
+set_target_properties(trevik-picture-screenshots PROPERTIES AUTORCC ON)
+target_link_libraries(trevik-picture-screenshots PRIVATE trevik_gui)
+target_compile_definitions(trevik-picture-screenshots PRIVATE TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/datasets")

@@ -34,6 +34,7 @@ void TreePictureModel::LayOut() {
   input.collapsed = collapsed_;
   box_width_.resize(count);
   box_height_.resize(count);
+  label_width_.resize(count);
   for (int i = 0; i < count; ++i) {
     const DrawnNode& node = drawing_.nodes[i];
     input.children[i] = node.children;
@@ -43,8 +44,8 @@ void TreePictureModel::LayOut() {
     box_width_[i] = widest + 2 * metrics_.padding;
     box_height_[i] =
         static_cast<double>(lines.size()) * metrics_.line_height + metrics_.bar_height + 2 * metrics_.padding;
-    const double label = node.parent < 0 ? 0 : metrics_.text_width(node.branch_label);
-    input.width[i] = std::max(box_width_[i], label);
+    label_width_[i] = node.parent < 0 ? 0 : metrics_.text_width(node.branch_label);
+    input.width[i] = std::max(box_width_[i], label_width_[i]);
     input.height[i] = (node.parent < 0 ? 0 : metrics_.line_height) + box_height_[i];
   }
   LayoutSpacing spacing;
@@ -83,7 +84,7 @@ PictureRect TreePictureModel::Box(int node) const {
 
 PictureRect TreePictureModel::LabelLine(int node) const {
   const LayoutBoxPlace& place = layout_.places[node];
-  const double width = metrics_.text_width(drawing_.nodes[node].branch_label);
+  const double width = label_width_[node];
   return {metrics_.margin + place.centre - width / 2, metrics_.margin + place.y, width, metrics_.line_height};
 }
 

@@ -77,7 +77,7 @@ class TreePictureModel {
   TreeDrawing drawing_;
   PictureMetrics metrics_;
   std::vector<bool> collapsed_;
-  std::vector<double> box_width_, box_height_;
+  std::vector<double> box_width_, box_height_, label_width_;  // measured once per layout
   TreeLayout layout_;
 };
 

@@ -59,6 +59,8 @@ const QColor LabelColour(0, 0, 128);
 // The class distribution as a bar of coloured segments.
 void PaintBar(QPainter& painter, const DrawnNode& node, const QRectF& bar) {
   if (node.cases <= 0) return;
+  // On a white ground, so that a leaf's bar shows on its own colour.
+  painter.fillRect(bar.adjusted(-1, -1, 1, 1), Qt::white);
   double x = bar.left();
   for (int c = 1; c < static_cast<int>(node.freq.size()); ++c) {
     if (node.freq[c] <= 0) continue;
@@ -73,8 +75,8 @@ void PaintBar(QPainter& painter, const DrawnNode& node, const QRectF& bar) {
 
 }  // namespace
 
-void PaintTreePicture(QPainter& painter, const TreePictureModel& model, const PictureRect& area,
-                      double scale) {
+int PaintTreePicture(QPainter& painter, const TreePictureModel& model, const PictureRect& area,
+                     double scale) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, scale >= BlockScale);
   painter.setFont(PictureFont());
@@ -117,6 +119,7 @@ void PaintTreePicture(QPainter& painter, const TreePictureModel& model, const Pi
     }
   }
   painter.restore();
+  return static_cast<int>(nodes.size());
 }
 
 // --- The view ---------------------------------------------------------------
@@ -213,8 +216,7 @@ void TreePictureView::paintEvent(QPaintEvent*) {
   painter.translate(-origin);
   const QPointF corner = ToPicture(QPoint(viewport()->width(), viewport()->height()));
   const PictureRect area{origin.x(), origin.y(), corner.x() - origin.x(), corner.y() - origin.y()};
-  nodes_painted_ = static_cast<int>(model_->NodesIn(area).size());
-  PaintTreePicture(painter, *model_, area, scale_);
+  nodes_painted_ = PaintTreePicture(painter, *model_, area, scale_);
 }
 
 void TreePictureView::resizeEvent(QResizeEvent* event) {

@@ -24,9 +24,9 @@ namespace trevik {
 
 // Paints the part of a picture that meets `area` (picture coordinates).
 // Below a scale of about 0.4 texts are left out, below 0.15 edges are
-// drawn as plain lines and boxes as blocks of colour.
-void PaintTreePicture(QPainter& painter, const TreePictureModel& model, const PictureRect& area,
-                      double scale);
+// drawn as plain lines and boxes as blocks of colour. Returns the number of
+// nodes painted.
+int PaintTreePicture(QPainter& painter, const TreePictureModel& model, const PictureRect& area, double scale);
 
 class TreePictureView : public QAbstractScrollArea {
   Q_OBJECT
