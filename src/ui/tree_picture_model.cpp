@@ -147,7 +147,9 @@ TreePictureSource LoadTreePicture(const std::string& folder, const std::string& 
   }, rules{};
   const std::string base = (folder.empty() ? "" : folder + "/") + stem;
   if (::stat((base + ".rules").c_str(), &rules) == 0 && ::stat((base + ".tree").c_str(), &tree) == 0 &&
-      rules.st_mtime >= tree.st_mtime) {
+      // As classify chooses: the rules when they are not older than the tree.
+      !(rules.st_mtim.tv_sec < tree.st_mtim.tv_sec ||
+        (rules.st_mtim.tv_sec == tree.st_mtim.tv_sec && rules.st_mtim.tv_nsec < tree.st_mtim.tv_nsec))) {
     source.note = stem + ".rules, written last, holds a ruleset; this is the tree saved in " + stem + ".tree";
   }
   return source;

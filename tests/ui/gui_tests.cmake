@@ -21,3 +21,8 @@ if(TARGET trevik)
   add_test(NAME tree_picture_gui_test COMMAND tree_picture_gui_test)
   set_tests_properties(tree_picture_gui_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endif()
+
+# The tree picture's plain logic, tested without Qt.
+add_executable(tree_picture_model_test ui/tree_picture_model_test.cpp)
+target_link_libraries(tree_picture_model_test PRIVATE trevik_ui_logic trevik_test_support GTest::gtest_main)
+gtest_discover_tests(tree_picture_model_test DISCOVERY_TIMEOUT 60)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +178,15 @@ class TreePictureGuiTest : public QObject {
     QFile pdf_file(pdf);
     QVERIFY(pdf_file.open(QIODevice::ReadOnly));
     QVERIFY(pdf_file.read(5) == "%PDF-");
+    // Printing puts the whole tree on one page.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder_->filePath("printed.pdf"));
+    window->PrintOn(printer);
+    QFile printed(folder_->filePath("printed.pdf"));
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.read(5) == "%PDF-");
+    QVERIFY(printed.size() > 1000);
     // A file that cannot be written says so.
     QVERIFY(!window->SavePng(folder_->filePath("no/such/folder/iris.png")));
   }
