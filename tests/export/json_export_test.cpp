@@ -1,6 +1,7 @@
 // The JSON export of real classifiers: a walker that knows only the JSON
-// classifies the test cases exactly as the engine does, probabilities
-// included, and the rules in the JSON are the rules of the report.
+// classifies the test cases exactly as the engine and trevik-cli classify
+// do, probabilities included, and the rules in the JSON are the rules of
+// the report.
 #include "export/json_export.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "cli/cli_support.h"
 #include "export/export_support.h"
 #include "export/json_writer.h"
 #include "model/value_text.h"
@@ -261,7 +263,7 @@ void PrintTo(const WalkRow& row, std::ostream* os) {
 
 class JsonWalkerClassifies : public ::testing::TestWithParam<WalkRow> {};
 
-TEST_P(JsonWalkerClassifies, TheTestCasesAsTheEngineDoes) {
+TEST_P(JsonWalkerClassifies, TheTestCasesAsClassifyDoes) {
   const WalkRow& row = GetParam();
   ConstructionOptions options;
   options.RuleSets = row.rules;
@@ -284,10 +286,14 @@ TEST_P(JsonWalkerClassifies, TheTestCasesAsTheEngineDoes) {
   ASSERT_GT(job.problem.CaseCount, 0);
   AllocateClassifyTables(job);
   int ties = 0;
+  std::vector<std::string> engine_lines;  // predicted class and confidence, as classify prints them
   for (int i = 0; i < job.problem.CaseCount; ++i) {
     SCOPED_TRACE("case " + std::to_string(i + 1));
     const Case c = job.problem.cases[i];
     const int predicted = ClassifyCase(job, c);
+    char confidence[32];
+    std::snprintf(confidence, sizeof confidence, "%.3f", static_cast<double>(job.classify.class_confidence));
+    engine_lines.push_back(job.problem.ClassName(predicted) + "\t" + confidence);
     JsonWalker::Result walked = walker.Classify(ToWalkerCase(job.problem, c));
     for (int k = 1; k <= job.problem.ClassCount; ++k)
       ASSERT_EQ(walked.prob[k], job.classify.class_prob[k]) << k;
@@ -297,6 +303,23 @@ TEST_P(JsonWalkerClassifies, TheTestCasesAsTheEngineDoes) {
   // Ties are left to a random draw in a boosted vote: they must stay rare
   // for the comparison of classes to mean something.
   EXPECT_LT(ties, job.problem.CaseCount / 10 + 1);
+
+  // trevik-cli classify gives the engine's classes and confidences, so the
+  // walker's too (the same draws settle the same ties).
+  const testing::CliRun run_cli =
+      testing::RunCli({"classify", run.folder + "/" + run.stem, run.folder + "/" + run.stem + ".test"});
+  ASSERT_EQ(run_cli.status, 0) << run_cli.err;
+  std::vector<std::string> cli_lines;
+  size_t start = run_cli.out.find('\n') + 1;  // after the header
+  while (start < run_cli.out.size()) {
+    const size_t end = run_cli.out.find('\n', start);
+    const std::string line = run_cli.out.substr(start, end - start);
+    // case, given, predicted, confidence: keep the last two.
+    const size_t given = line.find('\t'), predicted = line.find('\t', given + 1);
+    cli_lines.push_back(line.substr(predicted + 1));
+    start = end + 1;
+  }
+  EXPECT_EQ(cli_lines, engine_lines);
 }
 
 const char kIrisCosts[] = "setosa, versicolor: 5\nvirginica, versicolor: 2\nversicolor, virginica: 3\n";
