@@ -14,8 +14,10 @@
 
 #include "classifier_file/load_classifier.h"
 #include "cli/cli_options.h"
+#include "cli/standard_output.h"
 #include "export/dot_export.h"
 #include "export/json_export.h"
+#include "model/platform_files.h"
 #include "run/job_state.h"
 #include "run/large_stack.h"
 #include "ui/write_all.h"
@@ -39,8 +41,6 @@ bool IsExecutable(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string SystemError(int error) { return std::strerror(error); }
-
 // Writes `text` to `path`: a regular file (or a new one) is replaced at
 // once by a complete copy, so a failed write leaves the old file as it was;
 // anything else (a device, a pipe) is written in place.
@@ -50,19 +50,19 @@ bool WriteOutputFile(const std::string& path, const std::string& text, std::stri
   if (exists && !S_ISREG(status.st_mode)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-      error = SystemError(errno);
+      error = SystemErrorText(errno);
       return false;
     }
     bool ok = WriteAll(fd, text);
     const int write_error = errno;
     ok = ::close(fd) == 0 && ok;
-    if (!ok) error = SystemError(write_error);
+    if (!ok) error = SystemErrorText(write_error);
     return ok;
   }
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = CreateTemporaryBeside(path, temp);
   if (fd < 0) {
-    error = SystemError(errno);
+    error = CreateFailureText(errno);
     return false;
   }
   bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
@@ -71,7 +71,7 @@ bool WriteOutputFile(const std::string& path, const std::string& text, std::stri
     ok = false;
     failure = errno;
   }
-  // mkstemp makes the file 0600; an export is an ordinary file.
+  // The new file keeps the old one's permissions; a new one gets the usual.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (ok) ::chmod(temp.c_str(), exists ? (status.st_mode & 07777) : (0666 & ~mask));
@@ -81,18 +81,9 @@ bool WriteOutputFile(const std::string& path, const std::string& text, std::stri
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    error = SystemError(failure);
+    error = SystemErrorText(failure);
   }
   return ok;
-}
-
-bool WriteStandardOutput(const std::string& text, std::string& error) {
-  std::fflush(stdout);
-  if (!WriteAll(STDOUT_FILENO, text)) {
-    error = SystemError(errno);
-    return false;
-  }
-  return true;
 }
 
 // Runs `dot -Tsvg` on `dot_text` (an argument vector, no shell); the SVG,
@@ -104,7 +95,7 @@ std::optional<std::string> RunDot(const std::string& program, const std::string&
       std::string(folder != nullptr && *folder == '/' ? folder : "/tmp") + "/trevik-export-XXXXXX";
   const int input_fd = ::mkstemp(input.data());
   if (input_fd < 0) {
-    error = "cannot make a temporary file: " + SystemError(errno);
+    error = "cannot make a temporary file: " + SystemErrorText(errno);
     return std::nullopt;
   }
   bool written = WriteAll(input_fd, dot_text);
@@ -112,14 +103,14 @@ std::optional<std::string> RunDot(const std::string& program, const std::string&
   written = ::close(input_fd) == 0 && written;
   if (!written) {
     ::unlink(input.c_str());
-    error = "cannot write a temporary file: " + SystemError(write_error);
+    error = "cannot write a temporary file: " + SystemErrorText(write_error);
     return std::nullopt;
   }
 
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
     ::unlink(input.c_str());
-    error = "cannot start dot: " + SystemError(errno);
+    error = "cannot start dot: " + SystemErrorText(errno);
     return std::nullopt;
   }
   posix_spawn_file_actions_t actions;
@@ -136,7 +127,7 @@ std::optional<std::string> RunDot(const std::string& program, const std::string&
   if (spawned != 0) {
     ::close(pipe_fds[0]);
     ::unlink(input.c_str());
-    error = "cannot start " + program + ": " + SystemError(spawned);
+    error = "cannot start " + program + ": " + SystemErrorText(spawned);
     return std::nullopt;
   }
   std::string svg;
@@ -224,6 +215,10 @@ int Export(const ExportLine& line) {
     return Fail(message);
   }
 
+  if (loaded.names_newer) {
+    std::fprintf(stderr, "trevik-cli: warning: %s\n", NamesNewerText(stem, loaded.classifier_file).c_str());
+  }
+
   ExportedClassifier classifier;
   classifier.problem = &job.problem;
   classifier.costs = &job.costs;
@@ -248,7 +243,9 @@ int Export(const ExportLine& line) {
     text = std::move(*svg);
   }
   if (line.out_path.empty()) {
-    if (!WriteStandardOutput(text, error)) return Fail("cannot write to standard output: " + error);
+    // A failed write says so itself.
+    const bool written = WriteOutput(text);
+    if (!(FinishOutput() && written)) return 1;
   } else if (!WriteOutputFile(line.out_path, text, error)) {
     return Fail("cannot write " + line.out_path + ": " + error);
   }

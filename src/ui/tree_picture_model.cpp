@@ -143,8 +143,9 @@ TreePictureSource LoadTreePicture(const std::string& folder, const std::string& 
     if (loaded.failure == LoadFailure::NoClassifier) source.file_error = FileError::ClassifierMissing;
     return source;
   }
-  struct stat tree {
-  }, rules{};
+  if (loaded.names_newer) source.warning = NamesNewerText(stem, loaded.classifier_file);
+  struct stat tree = {};
+  struct stat rules = {};
   const std::string base = (folder.empty() ? "" : folder + "/") + stem;
   if (::stat((base + ".rules").c_str(), &rules) == 0 && ::stat((base + ".tree").c_str(), &tree) == 0 &&
       // As classify chooses: the rules when they are not older than the tree.

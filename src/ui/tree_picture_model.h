@@ -85,6 +85,7 @@ class TreePictureModel {
 struct TreePictureSource {
   std::vector<TreeDrawing> trials;
   std::string note;                     // for the status bar: a ruleset was written after the tree
+  std::string warning;                  // to show first: the names file changed after the tree was saved
   std::string failure;                  // why no tree could be loaded; "" when loaded
   std::optional<FileError> file_error;  // a failure with a file-error box of its own
 };

@@ -27,7 +27,7 @@ int CountOf(const std::string& text, const std::string& what) {
 
 // A copy of a data set with a classifier built by trevik-cli.
 std::string Built(const std::string& name, const std::vector<std::string>& flags) {
-  const std::string folder = testing::CopySharedDataSet(name);
+  const std::string folder = testing::CopyDataSet(name);
   std::vector<std::string> args = {"build", "--quiet"};
   args.insert(args.end(), flags.begin(), flags.end());
   args.push_back(folder + "/" + name);
@@ -119,7 +119,7 @@ TEST(ExportCli, JsonHoldsEveryTrialUnlessOneIsChosen) {
 }
 
 TEST(ExportCli, ReadsTheNewerClassifierUnlessTold) {
-  const std::string folder = testing::CopySharedDataSet("zoo");
+  const std::string folder = testing::CopyDataSet("zoo");
   const std::string stem = folder + "/zoo";
   ASSERT_EQ(RunCli({"build", "--quiet", stem}).status, 0);
   ASSERT_EQ(RunCli({"build", "--quiet", "--rules", stem}).status, 0);
@@ -141,6 +141,16 @@ TEST(ExportCli, ReadsTheNewerClassifierUnlessTold) {
   const CliRun dot = RunCli({"export", stem, "--format", "dot"});
   EXPECT_EQ(dot.status, 0);
   EXPECT_NE(dot.out.find("digraph"), std::string::npos);
+}
+
+TEST(ExportCli, WarnsWhenTheNamesChangedAfterTheClassifier) {
+  const std::string stem = Built("iris", {});
+  std::filesystem::last_write_time(
+      stem + ".names", std::filesystem::last_write_time(stem + ".tree") + std::chrono::seconds(5));
+  const CliRun run = RunCli({"export", stem, "--format", "json"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("warning: iris.names is newer than iris.tree"), std::string::npos) << run.err;
+  EXPECT_EQ(json::parse(run.out)["classifier"], "tree");
 }
 
 TEST(ExportCli, OutWritesTheFileWhole) {

@@ -14,11 +14,7 @@ namespace trevik::testing {
 SavedRun BuildAndLoad(const std::string& name, const ConstructionOptions& options, const std::string& costs) {
   SavedRun run;
   run.stem = name;
-  run.folder = MakeTempFolder("export-" + name);
-  for (const char* extension : {".names", ".data", ".test"}) {
-    const std::filesystem::path source = DatasetFolder(name) + "/" + name + extension;
-    if (std::filesystem::exists(source)) WriteFile(run.folder, name + extension, ReadFile(source.string()));
-  }
+  run.folder = CopyDataSet(name);
   if (!costs.empty()) WriteFile(run.folder, name + ".costs", costs);
   {
     JobState job;
