@@ -38,6 +38,7 @@
 #include "ui/recent_data_sets.h"
 #include "ui/res_window.h"
 #include "ui/settings_file.h"
+#include "ui/tree_picture_window.h"
 #include "ui/window_placement.h"
 #include "ui/xref_windows.h"
 
@@ -185,6 +186,7 @@ MainWindow::~MainWindow() {
   }
   runs_.clear();
   if (output_viewer_) delete output_viewer_;
+  if (tree_picture_window) delete tree_picture_window;
   if (help_window_) delete help_window_;
 }
 
@@ -207,6 +209,7 @@ void MainWindow::BuildMenu() {
   file->addAction(AddCommand(CommandUseClassifier, "&Use Classifier"));
   file->addSeparator();
   file->addAction(AddCommand(CommandCrossReference, "&X-Reference"));
+  file->addAction(AddCommand(CommandTreePicture, "&Tree Picture"));
   file->addSeparator();
   file->addAction(AddCommand(CommandExit, "&Exit"));
   QMenu* edit = menuBar()->addMenu("&Edit");
@@ -223,6 +226,7 @@ void MainWindow::BuildMenu() {
       {CommandReviewOutput, &MainWindow::ReviewOutput},
       {CommandUseClassifier, &MainWindow::UseClassifier},
       {CommandCrossReference, &MainWindow::CrossReference},
+      {CommandTreePicture, &MainWindow::TreePicture},
       {CommandEditNames, &MainWindow::EditNamesFile},
       {CommandEditCosts, &MainWindow::EditCostsFile},
       {CommandHelp, &MainWindow::ShowHelp},
@@ -345,11 +349,17 @@ void MainWindow::BuildToolBar() {
     const char* tooltip;
   };
   const Entry entries[] = {
-      {0, 0, nullptr},          {CommandLocateData, 3, "Locate Data"},
-      {0, 0, nullptr},          {CommandConstruct, 5, "Construct Classifier"},
-      {CommandStop, 2, "Stop"}, {CommandReviewOutput, 4, "Review Output"},
-      {0, 0, nullptr},          {CommandUseClassifier, 6, "Use Classifier"},
-      {0, 0, nullptr},          {CommandCrossReference, 1, "Cross-Reference"},
+      {0, 0, nullptr},
+      {CommandLocateData, 3, "Locate Data"},
+      {0, 0, nullptr},
+      {CommandConstruct, 5, "Construct Classifier"},
+      {CommandStop, 2, "Stop"},
+      {CommandReviewOutput, 4, "Review Output"},
+      {0, 0, nullptr},
+      {CommandUseClassifier, 6, "Use Classifier"},
+      {0, 0, nullptr},
+      {CommandCrossReference, 1, "Cross-Reference"},
+      {CommandTreePicture, 7, "Tree Picture"},
   };
   for (const Entry& entry : entries) {
     if (entry.command == 0) {
@@ -386,6 +396,7 @@ void MainWindow::SetCommandStates(const std::string& pattern) {
   for (int command : PatternCommands) actions_.at(command)->setEnabled(states.Enabled(command));
   actions_.at(CommandEditNames)->setEnabled(states.edit_enabled);
   actions_.at(CommandEditCosts)->setEnabled(states.edit_enabled);
+  actions_.at(CommandTreePicture)->setEnabled(states.picture_enabled);
   states_presence_ = present_;
   recent_menu_->menuAction()->setEnabled(states.Enabled(CommandLocateData) && !recent_.isEmpty());
 }
@@ -724,7 +735,7 @@ void MainWindow::ReviewOutput() {
     CloseOutputViewer();
     ShowStage(StagePreparingResults);
     ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this,
-                         &boxes_};
+                         &boxes_, actions_.at(CommandTreePicture)};
     const QSize size(secondary_size_.width, secondary_size_.height);
     ResWindow* viewer = ResWindow::Open(StemPath(".out"), stem_, size, hooks);
     if (viewer == nullptr) {
@@ -737,6 +748,25 @@ void MainWindow::ReviewOutput() {
     ShowStage(StageIdle);
   }
   centralWidget()->update();
+}
+
+void MainWindow::TreePicture() {
+  if (tree_picture_window) tree_picture_window->close();
+  TreePictureSource source = LoadTreePicture(folder_, stem_);
+  if (!source.failure.empty()) {
+    if (source.file_error) {
+      ShowFileError(*source.file_error, stem_);
+    } else {
+      boxes_.Show(this, MessageIcon::Error, "Cannot Load Classifier", Decoded(source.failure));
+    }
+    return;
+  }
+  if (!source.warning.empty()) boxes_.Show(this, MessageIcon::Warning, "Warning", Decoded(source.warning));
+  const QSize size(secondary_size_.width, secondary_size_.height);
+  auto* window = new TreePictureWindow(std::move(source.trials), stem_, Decoded(source.note), size);
+  tree_picture_window = window;
+  PlaceSecondaryWindow(*window, "TreePicture", size);
+  window->show();
 }
 
 void MainWindow::ShowLaterFeature(const QString& feature) {

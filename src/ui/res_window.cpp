@@ -397,9 +397,10 @@ void ResWindow::BuildMenu() {
   };
   QMenu* file = menuBar()->addMenu("&File");
   add(file, ResCommandPrint, "&Print", {QKeySequence::Print}, [this] { Print(); });
+  if (hooks_.tree_picture != nullptr) file->addAction(hooks_.tree_picture);
   file->addSeparator();
   // Window managers here have no system menu: the switch lives in File.
-  add(file, ResCommandSwitchToEditor, "Switch to &Text Editor", {}, [this] { SwitchToEditor(); });
+  add(file, ResCommandSwitchToEditor, "Switch to Text E&ditor", {}, [this] { SwitchToEditor(); });
   file->addSeparator();
   add(file, ResCommandExit, "&Exit", {QKeySequence(Qt::CTRL | Qt::Key_W)}, [this] { close(); });
   QMenu* edit = menuBar()->addMenu("&Edit");

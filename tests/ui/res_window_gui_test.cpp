@@ -110,7 +110,7 @@ TEST_F(ResWindowTest, OpensOnTheReportWithItsMenus) {
     menus << menu->text();
     for (QAction* item : menu->menu()->actions()) menus << (item->isSeparator() ? "-" : item->text());
   }
-  EXPECT_EQ(menus, QStringList({"&File", "&Print", "-", "Switch to &Text Editor", "-", "&Exit", "&Edit",
+  EXPECT_EQ(menus, QStringList({"&File", "&Print", "-", "Switch to Text E&ditor", "-", "&Exit", "&Edit",
                                 "&Copy", "&Select All", "-", "&Find...", "Find &Next", "Find Pre&vious"}));
   EXPECT_EQ(ResWindow::Open("/nonexistent/stem.out", "stem", QSize(300, 200), {}), nullptr);
 }
