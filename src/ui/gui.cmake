@@ -47,7 +47,9 @@ target_compile_definitions(trevik-screenshots PRIVATE
 
 include(GNUInstallDirs)
 install(TARGETS trevik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${TREVIK_RESOURCES}/help/trevik-help.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The user's guide, as the help window shows it, with its pictures.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.png")
 install(FILES ${TREVIK_RESOURCES}/trevik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The data set's file types (the desktop entry opens them); update-mime-database
 # picks them up when the package is installed.

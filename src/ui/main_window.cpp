@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -31,6 +32,7 @@
 #include "run/job.h"
 #include "run/large_stack.h"
 #include "ui/desktop_memory.h"
+#include "ui/help_page.h"
 #include "ui/help_window.h"
 #include "ui/options_dialog.h"
 #include "ui/pred_window.h"
@@ -134,6 +136,28 @@ Rect RectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 // The name under which a secondary window's place is remembered.
 constexpr const char* PlaceProperty = "trevikPlace";
 
+// F1 anywhere in the program opens the guide at the section of the window
+// (or of the nearest owner) that names one.
+class HelpKeyFilter final : public QObject {
+ public:
+  HelpKeyFilter(QObject* parent, std::function<void(const QString&)> show)
+      : QObject(parent), show_(std::move(show)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const QString section = HelpSectionOf(static_cast<QWidget*>(watched));
+    if (section.isEmpty()) return false;
+    show_(section);
+    return true;
+  }
+
+ private:
+  std::function<void(const QString&)> show_;
+};
+
 bool StartDetached(const QString& program, const QStringList& arguments) {
   // A program and its arguments, no shell: file names are passed unchanged.
   return QProcess::startDetached(program, arguments);
@@ -164,6 +188,9 @@ MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent) : QMainWindow(paren
   // Escape stops a run, after asking: it is pressed by accident too often.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &MainWindow::StopWithQuestion);
+  SetHelpSection(this, HelpMainWindow);
+  qApp->installEventFilter(
+      new HelpKeyFilter(this, [this](const QString& section) { ShowHelpSection(section); }));
   SetCommandStates(PatternNoData);
 }
 
@@ -804,14 +831,23 @@ void MainWindow::EditCostsFile() {
 }
 
 void MainWindow::ShowHelp() {
-  if (!help_window_) {
+  // The prediction window lives inside this one: its help is its own.
+  ShowHelpSection(prediction_window && prediction_window->isVisible() ? HelpPrediction : HelpMainWindow);
+}
+
+void MainWindow::ShowHelpSection(const QString& section) {
+  auto* help = qobject_cast<trevik::HelpWindow*>(help_window_.data());
+  if (help == nullptr) {
     const QSize size(secondary_size_.width, secondary_size_.height);
-    help_window_ = new trevik::HelpWindow(size);
-    PlaceSecondaryWindow(*help_window_, "Help", size);
+    help = new trevik::HelpWindow(size);
+    help_window_ = help;
+    PlaceSecondaryWindow(*help, "Help", size);
   }
-  help_window_->show();
-  help_window_->raise();
-  help_window_->activateWindow();
+  help->StayUsableOver(QApplication::activeModalWidget());
+  help->show();
+  help->raise();
+  help->activateWindow();
+  help->ShowSection(section);
 }
 
 void MainWindow::ShowAbout() {

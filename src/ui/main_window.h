@@ -58,6 +58,8 @@ class MainWindow : public QMainWindow {
   void SetCommandStates(const std::string& pattern);
   void RefreshFilePresence();
   void ShowFileError(FileError kind, const std::string& text);
+  // Opens the help window at the guide's section with that anchor.
+  void ShowHelpSection(const QString& section);
   Size SecondaryWindowSize() const { return secondary_size_; }
   // Starts a text editor on `file` (relative to the data set's folder, or
   // absolute) without waiting; a warning and false when none starts.

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ui/dialog_title.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 #include "ui/options_dialog_layout.h"
 
 namespace trevik {
@@ -58,6 +60,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, ConstructionOptions& options, Messa
       options_(options),
       at_open_(options),
       boxes_(boxes) {
+  SetHelpSection(this, HelpOptionsDialog);
   setWindowTitle("Classifier Construction Options");
   QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 9);
   font.setStyleHint(QFont::SansSerif);

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "run/job_state.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/value_dialogs.h"
 
@@ -122,6 +124,7 @@ class PredictionMessages final : public MessageSink {
 // --- PredWindow ------------------------------------------------------------------
 
 PredWindow::PredWindow(QWidget* parent, const JobState& job) : QFrame(parent) {
+  SetHelpSection(this, HelpPrediction);
   setObjectName("PredWindow");
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(2);

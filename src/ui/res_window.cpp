@@ -26,6 +26,8 @@
 #include <functional>
 #include <optional>
 
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 #include "ui/message_boxes.h"
 #include "ui/print_report.h"
 #include "ui/rtf_export.h"
@@ -295,6 +297,7 @@ ResWindow::ResWindow(std::vector<DisplayLine> lines, const std::string& path, co
       path_(path),
       file_stem_(file_stem),
       hooks_(std::move(hooks)) {
+  SetHelpSection(this, HelpOutputViewer);
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("ResWindow");
   setWindowTitle(" Results for " + QFile::decodeName(QByteArray::fromStdString(file_stem_)));

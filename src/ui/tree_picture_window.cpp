@@ -30,6 +30,8 @@
 
 #include "export/class_palette.h"
 #include "export/utf8_text.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 
 namespace trevik {
 namespace {
@@ -306,6 +308,7 @@ bool TreePictureView::viewportEvent(QEvent* event) {
 TreePictureWindow::TreePictureWindow(std::vector<TreeDrawing> trials, const std::string& title_stem,
                                      const QString& note, QSize size, QWidget* parent)
     : QMainWindow(parent), trials_(std::move(trials)), stem_(title_stem) {
+  SetHelpSection(this, HelpTreePicture);
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("TreePictureWindow");
   setWindowTitle(" Tree picture for " + Text(title_stem));

@@ -10,6 +10,8 @@
 
 #include "run/job_state.h"
 #include "ui/dialog_title.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 
 namespace trevik {
 namespace {
@@ -87,6 +89,7 @@ QString FileText(const std::string& bytes) {
 ValueDialogBase::ValueDialogBase(QWidget* owner, const QString& caption)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       owner_(owner) {
+  SetHelpSection(this, HelpPrediction);
   setWindowTitle(caption);
   setModal(true);
   QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 9);

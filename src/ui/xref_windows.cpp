@@ -21,6 +21,8 @@
 #include <new>
 
 #include "ui/dialog_title.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 
 namespace trevik {
@@ -194,6 +196,7 @@ XRefFileDialog::XRefFileDialog(QWidget* owner, const XRefAvailable& available, i
     // With a close box (it cancels): no minimise or maximise on a fixed size.
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       file_choice_(file_choice == XRefNoFile ? XRefDataFile : file_choice) {
+  SetHelpSection(this, HelpCrossReference);
   setWindowTitle("File to cross-reference");
   QFont font(SystemFont().family(), 9);
   font.setStyleHint(QFont::SansSerif);
@@ -560,6 +563,7 @@ void XRefAttValWindow::scrollContentsBy(int, int) { viewport()->update(); }
 
 XRefCtrWindow::XRefCtrWindow(MainWindow& main, std::unique_ptr<XRefModel> model)
     : QWidget(&main, Qt::Window), main_(main), model_(std::move(model)) {
+  SetHelpSection(this, HelpCrossReference);
   setAttribute(Qt::WA_DeleteOnClose);
   ApplyClassSettings(*this);
   setFocusPolicy(Qt::StrongFocus);

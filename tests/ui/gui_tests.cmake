@@ -14,6 +14,15 @@ if(TARGET trevik)
   set_tests_properties(main_window_gui_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endif()
 
+# The help window: the user's guide.
+if(TARGET trevik)
+  add_executable(help_window_gui_test ui/help_window_gui_test.cpp ${CMAKE_SOURCE_DIR}/resources/trevik.qrc)
+  set_target_properties(help_window_gui_test PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_link_libraries(help_window_gui_test PRIVATE trevik_gui Qt6::Test)
+  add_test(NAME help_window_gui_test COMMAND help_window_gui_test)
+  set_tests_properties(help_window_gui_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endif()
+
 # The tree picture window.
 if(TARGET trevik)
   add_executable(tree_picture_gui_test ui/tree_picture_gui_test.cpp ${CMAKE_SOURCE_DIR}/resources/trevik.qrc)

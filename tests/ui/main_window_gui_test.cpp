@@ -39,6 +39,7 @@
 #include "support/test_support.h"
 #include "ui/desktop_memory.h"
 #include "ui/dialog_title.h"
+#include "ui/help_page.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
@@ -915,8 +916,8 @@ class MainWindowGuiTest : public QObject {
 
   void helpWindowShowsTheBuiltInPage() {
     MainWindow& w = Window();
-    // A help page in the data folder must not be the one shown.
-    testing::WriteFile(FolderPath(), "trevik-help.html", "<html><body>planted</body></html>");
+    // A guide in the data folder must not be the one shown.
+    testing::WriteFile(FolderPath(), "guide.md", "# planted\n");
     QDir::setCurrent(folder_->path());
     w.Action(CommandHelp)->trigger();
     auto* help = qobject_cast<HelpWindow*>(w.HelpWindow());
@@ -925,11 +926,96 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(help->Browser()->source().scheme(), QString("qrc"));
     const QString text = help->Browser()->toPlainText();
     QVERIFY(!text.contains("planted"));
-    for (const char* topic : {"Data set files", "Construction options", "Windows", "command-line tool"}) {
+    for (const char* topic :
+         {"Reading the report", "Choosing options", "The files", "The command-line tool"}) {
       QVERIFY2(text.contains(topic), topic);
     }
-    QFile page(HelpPageResource);
-    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(help->SectionAtTop(), QString(HelpMainWindow));
+  }
+
+  // F1 in each window, or in a dialog it shows, opens the guide at the
+  // section about it; over a modal dialog the help window takes input too.
+  void f1OpensTheSectionOfEachWindow() {
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
+    auto help = [&w] { return qobject_cast<HelpWindow*>(w.HelpWindow()); };
+    auto press_f1 = [](QWidget* widget) {
+      QWidget* target = widget->focusWidget() != nullptr ? widget->focusWidget() : widget;
+      QTest::keyClick(target, Qt::Key_F1);
+    };
+    press_f1(&w);
+    QVERIFY(help() != nullptr && help()->isVisible());
+    QCOMPARE(help()->SectionAtTop(), QString(HelpMainWindow));
+
+    // The options dialog, run modally as Construct Classifier runs it.
+    QString in_dialog;
+    bool owned_by_dialog = false;
+    bool help_takes_keys = false;
+    w.SetOptionsDialogRunner([&](OptionsDialog& dialog) {
+      QTimer::singleShot(0, [&] {
+        press_f1(&dialog);
+        in_dialog = help()->SectionAtTop();
+        owned_by_dialog = help()->Owner() == &dialog && help()->parentWidget() == &dialog;
+        // Typed through the window system, which drops input to a window
+        // that a modal dialog blocks.
+        help()->SearchBox()->clear();
+        help()->SearchBox()->setFocus();
+        for (char c : std::string("winnow")) QTest::keyClick(help()->windowHandle(), c);
+        help_takes_keys = help()->SearchBox()->text() == "winnow";
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      });
+      return dialog.exec() == QDialog::Accepted;
+    });
+    w.Action(CommandConstruct)->trigger();
+    QCOMPARE(in_dialog, QString(HelpOptionsDialog));
+    QVERIFY(owned_by_dialog);
+    QVERIFY(help_takes_keys);
+    // The dialog has gone: the help window stays, a window of its own again.
+    QVERIFY(help() != nullptr && help()->isVisible());
+    QVERIFY(help()->Owner() == nullptr && help()->parentWidget() == nullptr);
+
+    // A run: the output viewer and the tree picture.
+    w.SetOptionsDialogRunner(ClickOkAndAccept);
+    QSignalSpy finished(&w, &MainWindow::RunFinished);
+    w.Action(CommandConstruct)->trigger();
+    QCOMPARE(WaitForRun(finished), int(JobOutcome::Completed));
+    QVERIFY(w.OutputViewer() != nullptr);
+    press_f1(w.OutputViewer());
+    QCOMPARE(help()->SectionAtTop(), QString(HelpOutputViewer));
+    w.Action(CommandTreePicture)->trigger();
+    QVERIFY(w.tree_picture_window != nullptr);
+    press_f1(w.tree_picture_window);
+    QCOMPARE(help()->SectionAtTop(), QString(HelpTreePicture));
+
+    // Use Classifier: F1 in the first value dialog, then Cancel ends it.
+    QString in_prediction;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) return;
+      press_f1(dialog);
+      in_prediction = help()->SectionAtTop();
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    w.Action(CommandUseClassifier)->trigger();
+    QCOMPARE(in_prediction, QString(HelpPrediction));
+
+    // X-Reference: F1 in the file dialog, then OK opens the window.
+    QString in_file_dialog;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      press_f1(dialog);
+      in_file_dialog = help()->SectionAtTop();
+      dialog->accept();
+    });
+    w.Action(CommandCrossReference)->trigger();
+    QCOMPARE(in_file_dialog, QString(HelpCrossReference));
+    QVERIFY(w.cross_reference_window != nullptr);
+    press_f1(&w);  // back to the main window's own section first
+    QCOMPARE(help()->SectionAtTop(), QString(HelpMainWindow));
+    press_f1(w.cross_reference_window);
+    QCOMPARE(help()->SectionAtTop(), QString(HelpCrossReference));
+    QVERIFY(boxes_->shown.empty());
   }
 
   // The file list and the commands follow files that come and go while the
