@@ -144,11 +144,13 @@ HelpWindow::HelpWindow(QSize size) : QWidget(nullptr, Qt::Window) {
     const QUrl target = browser_->source().resolved(url);
     if (target.matches(browser_->source(), QUrl::RemoveFragment)) browser_->setSource(target);
   });
-  // Should the page be read again all the same, its anchors are set again.
   connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
-    if (Prepared()) return;
-    Prepare();
-    browser_->scrollToAnchor(url.fragment());
+    // Should the page be read again all the same, its anchors are set again.
+    if (!Prepared()) {
+      Prepare();
+      browser_->scrollToAnchor(url.fragment());
+    }
+    MarkInContents(url.fragment());
   });
   connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
   connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
@@ -185,6 +187,7 @@ void HelpWindow::Prepare() {
   // link followed, which would take the anchors away.
   const QSignalBlocker quiet(document);
   contents_->clear();
+  contents_items_.clear();
   QTreeWidgetItem* part = nullptr;
   for (const auto& [block, anchor] : Headings(document)) {
     // The heading's text becomes the target of links to it.
@@ -199,7 +202,9 @@ void HelpWindow::Prepare() {
     if (level == 2 || (level == 3 && part != nullptr)) {
       auto* item = level == 2 ? new QTreeWidgetItem(contents_) : new QTreeWidgetItem(part);
       item->setText(0, block.text());
+      item->setToolTip(0, block.text());
       item->setData(0, Qt::UserRole, anchor);
+      contents_items_[anchor] = item;
       if (level == 2) part = item;
     }
   }
@@ -273,6 +278,19 @@ void HelpWindow::LeaveOwner() {
   setParent(nullptr, Qt::Window);
   setGeometry(place);
   if (shown) show();
+}
+
+void HelpWindow::MarkInContents(const QString& anchor) {
+  // The section shown, or the part of a deeper one.
+  QTreeWidgetItem* item = nullptr;
+  for (const auto& [block, name] : Headings(*browser_->document())) {
+    if (contents_items_.count(name) > 0) item = contents_items_[name];
+    if (name == anchor) break;
+  }
+  if (item == nullptr || anchor.isEmpty()) return;
+  const QSignalBlocker quiet(contents_);
+  contents_->setCurrentItem(item);
+  contents_->scrollToItem(item);
 }
 
 bool HelpWindow::HasSection(const QString& anchor) const {

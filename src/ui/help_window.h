@@ -5,11 +5,13 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <map>
 
 class QLineEdit;
 class QTextBrowser;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace trevik {
 
@@ -53,6 +55,7 @@ class HelpWindow : public QWidget {
   void Prepare();
   bool Prepared() const;
   void LeaveOwner();
+  void MarkInContents(const QString& anchor);
   void FitImages();
   void SearchFromBox(bool backward);
 
@@ -63,6 +66,7 @@ class HelpWindow : public QWidget {
   QToolButton* forward_ = nullptr;
   int fitted_width_ = 0;
   QPointer<QWidget> owner_;
+  std::map<QString, QTreeWidgetItem*> contents_items_;  // by anchor
 };
 
 }  // namespace trevik

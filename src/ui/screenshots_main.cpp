@@ -108,6 +108,14 @@ int main(int argc, char** argv) {
     trevik::ResetOptions(o);
   }
 
+  // The help window on the guide's part about trees.
+  {
+    window.ShowHelpSection("decision-trees");
+    QWidget* help = window.HelpWindow();
+    ok = help != nullptr && trevik::SaveWindowShot(*help, out + "/help-window.png") && ok;
+    if (help != nullptr) help->close();
+  }
+
   // The box that refuses a date typed in prediction.
   {
     trevik::Problem problem;
