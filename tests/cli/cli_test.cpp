@@ -68,13 +68,20 @@ TEST(TrevikCli, UsageErrorsExitWithStatus2) {
 }
 
 TEST(TrevikCli, HelpPrintsTheUsage) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help"}, {"build", "--help"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"help"}, {"build", "--help"}, {"classify", "--help"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("Usage: trevik-cli build [options] STEM\n", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("  --boost N "), std::string::npos);
+    // It ends with where to read more: the installed guide and the manual page.
+    const size_t pointer = run.out.rfind("\n\nThe user's guide");
+    ASSERT_NE(pointer, std::string::npos);
+    const std::string last = run.out.substr(pointer + 2);
+    EXPECT_EQ(last.find("\n\n"), std::string::npos) << "not the last paragraph";
+    EXPECT_NE(last.find("/guide.md\n"), std::string::npos) << last;
+    EXPECT_NE(last.find("man trevik-cli"), std::string::npos) << last;
     EXPECT_EQ(run.err, "");
   }
 }
