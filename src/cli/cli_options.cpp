@@ -38,6 +38,7 @@ const char* UsageText() {
   return
       "Usage: trevik-cli build [options] STEM\n"
       "       trevik-cli classify STEM [CASEFILE]\n"
+      "       trevik-cli import SOURCE [options]   (see trevik-cli import --help)\n"
       "\n"
       "build   reads STEM.names and STEM.data (and STEM.test, STEM.costs when present),\n"
       "        builds a classifier, writes the report STEM.out and the classifier\n"

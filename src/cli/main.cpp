@@ -11,6 +11,7 @@
 #include "cli/cli_options.h"
 #include "cli/terminal_progress.h"
 #include "cli/classify_command.h"
+#include "cli/import_command.h"
 #include "run/allocator.h"
 #include "run/job.h"
 #include "run/large_stack.h"
@@ -91,6 +92,7 @@ int RunBuild(const trevik::CommandLine& line) {
 int main(int argc, char** argv) {
   trevik::GiveLargeBlocksBack();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "import") return trevik::RunImport({args.begin() + 1, args.end()});
   std::string error;
   std::optional<trevik::CommandLine> line = trevik::ParseCommandLine(args, error);
   if (!line) {

@@ -21,6 +21,8 @@ target_link_libraries(trevik_gui PUBLIC trevik_ui_logic trevik_engine Qt6::Widge
 target_sources(trevik_gui PRIVATE ui/pred_window.cpp ui/pred_window.h ui/value_dialogs.cpp ui/value_dialogs.h)
 # The cross-reference windows.
 target_sources(trevik_gui PRIVATE ui/xref_windows.cpp ui/xref_windows.h)
+# File > Import Data.
+target_sources(trevik_gui PRIVATE ui/import_dialog.cpp ui/import_dialog.h ui/main_window_import.cpp)
 # The output viewer and its printing.
 target_sources(trevik_gui PRIVATE ui/res_window.cpp ui/res_window.h ui/print_report.cpp ui/print_report.h)
 target_link_libraries(trevik_gui PUBLIC Qt6::PrintSupport)
@@ -38,7 +40,7 @@ add_executable(trevik-screenshots EXCLUDE_FROM_ALL ui/screenshots_main.cpp ${TRE
 set_target_properties(trevik-screenshots PROPERTIES AUTORCC ON)
 target_link_libraries(trevik-screenshots PRIVATE trevik_gui)
 target_compile_definitions(trevik-screenshots PRIVATE
-  TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/datasets")
+  TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/datasets" TREVIK_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 
 include(GNUInstallDirs)
 install(TARGETS trevik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

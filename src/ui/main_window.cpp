@@ -23,6 +23,7 @@
 #include "run/job.h"
 #include "run/large_stack.h"
 #include "ui/help_window.h"
+#include "ui/import_dialog.h"
 #include "ui/options_dialog.h"
 #include "ui/pred_window.h"
 #include "ui/qt_progress.h"
@@ -116,6 +117,7 @@ bool StartDetached(const QString& program, const QStringList& arguments) {
 MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent) : QMainWindow(parent), boxes_(boxes) {
   launcher_ = {InstalledEditors, StartDetached};
   run_options_dialog_ = [](OptionsDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+  run_import_dialog_ = [](ImportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
   setWindowTitle(MainWindowTitle);
   setContextMenuPolicy(Qt::PreventContextMenu);  // the toolbar stays
   setWindowIcon(QIcon(":/icons/trevik-32.png"));
@@ -160,6 +162,7 @@ QAction* MainWindow::AddCommand(int command, const QString& text) {
 void MainWindow::BuildMenu() {
   QMenu* file = menuBar()->addMenu("&File");
   file->addAction(AddCommand(CommandLocateData, "&Locate Data"));
+  file->addAction(AddCommand(CommandImportData, "&Import Data..."));
   file->addSeparator();
   file->addAction(AddCommand(CommandConstruct, "&Construct Classifier"));
   file->addAction(AddCommand(CommandStop, "&Stop"));
@@ -179,6 +182,7 @@ void MainWindow::BuildMenu() {
 
   const std::pair<int, void (MainWindow::*)()> handlers[] = {
       {CommandLocateData, &MainWindow::LocateData},
+      {CommandImportData, &MainWindow::ImportData},
       {CommandConstruct, &MainWindow::ConstructClassifier},
       {CommandStop, &MainWindow::StopJob},
       {CommandReviewOutput, &MainWindow::ReviewOutput},
@@ -246,6 +250,7 @@ void MainWindow::SetCommandStates(const std::string& pattern) {
   pattern_ = pattern;
   CommandStates states = ComputeCommandStates(pattern, present_, !stem_.empty());
   for (int command : PatternCommands) actions_.at(command)->setEnabled(states.Enabled(command));
+  actions_.at(CommandImportData)->setEnabled(states.Enabled(CommandLocateData));
   actions_.at(CommandEditNames)->setEnabled(states.edit_enabled);
   actions_.at(CommandEditCosts)->setEnabled(states.edit_enabled);
 }

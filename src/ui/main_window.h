@@ -25,6 +25,7 @@ class QToolBar;
 
 namespace trevik {
 
+class ImportDialog;
 class OptionsDialog;
 class StatusBar;
 struct RunningJob;
@@ -41,6 +42,8 @@ class MainWindow : public QMainWindow {
   };
   // Runs the options dialog; true when it was closed with OK.
   using OptionsDialogRunner = std::function<bool(OptionsDialog&)>;
+  // Runs the Import Data dialog; true when it was closed with OK.
+  using ImportDialogRunner = std::function<bool(ImportDialog&)>;
 
   explicit MainWindow(MessageBoxes& boxes, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -78,11 +81,17 @@ class MainWindow : public QMainWindow {
   QWidget* HelpWindow() const { return help_window_; }
   void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
   void SetOptionsDialogRunner(OptionsDialogRunner runner) { run_options_dialog_ = std::move(runner); }
+  void SetImportDialogRunner(ImportDialogRunner runner) { run_import_dialog_ = std::move(runner); }
 
   // --- Commands.
   void LocateData();
   // Locate Data after its file dialog: `path` names the chosen .data file.
   bool LocateDataSet(const QString& path);
+  // File > Import Data: a table file becomes a data set, which is then located.
+  void ImportData();
+  // Import Data after its file dialog: reads `path`, runs the dialog, writes
+  // the data set and locates it; false when nothing was written.
+  bool ImportDataFile(const QString& path);
   void ConstructClassifier();
   void StopJob();
   void ReviewOutput();
@@ -158,6 +167,7 @@ class MainWindow : public QMainWindow {
 
   Launcher launcher_;
   OptionsDialogRunner run_options_dialog_;
+  ImportDialogRunner run_import_dialog_;
 };
 
 }  // namespace trevik

@@ -1,17 +1,20 @@
 // Takes the screenshots of the README: the main window with a data set
-// located, the options dialog, and the main window during a run. Not part of
+// located, the options dialog, the Import Data dialog, and the main window
+// during a run. Not part of
 // the normal build; run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/src/trevik-screenshots docs/screenshots
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 
+#include "ui/import_dialog.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 
@@ -83,6 +86,20 @@ int main(int argc, char** argv) {
     ok = Save(dialog, out + "/options-dialog.png") && ok;
     dialog.reject();
     trevik::ResetOptions(o);
+  }
+
+  // The example table, with a quarter held out.
+  {
+    std::string csv = folder.path().toStdString() + "/customers.csv";
+    std::filesystem::copy_file(std::string(TREVIK_EXAMPLES_DIR) + "/customers/customers.csv", csv);
+    window.SetImportDialogRunner([&](trevik::ImportDialog& dialog) {
+      dialog.HoldOutBox()->setValue(25);
+      dialog.show();
+      Settle(300);
+      ok = Save(dialog, out + "/import-dialog.png") && ok;
+      return true;
+    });
+    ok = window.ImportDataFile(QString::fromStdString(csv)) && ok;
   }
 
   // A boosted run on the large data set, caught while it builds a tree.
