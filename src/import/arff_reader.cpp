@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "import/import_error.h"
+#include "import/value_forms.h"
 
 namespace trevik {
 namespace {
@@ -134,7 +135,11 @@ bool ArffDateFormat::Convert(std::string_view value, std::string& out) const {
                        kind_ == ColumnType::Timestamp ? " " : "", fields['H'], fields['m'], fields['s']);
   }
   out.assign(text, static_cast<size_t>(n));
-  return true;
+  // The date and time must exist: 2020-02-30 fits "yyyy-MM-dd" but is no date.
+  char form[8];
+  if (kind_ == ColumnType::Date) return IsDate(out);
+  if (kind_ == ColumnType::Time) return TimeForm(out, form);
+  return IsDate(out.substr(0, 10)) && TimeForm(out.substr(11), form);
 }
 
 ArffReader::ArffReader(const std::string& path) : path_(path) {
