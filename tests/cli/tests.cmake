@@ -1,5 +1,5 @@
 # These tests run the trevik-cli program itself.
-foreach(name cli_test round_trip_test)
+foreach(name cli_test round_trip_test import_cli_test)
   trevik_test(${name} cli/${name}.cpp cli/cli_support.cpp)
   target_compile_definitions(${name} PRIVATE TREVIK_CLI="$<TARGET_FILE:trevik-cli>")
   add_dependencies(${name} trevik-cli)

@@ -13,7 +13,8 @@ namespace {
 
 using testing::ScanText;
 
-ImportPlan Plan(const std::string& text, const ImportChoices& choices = {}, const std::string& name = "t.csv") {
+ImportPlan Plan(const std::string& text, const ImportChoices& choices = {},
+                const std::string& name = "t.csv") {
   std::string folder;
   ScanResult scan = ScanText(text, name, folder);
   std::filesystem::remove_all(folder);
@@ -40,17 +41,17 @@ std::string Rows(int n, const std::vector<std::function<std::string(int)>>& colu
 }
 
 TEST(PlanImport, InfersEachColumnsType) {
-  std::string text = "num,day,clock,stamp,colour,id,code,same,empty,mixed,class\n" +
-                     Rows(30, {[](int i) { return std::to_string(i * 7 % 11) + ".5"; },
-                               [](int i) { return "2020-01-" + std::to_string(10 + i % 20); },
-                               [](int i) { return std::to_string(10 + i % 9) + ":30"; },
-                               [](int i) { return "2020-01-02T" + std::to_string(10 + i % 9) + ":00:00"; },
-                               [](int i) { return std::string(i % 3 ? "red" : "blue"); },
-                               [](int i) { return "id" + std::to_string(i); },
-                               [](int i) { return "c" + std::to_string(i); },
-                               [](int) { return std::string("x"); }, [](int) { return std::string("NA"); },
-                               [](int i) { return i % 2 ? std::string("7") : std::string("seven"); },
-                               [](int i) { return std::string(i % 4 ? "no" : "yes"); }});
+  std::string text =
+      "num,day,clock,stamp,colour,id,code,same,empty,mixed,class\n" +
+      Rows(30, {[](int i) { return std::to_string(i * 7 % 11) + ".5"; },
+                [](int i) { return "2020-01-" + std::to_string(10 + i % 20); },
+                [](int i) { return std::to_string(10 + i % 9) + ":30"; },
+                [](int i) { return "2020-01-02T" + std::to_string(10 + i % 9) + ":00:00"; },
+                [](int i) { return std::string(i % 3 ? "red" : "blue"); },
+                [](int i) { return "id" + std::to_string(i); }, [](int i) { return "c" + std::to_string(i); },
+                [](int) { return std::string("x"); }, [](int) { return std::string("NA"); },
+                [](int i) { return i % 2 ? std::string("7") : std::string("seven"); },
+                [](int i) { return std::string(i % 4 ? "no" : "yes"); }});
   ImportPlan plan = Plan(text);
   struct Expect {
     ColumnType type;
@@ -96,15 +97,15 @@ TEST(PlanImport, ValueListOrder) {
   // the target has it.
   ImportChoices numbers_discrete;
   numbers_discrete.types = {std::nullopt, ColumnType::Discrete};
-  ImportPlan plan = Plan("size,n,class\nlarge,10,3\nsmall,2,1\nN/A,N/A,N/A\nlarge,1.5,10\nmedium,2,3\n",
-                         numbers_discrete);
+  ImportPlan plan =
+      Plan("size,n,class\nlarge,10,3\nsmall,2,1\nN/A,N/A,N/A\nlarge,1.5,10\nmedium,2,3\n", numbers_discrete);
   EXPECT_EQ(plan.columns[0].values, (std::vector<std::string>{"large", "small", "medium"}));
   EXPECT_EQ(plan.columns[1].values, (std::vector<std::string>{"1.5", "2", "10"}));
   EXPECT_EQ(plan.columns[2].values, (std::vector<std::string>{"1", "3", "10", "N/A"}));
 
   // An ARFF nominal keeps its declared order, values unused included.
-  ImportPlan arff = Plan("@relation r\n@attribute s {z,y,x,w}\n@attribute c {no,yes}\n@data\nx,yes\ny,no\nx,no\n",
-                         {}, "t.arff");
+  ImportPlan arff = Plan(
+      "@relation r\n@attribute s {z,y,x,w}\n@attribute c {no,yes}\n@data\nx,yes\ny,no\nx,no\n", {}, "t.arff");
   EXPECT_EQ(arff.columns[0].values, (std::vector<std::string>{"z", "y", "x", "w"}));
   EXPECT_EQ(arff.columns[1].values, (std::vector<std::string>{"no", "yes"}));
 
@@ -119,7 +120,7 @@ TEST(PlanImport, ValueListOrder) {
 
 TEST(PlanImport, TargetsThatGiveNoClasses) {
   auto many = "id,class\n" + Rows(30, {[](int i) { return std::to_string(i); },
-                                      [](int i) { return "k" + std::to_string(i); }});
+                                       [](int i) { return "k" + std::to_string(i); }});
   ImportChoices continuous_target;
   continuous_target.types = {std::nullopt, ColumnType::Continuous};
   struct Row {
@@ -145,15 +146,18 @@ TEST(PlanImport, NamesAreUniqueAndReadBackAsThemselves) {
   ImportPlan plan = Plan("a,a,,attributes excluded,a_2,  b\t ,class\n1,2,3,4,5,6,x\n1,3,4,5,6,7,y\n");
   std::vector<std::string> names;
   for (const PlannedColumn& c : plan.columns) names.push_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"a", "a_2", "column 3", "attributes excluded_2", "a_2_2", "b", "class"}));
-  EXPECT_EQ(plan.warnings.size(), 4u);  // the repeats, the empty name and the list entry; "  b" is trimmed unquoted
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "a_2", "column 3", "attributes excluded_2", "a_2_2", "b",
+                                             "class"}));
+  EXPECT_EQ(plan.warnings.size(),
+            4u);  // the repeats, the empty name and the list entry; "  b" is trimmed unquoted
 }
 
 TEST(PlanImport, ChoicesOverrideInference) {
-  const std::string text = "id,name,score,class\n" + Rows(30, {[](int i) { return "u" + std::to_string(i); },
-                                                              [](int i) { return "n" + std::to_string(i); },
-                                                              [](int i) { return std::to_string(i % 4); },
-                                                              [](int i) { return std::string(i % 2 ? "a" : "b"); }});
+  const std::string text =
+      "id,name,score,class\n" +
+      Rows(30, {[](int i) { return "u" + std::to_string(i); }, [](int i) { return "n" + std::to_string(i); },
+                [](int i) { return std::to_string(i % 4); },
+                [](int i) { return std::string(i % 2 ? "a" : "b"); }});
   ImportChoices choices;
   choices.types = {std::nullopt, ColumnType::Label, ColumnType::Discrete};
   ImportPlan plan = Plan(text, choices);

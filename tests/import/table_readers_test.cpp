@@ -68,14 +68,28 @@ TEST(DelimitedReader, AwkwardRows) {
        {"a", "b"},
        {{"one\ntwo", "2"}, {"3", "4"}},
        {2, 4}},
-      {"byte-order mark", "\xEF\xBB\xBF" "a,b\n1,2\n", false, {"a", "b"}, {{"1", "2"}}, {2}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "a,b\n1,2\n",
+       false,
+       {"a", "b"},
+       {{"1", "2"}},
+       {2}},
       {"CR LF", "a,b\r\n\"x\r\ny\",2\r\n", false, {"a", "b"}, {{"x\ny", "2"}}, {2}},
       {"lone CR", "a,b\r1,2\r", false, {"a", "b"}, {{"1", "2"}}, {2}},
       {"blank lines", "a,b\n\n1,2\n   \n3,4", false, {"a", "b"}, {{"1", "2"}, {"3", "4"}}, {3, 5}},
       {"trailing delimiter", "a,b,\n1,2,\n3,4\n", false, {"a", "b"}, {{"1", "2"}, {"3", "4"}}, {2, 3}},
-      {"blanks around fields", "a, b\n 1 , x  y \n\" q \",\"\"\n", false, {"a", "b"},
-       {{"1", "x  y"}, {" q ", ""}}, {2, 3}},
-      {"semicolons, decimal commas", "a;b\n1,5;2\n-0,25;3\n", true, {"a", "b"}, {{"1,5", "2"}, {"-0,25", "3"}},
+      {"blanks around fields",
+       "a, b\n 1 , x  y \n\" q \",\"\"\n",
+       false,
+       {"a", "b"},
+       {{"1", "x  y"}, {" q ", ""}},
+       {2, 3}},
+      {"semicolons, decimal commas",
+       "a;b\n1,5;2\n-0,25;3\n",
+       true,
+       {"a", "b"},
+       {{"1,5", "2"}, {"-0,25", "3"}},
        {2, 3}},
       {"tabs", "a\tb c\n1\t\n", false, {"a", "b c"}, {{"1", ""}}, {2}},
       {"quote inside a field", "a,b\nab\"c,2\n", false, {"a", "b"}, {{"ab\"c", "2"}}, {2}},
@@ -100,7 +114,9 @@ TEST(DelimitedReader, FaultsNameTheLine) {
       {"a,b,c\n1,2,3\n4,5\n", "t.csv, line 3: 2 values where the header names 3 columns"},
       {"a,b\n1,2\n\n3,4,5\n", "t.csv, line 4: 3 values where the header names 2 columns"},
       {"a,b\n\"1,2\n3,4\n", "t.csv, line 2: a quoted value is not closed"},
-      {"\xFF\xFE" "a\0,\0b\0", "UTF-16"},
+      {"\xFF\xFE"
+       "a\0,\0b\0",
+       "UTF-16"},
       {"", "t.csv: the file is empty"},
   };
   for (const Row& row : rows) {
@@ -152,12 +168,13 @@ TEST(ArffReader, HeaderTypesAndRows) {
       "{0 rainy, 4 x, 7 yes}\n"
       "rainy,70,96,FALSE,y,?,?,yes,{2}\n";
   Table table = ReadTable(text, "w.arff", TableFormat{TableKind::Arff});
-  EXPECT_EQ(table.header,
-            (std::vector<std::string>{"outlook", "temp (C)", "humidity", "windy", "note", "day", "seen", "play"}));
-  EXPECT_EQ(table.rows, (Rows{{"sunny", "85", "85", "FALSE", "it's hot", "2020-07-01", "2020-07-01 10:30:00", "no"},
-                              {"over cast", "?", "86", "TRUE", "a, b", "2020-07-02", "?", "yes"},
-                              {"rainy", "0", "0", "TRUE", "x", "1970-01-01", "1970-01-01 00:00:00", "yes"},
-                              {"rainy", "70", "96", "FALSE", "y", "?", "?", "yes"}}));
+  EXPECT_EQ(table.header, (std::vector<std::string>{"outlook", "temp (C)", "humidity", "windy", "note", "day",
+                                                    "seen", "play"}));
+  EXPECT_EQ(table.rows,
+            (Rows{{"sunny", "85", "85", "FALSE", "it's hot", "2020-07-01", "2020-07-01 10:30:00", "no"},
+                  {"over cast", "?", "86", "TRUE", "a, b", "2020-07-02", "?", "yes"},
+                  {"rainy", "0", "0", "TRUE", "x", "1970-01-01", "1970-01-01 00:00:00", "yes"},
+                  {"rainy", "70", "96", "FALSE", "y", "?", "?", "yes"}}));
   EXPECT_EQ(table.lines, (std::vector<long long>{13, 15, 16, 17}));
 }
 

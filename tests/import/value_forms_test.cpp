@@ -12,10 +12,13 @@ namespace trevik {
 namespace {
 
 TEST(IsNumber, AgreesWithTheCaseReader) {
-  const char* texts[] = {"1",    "-2.5", "+3",   ".5",     "5.",     "1e3",    "1E-3",   "1e",   "e3",
-                         "1.2.3", "0x10", "inf",  "nan",    "1,5",    "3.4e38", "3.5e38", "1e-50", "-",
-                         "12",   "1e+",  "++1",  "1.5e+07", "2020-01-01",
-                         "12345678901234567890123456789012345678901234567890"};
+  const char* texts[] = {
+      "1",     "-2.5",    "+3",         ".5",
+      "5.",    "1e3",     "1E-3",       "1e",
+      "e3",    "1.2.3",   "0x10",       "inf",
+      "nan",   "1,5",     "3.4e38",     "3.5e38",
+      "1e-50", "-",       "12",         "1e+",
+      "++1",   "1.5e+07", "2020-01-01", "12345678901234567890123456789012345678901234567890"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     EXPECT_EQ(IsNumber(text, false), ParseContinuousItem(text).has_value());

@@ -41,7 +41,8 @@ WriteResult Import(const std::string& text, std::string& folder, const ImportCho
 
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -70,7 +71,14 @@ TEST(WriteDataSet, AwkwardTextsReadBackThroughTheEnginesReaders) {
       {"[ordered] first", "[ordered] first"},
       {"continuous", "continuous"},
       {"?x", "?x"},
-      {"\xc3\xbc" "n\xc3\xaf" "c\xc3\xb6" "de", "\xc3\xbc" "n\xc3\xaf" "c\xc3\xb6" "de"},
+      {"\xc3\xbc"
+       "n\xc3\xaf"
+       "c\xc3\xb6"
+       "de",
+       "\xc3\xbc"
+       "n\xc3\xaf"
+       "c\xc3\xb6"
+       "de"},
       {"tab\tinside", "tab inside"},
       {"trailing blank  ", "trailing blank"},
       {"line\r\nbreak", "line break"},
@@ -80,8 +88,8 @@ TEST(WriteDataSet, AwkwardTextsReadBackThroughTheEnginesReaders) {
   std::string csv = Quoted("a,b: c.") + "," + Quoted(" lead|bar\\") + "," + Quoted("id. x") + ",cls\n";
   for (size_t i = 0; i < 2 * n; ++i) {
     const std::string label = "#" + std::to_string(i) + " " + texts[i % n].raw;
-    csv += Quoted(texts[i % n].raw) + "," + std::to_string(i) + ".5," + Quoted(label) + "," + Quoted(classes[i % 3]) +
-           "\n";
+    csv += Quoted(texts[i % n].raw) + "," + std::to_string(i) + ".5," + Quoted(label) + "," +
+           Quoted(classes[i % 3]) + "\n";
   }
   std::string folder;
   Import(csv, folder);
@@ -171,7 +179,8 @@ TEST(WriteDataSet, ASeparateTestFileIsTypedWithTheFirst) {
     Import("c,n,class\nred,1,a\nblue,2,b\n", other, {}, {}, "c,m,class\ngreen,x,a\n");
     ADD_FAILURE() << "columns that differ were taken";
   } catch (const ImportError& e) {
-    EXPECT_NE(std::string(e.what()).find("column 2 is `m' here and `n' there"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("column 2 is `m' here and `n' there"), std::string::npos)
+        << e.what();
   }
   std::filesystem::remove_all(folder);
   std::filesystem::remove_all(other);
@@ -222,7 +231,8 @@ TEST(WriteDataSet, NeverOverwritesItsSource) {
     WriteDataSet(scan, PlanImport(scan, {}), request);
     ADD_FAILURE() << "wrote into a folder that is not there";
   } catch (const ImportError& e) {
-    EXPECT_NE(std::string(e.what()).find(folder + "/missing/t.data: cannot create a file here"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find(folder + "/missing/t.data: cannot create a file here"),
+              std::string::npos)
         << e.what();
   }
   std::filesystem::remove_all(folder);

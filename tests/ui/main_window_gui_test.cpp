@@ -147,7 +147,7 @@ class MainWindowGuiTest : public QObject {
     // The menu: popups, items and separators in order.
     const QList<QAction*> popups = w.menuBar()->actions();
     QCOMPARE(popups.size(), 3);
-    const QList<QStringList> items = {{"&Locate Data", "", "&Construct Classifier", "&Stop", "&Review Output",
+    const QList<QStringList> items = {{"&Locate Data", "&Import Data...", "", "&Construct Classifier", "&Stop", "&Review Output",
                                        "", "&Use Classifier", "", "&X-Reference", "", "&Exit"},
                                       {"&names file", "&costs file"},
                                       {"&Help", "&About Trevik"}};
