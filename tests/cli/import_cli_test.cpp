@@ -215,6 +215,23 @@ TEST(ImportCli, EscapedNamesSurviveBuildAndClassify) {
   std::filesystem::remove_all(folder);
 }
 
+// The three steps of the README on the example that ships.
+TEST(ImportCli, TheExampleImportsBuildsAndClassifies) {
+  const std::string stem = testing::MakeTempFolder("import-example") + "/customers";
+  CliRun import = RunCli({"import", std::string(TREVIK_SOURCE_DIR) + "/examples/customers/customers.csv", "--out",
+                          stem, "--test", "25", "--seed", "1"});
+  ASSERT_EQ(import.status, 0) << import.err;
+  CliRun build = RunCli({"build", stem});
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(build.out.find("***"), std::string::npos) << build.out;
+  EXPECT_NE(build.out.find("Read 300 cases (8 attributes) from customers.data"), std::string::npos) << build.out;
+  EXPECT_NE(build.out.find("Evaluation on test data (100 cases)"), std::string::npos) << build.out;
+  CliRun classify = RunCli({"classify", stem, stem + ".test"});
+  ASSERT_EQ(classify.status, 0) << classify.err;
+  EXPECT_EQ(std::count(classify.out.begin(), classify.out.end(), '\n'), 101);
+  std::filesystem::remove_all(stem.substr(0, stem.rfind('/')));
+}
+
 TEST(ImportCli, StandardInputAndTheSeed) {
   const std::string folder = testing::MakeTempFolder("import-stdin");
   std::string csv = "a;b;class\n";
