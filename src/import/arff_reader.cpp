@@ -13,6 +13,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The date and time letters of a format, each with its place in a table.
+constexpr std::string_view DateLetters = "yMdHmsS";
+enum DateField { Year, Month, Day, Hour, Minute, Second, Fraction, DateFieldCount };
+size_t FieldOf(char letter) { return DateLetters.find(letter); }
+
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
@@ -68,7 +73,7 @@ bool ReadValue(std::string_view line, size_t& p, const char* stops, std::string&
 
 bool ArffDateFormat::Compile(std::string_view format) {
   parts_.clear();
-  bool seen[128] = {};
+  bool seen[DateFieldCount] = {};
   for (size_t p = 0; p < format.size();) {
     char c = format[p];
     if (c == '\'') {
@@ -79,31 +84,31 @@ bool ArffDateFormat::Compile(std::string_view format) {
       parts_.push_back({0, 0, literal});
       p = close + 1;
     } else if (IsLetter(c)) {
-      if (std::strchr("yMdHmsS", c) == nullptr) return false;
+      if (FieldOf(c) == std::string_view::npos) return false;
       size_t end = p;
       while (end < format.size() && format[end] == c) ++end;
       int width = static_cast<int>(end - p);
       // Two-digit years and month names are not dates the case reader knows.
       if ((c == 'y' && width != 4) || (c == 'M' && width > 2)) return false;
       parts_.push_back({c, width, {}});
-      seen[static_cast<unsigned char>(c)] = true;
+      seen[FieldOf(c)] = true;
       p = end;
     } else {
       parts_.push_back({0, 0, std::string(1, c)});
       ++p;
     }
   }
-  bool date = seen['y'] && seen['M'] && seen['d'];
-  bool time = seen['H'] && seen['m'];
-  bool partial_date = !date && (seen['y'] || seen['M'] || seen['d']);
-  bool partial_time = !time && (seen['H'] || seen['m'] || seen['s']);
+  bool date = seen[Year] && seen[Month] && seen[Day];
+  bool time = seen[Hour] && seen[Minute];
+  bool partial_date = !date && (seen[Year] || seen[Month] || seen[Day]);
+  bool partial_time = !time && (seen[Hour] || seen[Minute] || seen[Second]);
   if (partial_date || partial_time || (!date && !time)) return false;
   kind_ = date && time ? ColumnType::Timestamp : date ? ColumnType::Date : ColumnType::Time;
   return true;
 }
 
 bool ArffDateFormat::Convert(std::string_view value, std::string& out) const {
-  int fields[128] = {};
+  int fields[DateFieldCount] = {};
   size_t p = 0;
   for (size_t i = 0; i < parts_.size(); ++i) {
     const Part& part = parts_[i];
@@ -120,19 +125,20 @@ bool ArffDateFormat::Convert(std::string_view value, std::string& out) const {
     if (p == start || (adjacent && p - start != most)) return false;
     int v = 0;
     for (size_t k = start; k < p; ++k) v = v * 10 + (value[k] - '0');
-    fields[static_cast<unsigned char>(part.field)] = v;
+    fields[FieldOf(part.field)] = v;
   }
   if (p != value.size()) return false;
   char text[40];
   int n = 0;
   if (kind_ != ColumnType::Time) {
-    if (fields['y'] > 9999) return false;
-    n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", fields['y'], fields['M'], fields['d']);
+    if (fields[Year] > 9999) return false;
+    n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", fields[Year], fields[Month], fields[Day]);
   }
   if (kind_ != ColumnType::Date) {
-    if (fields['H'] > 99 || fields['m'] > 99 || fields['s'] > 99) return false;
+    if (fields[Hour] > 99 || fields[Minute] > 99 || fields[Second] > 99) return false;
     n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%s%02d:%02d:%02d",
-                       kind_ == ColumnType::Timestamp ? " " : "", fields['H'], fields['m'], fields['s']);
+                       kind_ == ColumnType::Timestamp ? " " : "", fields[Hour], fields[Minute],
+                       fields[Second]);
   }
   out.assign(text, static_cast<size_t>(n));
   // The date and time must exist: 2020-02-30 fits "yyyy-MM-dd" but is no date.
@@ -190,7 +196,9 @@ void ArffReader::ReadAttribute(std::string_view rest) {
         throw ErrorInFile(path_, line_, "a quoted value is not closed");
       if (!value.empty()) column.declared_values.push_back(value);
       SkipSpace(list, q);
-      if (q < list.size() && list[q] == ',') ++q;
+      if (q < list.size() && list[q] != ',')
+        throw ErrorInFile(path_, line_, "a ',' should follow the quoted value");
+      ++q;
     }
     column.declared = ColumnType::Discrete;
     if (!column.declared_values.empty()) sparse_default = column.declared_values[0];

@@ -211,6 +211,7 @@ TEST(ArffReader, FaultsNameTheLine) {
       {"@relation r\n@attribute a relational\n@data\n", "line 2: relational attributes are not supported"},
       {"@relation r\n@attribute a lists\n@data\n", "line 2: unknown attribute type `lists'"},
       {"@relation r\nhello\n@data\n", "line 2: expected @relation, @attribute or @data"},
+      {"@relation r\n@attribute a {'x'y, z}\n@data\n", "line 2: a ',' should follow the quoted value"},
       {header + "1,x\n2\n", "line 6: 1 values where the header declares 2 attributes"},
       {header + "1,x,3\n", "line 5: more values than the header declares"},
       {header + "{0 1, 7 x}\n", "line 5: a sparse row needs attribute numbers 0 .. 1"},
