@@ -5,6 +5,8 @@
 // without a single error, with one case per row of known class.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "fuzz_support.h"
 #include "import/import_error.h"
@@ -15,14 +17,8 @@
 namespace {
 
 std::string ReadWhole(const std::string& path) {
-  std::string text;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return text;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  return text;
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 [[noreturn]] void Fail(const char* what, const trevik::JobState& job) {
