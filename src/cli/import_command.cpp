@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -19,6 +21,14 @@ namespace trevik {
 namespace {
 
 constexpr const char* Try = "; try 'trevik-cli import --help'";
+
+std::atomic<bool> stop_requested{false};
+
+extern "C" void OnImportInterrupt(int) {
+  stop_requested.store(true);
+  // A second Ctrl-C ends the process at once.
+  std::signal(SIGINT, SIG_DFL);
+}
 
 bool ParseNumber(const std::string& text, double& value) {
   const char* end = text.data() + text.size();
@@ -237,7 +247,8 @@ const char* ImportUsageText() {
          "file is written whole under a temporary name and then renamed.\n"
          "\n"
          "Exit status: 0 written, 1 the file could not be read or the data set not\n"
-         "written (the message names the file and line), 2 usage error.\n";
+         "written (the message names the file and line), 2 usage error, 130 stopped by\n"
+         "Ctrl-C (nothing is written).\n";
 }
 
 std::optional<ImportCommandLine> ParseImportCommandLine(const std::vector<std::string>& args,
@@ -403,6 +414,9 @@ int RunImport(const std::vector<std::string>& args) {
     sources.format.decimal_comma = line.decimal_comma;
     if (line.missing) sources.rules.missing = *line.missing;
     sources.rules.decimal_comma = line.decimal_comma;
+    // Ctrl-C ends the import between rows, and no file is left behind.
+    sources.stop = &stop_requested;
+    std::signal(SIGINT, OnImportInterrupt);
 
     ScanResult scan = ScanSources(sources);
     ImportChoices choices;
@@ -441,7 +455,7 @@ int RunImport(const std::vector<std::string>& args) {
     return 0;
   } catch (const ImportError& e) {
     std::fprintf(stderr, "trevik-cli import: %s\n", e.what());
-    return 1;
+    return std::string(e.what()) == ImportStoppedText ? 130 : 1;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "trevik-cli import: out of memory\n");
     return 1;

@@ -29,7 +29,7 @@ void CountValues(TableReader& reader, const std::string& shown, ScanResult& scan
   char time_form[8];
   char stamp_form[19];
   while (reader.NextRow(values)) {
-    ++rows;
+    StopIfRequested(scan.sources.stop, ++rows);
     for (size_t c = 0; c < values.size(); ++c) {
       ColumnStats& s = scan.columns[c].stats;
       ValueKind kind = ClassifyValue(values[c], scan.sources.rules, scratch, text, cut);

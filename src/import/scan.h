@@ -4,6 +4,7 @@
 // not grow with the number of rows.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct ImportSources {
   std::string shown_name;  // how messages and comments name `path` (default: the path)
   TableFormat format;      // of `path`; a separate test file is read the same way
   ValueRules rules;
+  const std::atomic<bool>* stop = nullptr;  // when set, both passes end with ImportStoppedText
 };
 
 struct ColumnStats {

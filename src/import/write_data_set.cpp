@@ -227,7 +227,9 @@ WriteResult WriteDataSet(const ScanResult& scan, const ImportPlan& plan, const O
   std::vector<std::string_view> values;
   TableFormat format = scan.sources.format;
   std::unique_ptr<TableReader> reader = OpenTable(scan.sources.path, format);
+  long long rows = 0;
   while (reader->NextRow(values)) {
+    StopIfRequested(scan.sources.stop, ++rows);
     bool held = hold_out && hold_out->Next(writer.ClassOf(values));
     AtomicFile& out = held ? *test : data;
     writer.AppendRow(out.Buffer(), values);
@@ -238,6 +240,7 @@ WriteResult WriteDataSet(const ScanResult& scan, const ImportPlan& plan, const O
     format.delimiter = scan.test_delimiter;
     reader = OpenTable(scan.sources.test_path, format);
     while (reader->NextRow(values)) {
+      StopIfRequested(scan.sources.stop, ++rows);
       writer.AppendRow(test->Buffer(), values);
       test->FlushIfFull();
       ++result.test_cases;

@@ -238,6 +238,29 @@ TEST(WriteDataSet, NeverOverwritesItsSource) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(WriteDataSet, AStopLeavesNoFileBehind) {
+  std::string csv = "a,class\n";
+  for (int i = 0; i < 5000; ++i) csv += std::to_string(i) + (i % 2 ? ",x\n" : ",y\n");
+  std::string folder;
+  ScanResult scan = ScanText(csv, "t.csv", folder);
+  std::atomic<bool> stop{true};
+  ImportSources stopped = scan.sources;
+  stopped.stop = &stop;
+  EXPECT_THROW(ScanSources(stopped), ImportError);
+  scan.sources.stop = &stop;
+  OutputRequest request;
+  request.stem = folder + "/t";
+  request.test_percent = 10;
+  try {
+    WriteDataSet(scan, PlanImport(scan, {}), request);
+    ADD_FAILURE() << "the stop was not heard";
+  } catch (const ImportError& e) {
+    EXPECT_STREQ(e.what(), ImportStoppedText);
+  }
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"t.csv"}));
+  std::filesystem::remove_all(folder);
+}
+
 TEST(WriteDataSet, HoldOutKeepsClassSharesAndFollowsTheSeed) {
   std::string csv = "id,class\n";
   for (int i = 0; i < 200; ++i) csv += std::to_string(i) + "," + (i % 4 == 0 ? "b" : "a") + "\n";
