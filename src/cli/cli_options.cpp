@@ -37,7 +37,7 @@ bool InRange(const char* flag, double value, OptionField field, std::string& err
 const char* UsageText() {
   return
       "Usage: trevik-cli build [options] STEM\n"
-      "       trevik-cli classify STEM [CASEFILE]\n"
+      "       trevik-cli classify [--strict] STEM [CASEFILE]\n"
       "       trevik-cli import SOURCE [options]   (see trevik-cli import --help)\n"
       "\n"
       "build   reads STEM.names and STEM.data (and STEM.test, STEM.costs when present),\n"
@@ -45,7 +45,12 @@ const char* UsageText() {
       "        STEM.tree or STEM.rules, and prints the report.\n"
       "classify loads the classifier saved for STEM and classifies every case of\n"
       "        CASEFILE (default STEM.cases), one line per case: case, given class,\n"
-      "        predicted class and confidence, separated by tabs.\n"
+      "        predicted class and confidence, separated by tabs. A record that\n"
+      "        cannot be read as it stands (a value or class not declared, too few\n"
+      "        or too many values) gets a warning on stderr naming its line; one\n"
+      "        with a wrong number of values gets no prediction. --strict makes\n"
+      "        any such record an error (exit status 1). A warning also says when\n"
+      "        STEM.names is newer than the classifier.\n"
       "\n"
       "STEM is the data set's path without extension (a trailing .data is dropped);\n"
       "its folder is where every file is read and written.\n"
@@ -70,10 +75,15 @@ const char* UsageText() {
       "  --help            this text\n"
       "\n"
       "Progress is shown on stderr when it is a terminal. Ctrl-C stops the run: the\n"
-      "report keeps what was written and no classifier file is written.\n"
+      "report keeps what was written, and stderr says which classifier is now in\n"
+      "place: stopped before the classifier was saved, the previous STEM.tree or\n"
+      "STEM.rules is kept; stopped later (while evaluating), the new one stays.\n"
+      "Only one run of a data set at a time: a second build of STEM ends at once\n"
+      "with \"another run on STEM is in progress\".\n"
       "\n"
       "Exit status: 0 completed, 1 the run ended on an input error (the messages are\n"
-      "also printed to stderr) or the classifier could not be loaded, 2 usage error,\n"
+      "also printed to stderr), a file could not be read or written, another run\n"
+      "holds the data set, or the classifier could not be loaded, 2 usage error,\n"
       "130 stopped.\n";
 }
 
@@ -148,6 +158,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       return line;
     } else if (arg == "--quiet" || arg == "-q") {
       line.quiet = true;
+    } else if (line.command == "classify" && arg == "--strict") {
+      line.strict = true;
     } else if (line.command == "build" && arg == "--winnow") {
       f.winnow = true;
     } else if (line.command == "build" && arg == "--rules") {

@@ -22,6 +22,7 @@ struct CommandLine {
   std::string stem_path;   // the data set: folder and FileStem
   std::string case_file;   // classify: the case file (default STEM.cases)
   bool quiet = false;
+  bool strict = false;  // classify: a record read with errors makes the exit status 1
   OptionFlags flags;
 };
 

@@ -1,4 +1,5 @@
-add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp cli/classify_command.cpp)
+add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp cli/classify_command.cpp
+  cli/standard_output.cpp)
 target_link_libraries(trevik-cli PRIVATE trevik_engine trevik_ui_logic)
 install(TARGETS trevik-cli RUNTIME DESTINATION bin)
 # trevik-cli import (CSV, TSV and ARFF files into data sets).

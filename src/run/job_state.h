@@ -61,6 +61,7 @@ struct JobState {
   std::string folder;            // folder of the data set ("" = current directory)
   std::string file_stem;         // FileStem: file name without folder and ".data"
   int current_stage = 0;
+  std::string classifier_saved;  // the classifier file this job saved ("iris.tree"), or ""
   int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
   bool rereading = false;        // hold-out pass over FileStem.data
   long long job_time = 0;        // calendar time at the job's start

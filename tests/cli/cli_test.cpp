@@ -17,7 +17,7 @@ namespace trevik {
 namespace {
 
 using testing::CliRun;
-using testing::CopySharedDataSet;
+using testing::CopyDataSet;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::WriteFile;
@@ -30,7 +30,7 @@ std::string Body(const std::string& report) {
 }
 
 TEST(TrevikCli, UsageErrorsExitWithStatus2) {
-  const std::string iris = CopySharedDataSet("iris") + "/iris";
+  const std::string iris = CopyDataSet("iris") + "/iris";
   struct Row {
     std::vector<std::string> args;
     const char* message;
@@ -80,7 +80,7 @@ TEST(TrevikCli, HelpPrintsTheUsage) {
 }
 
 TEST(TrevikCli, CompletedRunPrintsTheReportAndExitsWith0) {
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   const CliRun run = RunCli({"build", folder + "/iris.data"});  // a trailing .data is dropped
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, ReadFile(folder + "/iris.out"));
@@ -117,7 +117,7 @@ TEST(TrevikCli, InputErrorsExitWith1AndRepeatTheMessagesOnStderr) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string folder = CopySharedDataSet("iris");
+    const std::string folder = CopyDataSet("iris");
     if (row.remove != nullptr) std::filesystem::remove(folder + "/iris" + row.remove);
     if (row.costs != nullptr) WriteFile(folder, "iris.costs", row.costs);
     std::vector<std::string> args = row.command;
@@ -152,7 +152,7 @@ TEST(TrevikCli, FlagsReachTheOptionsBlock) {
        "\tCross-validate using 3 folds\n\tFocus on errors (ignore costs file)\n"},
       {{"--seed", "7"}, ""},
   };
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.flags));
     std::vector<std::string> args{"build", "--quiet"};
@@ -167,7 +167,7 @@ TEST(TrevikCli, FlagsReachTheOptionsBlock) {
 }
 
 TEST(TrevikCli, SeedKeepsTheSampleBetweenRuns) {
-  const std::string folder = CopySharedDataSet("pima");
+  const std::string folder = CopyDataSet("pima");
   std::string bodies[2];
   for (std::string& body : bodies) {
     ASSERT_EQ(RunCli({"build", "--quiet", "--sample", "50", "--seed", "7", folder + "/pima"}).status, 0);
@@ -178,7 +178,7 @@ TEST(TrevikCli, SeedKeepsTheSampleBetweenRuns) {
 }
 
 TEST(TrevikCli, SettingsFileIsReadButNotWritten) {
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   ASSERT_EQ(RunCli({"build", "--quiet", folder + "/iris"}).status, 0);
   EXPECT_FALSE(std::filesystem::exists(folder + "/iris.set"));
 
@@ -213,7 +213,7 @@ TEST(TrevikCli, SettingsFileIsReadButNotWritten) {
 }
 
 TEST(TrevikCli, InterruptStopsTheRunWithStatus130AndWritesNoClassifier) {
-  const std::string folder = CopySharedDataSet("letter");
+  const std::string folder = CopyDataSet("letter");
   // Classifiers of an earlier run stay as they were.
   WriteFile(folder, "letter.rules", "earlier rules\n");
   WriteFile(folder, "letter.tree", "earlier tree\n");
@@ -230,7 +230,8 @@ TEST(TrevikCli, InterruptStopsTheRunWithStatus130AndWritesNoClassifier) {
   ASSERT_EQ(kill(pid, SIGINT), 0);
   EXPECT_EQ(testing::WaitCli(pid), 130);
 
-  EXPECT_EQ(ReadFile(folder + "/stderr"), "trevik-cli: stopped\n");
+  // Stopped before the rules were saved: stderr says which classifier is in place.
+  EXPECT_EQ(ReadFile(folder + "/stderr"), "trevik-cli: stopped; the previous letter.rules is kept\n");
   const std::string report = ReadFile(folder + "/letter.out");
   EXPECT_EQ(report.rfind("\nTrevik [Release 1.16]  \t", 0), 0u);
   EXPECT_NE(report.find("\n    Options:\n\tRule-based classifiers\n\t10 boosting trials\n"),

@@ -238,9 +238,8 @@ TEST(ImportCli, StandardInputAndTheSeed) {
   for (int i = 0; i < 40; ++i)
     csv += std::to_string(i) + ",5;" + (i % 3 ? "x" : "y") + ";" + (i % 2 ? "p" : "q") + "\n";
   WriteFile(folder, "in.csv", csv);
-  CliRun piped =
-      RunCli({"import", "-", "--format", "csv", "--decimal-comma", "--out", folder + "/s", "--test", "30"},
-             folder + "/in.csv");
+  CliRun piped = testing::RunCliWithStdin(
+      {"import", "-", "--format", "csv", "--decimal-comma", "--out", folder + "/s", "--test", "30"}, folder + "/in.csv");
   ASSERT_EQ(piped.status, 0) << piped.err;
   std::smatch seed;
   ASSERT_TRUE(std::regex_search(piped.err, seed, std::regex("seed (\\d+) \\(repeat with --seed (\\d+)\\)")))

@@ -1,5 +1,5 @@
 # These tests run the trevik-cli program itself.
-foreach(name cli_test round_trip_test import_cli_test)
+foreach(name cli_test round_trip_test cli_files_test import_cli_test)
   trevik_test(${name} cli/${name}.cpp cli/cli_support.cpp)
   target_compile_definitions(${name} PRIVATE TREVIK_CLI="$<TARGET_FILE:trevik-cli>")
   add_dependencies(${name} trevik-cli)
@@ -7,5 +7,5 @@ endforeach()
 
 # The output formatting of the classify command, without running the program.
 trevik_test(classify_output_test cli/classify_output_test.cpp ${CMAKE_SOURCE_DIR}/src/cli/classify_command.cpp
-  ${CMAKE_SOURCE_DIR}/src/cli/cli_options.cpp)
+  ${CMAKE_SOURCE_DIR}/src/cli/cli_options.cpp ${CMAKE_SOURCE_DIR}/src/cli/standard_output.cpp)
 target_link_libraries(classify_output_test PRIVATE trevik_ui_logic)
