@@ -13,9 +13,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "cli/standard_output.h"
 #include "import/import_error.h"
 #include "import/import_plan.h"
 #include "import/write_data_set.h"
+#include "model/platform_files.h"
 
 namespace trevik {
 namespace {
@@ -86,11 +88,9 @@ std::string ShellWord(const std::string& text) {
 class SpooledInput {
  public:
   explicit SpooledInput(const std::string& stem) {
-    path_ = stem + ".stdin-XXXXXX";
-    int fd = ::mkstemp(path_.data());
+    int fd = CreateTemporaryBeside(stem + ".stdin", path_);
     if (fd < 0)
-      throw ErrorInFile(stem, 0,
-                        std::string("cannot make a file for standard input: ") + std::strerror(errno));
+      throw ErrorInFile(stem, 0, "cannot make a file for standard input: " + CreateFailureText(errno));
     char buffer[1 << 16];
     for (;;) {
       ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -109,11 +109,15 @@ class SpooledInput {
         int code = errno;
         ::close(fd);
         ::unlink(path_.c_str());
-        throw ImportError(std::string("cannot copy standard input: ") + std::strerror(code));
+        throw ImportError("cannot copy standard input: " + SystemErrorText(code));
       }
       if (n == 0) break;
     }
-    ::close(fd);
+    if (::close(fd) != 0) {
+      int code = errno;
+      ::unlink(path_.c_str());
+      throw ImportError("cannot copy standard input: " + SystemErrorText(code));
+    }
   }
   ~SpooledInput() { ::unlink(path_.c_str()); }
   const std::string& Path() const { return path_; }
@@ -393,8 +397,8 @@ int RunImport(const std::vector<std::string>& args) {
   }
   const ImportCommandLine& line = *parsed;
   if (line.help) {
-    std::fputs(ImportUsageText(), stdout);
-    return 0;
+    const bool written = WriteOutput(ImportUsageText());
+    return FinishOutput() && written ? 0 : 1;
   }
   try {
     const std::string stem = OutputStem(line);

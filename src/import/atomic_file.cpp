@@ -5,33 +5,24 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <random>
 
 #include "import/import_error.h"
+#include "model/platform_files.h"
 
 namespace trevik {
 namespace {
 
 ImportError WriteError(const std::string& path, const char* what) {
-  return ErrorInFile(path, 0, std::string(what) + ": " + std::strerror(errno));
+  return ErrorInFile(path, 0, std::string(what) + ": " + SystemErrorText(errno));
 }
 
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-  std::random_device device;
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    uint32_t bits = device();
-    temp_path_ = path_ + ".tmp-";
-    for (int i = 0; i < 6; ++i, bits /= 36) temp_path_ += kDigits[bits % 36];
-    fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
+  fd_ = CreateTemporaryBeside(path_, temp_path_);
   if (fd_ < 0) {
     temp_path_.clear();
-    throw WriteError(path_, "cannot create a file here");
+    throw ErrorInFile(path_, 0, "cannot create a file here: " + CreateFailureText(errno));
   }
   buffer_.reserve(BlockSize + (1 << 16));
 }

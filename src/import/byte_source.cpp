@@ -1,12 +1,9 @@
 #include "import/byte_source.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
 #include "import/import_error.h"
+#include "model/platform_files.h"
 
 namespace trevik {
 
@@ -16,13 +13,15 @@ ImportError ErrorInFile(const std::string& file, long long line, const std::stri
 }
 
 ByteSource::~ByteSource() {
-  if (fd_ >= 0) ::close(fd_);
+  if (file_ != nullptr) std::fclose(file_);
 }
 
 void ByteSource::OpenFile(const std::string& path) {
   path_ = path;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw ErrorInFile(path, 0, std::string("cannot open: ") + std::strerror(errno));
+  bool missing = false;
+  std::string reason;
+  file_ = OpenInputFile(path, missing, reason);
+  if (file_ == nullptr) throw ErrorInFile(path, 0, "cannot open: " + reason);
   data_.resize(BlockSize);
   pos_ = end_ = 0;
 }
@@ -33,15 +32,17 @@ void ByteSource::OpenText(std::string text) {
   end_ = data_.size();
 }
 
+size_t ByteSource::ReadMore() {
+  if (file_ == nullptr) return 0;
+  size_t n = std::fread(data_.data() + end_, 1, data_.size() - end_, file_);
+  if (n == 0 && std::ferror(file_)) throw ErrorInFile(path_, 0, "cannot read: " + SystemErrorText(errno));
+  end_ += n;
+  return n;
+}
+
 bool ByteSource::TakePrefix(std::string_view prefix) {
-  while (end_ - pos_ < prefix.size()) {
-    // Only at the start: the block is far larger than any prefix asked for.
-    if (fd_ < 0) break;
-    ssize_t n = ::read(fd_, data_.data() + end_, data_.size() - end_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ErrorInFile(path_, 0, std::string("cannot read: ") + std::strerror(errno));
-    if (n == 0) break;
-    end_ += static_cast<size_t>(n);
+  // Only at the start: the block is far larger than any prefix asked for.
+  while (end_ - pos_ < prefix.size() && ReadMore() > 0) {
   }
   if (Buffered().substr(0, prefix.size()) != prefix) return false;
   pos_ += prefix.size();
@@ -49,15 +50,8 @@ bool ByteSource::TakePrefix(std::string_view prefix) {
 }
 
 bool ByteSource::Refill() {
-  if (fd_ < 0) return false;
-  for (;;) {
-    ssize_t n = ::read(fd_, data_.data(), data_.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ErrorInFile(path_, 0, std::string("cannot read: ") + std::strerror(errno));
-    pos_ = 0;
-    end_ = static_cast<size_t>(n);
-    return n > 0;
-  }
+  pos_ = end_ = 0;
+  return ReadMore() > 0;
 }
 
 }  // namespace trevik

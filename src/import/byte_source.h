@@ -2,6 +2,7 @@
 // readers of imported files; a read error ends the import.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,9 @@ class ByteSource {
   ByteSource& operator=(const ByteSource&) = delete;
   ~ByteSource();
 
-  // Opens `path`; throws ImportError naming it when it cannot be opened.
+  // Opens `path`, a regular file (a folder, FIFO or device is refused, not
+  // waited on: the import reads its file twice); throws ImportError naming
+  // it when it cannot be opened.
   void OpenFile(const std::string& path);
   void OpenText(std::string text);
 
@@ -40,7 +43,10 @@ class ByteSource {
   static constexpr size_t BlockSize = 1 << 20;
   bool Refill();
 
-  int fd_ = -1;
+  // Reads more into data_ from end_ on; the count, 0 at the end.
+  size_t ReadMore();
+
+  std::FILE* file_ = nullptr;
   std::string path_;
   std::string data_;
   size_t pos_ = 0;
