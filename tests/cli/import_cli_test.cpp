@@ -218,13 +218,14 @@ TEST(ImportCli, EscapedNamesSurviveBuildAndClassify) {
 // The three steps of the README on the example that ships.
 TEST(ImportCli, TheExampleImportsBuildsAndClassifies) {
   const std::string stem = testing::MakeTempFolder("import-example") + "/customers";
-  CliRun import = RunCli({"import", std::string(TREVIK_SOURCE_DIR) + "/examples/customers/customers.csv", "--out",
-                          stem, "--test", "25", "--seed", "1"});
+  CliRun import = RunCli({"import", std::string(TREVIK_SOURCE_DIR) + "/examples/customers/customers.csv",
+                          "--out", stem, "--test", "25", "--seed", "1"});
   ASSERT_EQ(import.status, 0) << import.err;
   CliRun build = RunCli({"build", stem});
   ASSERT_EQ(build.status, 0) << build.err;
   EXPECT_EQ(build.out.find("***"), std::string::npos) << build.out;
-  EXPECT_NE(build.out.find("Read 300 cases (8 attributes) from customers.data"), std::string::npos) << build.out;
+  EXPECT_NE(build.out.find("Read 300 cases (8 attributes) from customers.data"), std::string::npos)
+      << build.out;
   EXPECT_NE(build.out.find("Evaluation on test data (100 cases)"), std::string::npos) << build.out;
   CliRun classify = RunCli({"classify", stem, stem + ".test"});
   ASSERT_EQ(classify.status, 0) << classify.err;
@@ -239,7 +240,8 @@ TEST(ImportCli, StandardInputAndTheSeed) {
     csv += std::to_string(i) + ",5;" + (i % 3 ? "x" : "y") + ";" + (i % 2 ? "p" : "q") + "\n";
   WriteFile(folder, "in.csv", csv);
   CliRun piped = testing::RunCliWithStdin(
-      {"import", "-", "--format", "csv", "--decimal-comma", "--out", folder + "/s", "--test", "30"}, folder + "/in.csv");
+      {"import", "-", "--format", "csv", "--decimal-comma", "--out", folder + "/s", "--test", "30"},
+      folder + "/in.csv");
   ASSERT_EQ(piped.status, 0) << piped.err;
   std::smatch seed;
   ASSERT_TRUE(std::regex_search(piped.err, seed, std::regex("seed (\\d+) \\(repeat with --seed (\\d+)\\)")))
@@ -292,6 +294,8 @@ TEST(ImportCli, FaultsGiveOneLineAndTheirStatus) {
       {{"import", folder + "/missing.csv"},
        1,
        folder + "/missing.csv: cannot open: No such file or directory\n"},
+      // Read twice, so only a regular file (standard input is copied first).
+      {{"import", folder}, 1, folder + ": cannot open: Is a directory\n"},
       {{"import", folder + "/ragged.csv"},
        1,
        folder + "/ragged.csv, line 3: 2 values where the header names 3 columns\n"},
