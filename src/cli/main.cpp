@@ -11,6 +11,7 @@
 
 #include "cli/classify_command.h"
 #include "cli/cli_options.h"
+#include "cli/export_command.h"
 #include "cli/import_command.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   trevik::GuardStandardStreams();
   trevik::GiveLargeBlocksBack();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "export") return trevik::RunExport({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "import") return trevik::RunImport({args.begin() + 1, args.end()});
   std::string error;
   std::optional<trevik::CommandLine> line = trevik::ParseCommandLine(args, error);
