@@ -237,7 +237,7 @@ ImportPlan PlanImport(const ScanResult& scan, const ImportChoices& choices) {
     const ColumnStats& s = scan.columns[c].stats;
     if (s.cut > 0) {
       plan.warnings.push_back("column " + Quoted(scan.columns[c].source.name) + ": " +
-                              CountText(s.cut, "value") + " longer than " + std::to_string(MaxItemLength) +
+                              CountText(s.cut, "value") + " longer than " + std::to_string(LongestItemText) +
                               " bytes, cut to that length");
     }
   }

@@ -25,7 +25,7 @@ std::string_view CanonicalText(std::string_view raw, std::string& scratch, bool&
   }
   bool blanks = false;
   for (size_t i = 0; i < end && !blanks; ++i) blanks = raw[i] == '\t' || raw[i] == '\n' || raw[i] == '\r';
-  if (!blanks && end <= MaxItemLength) return raw.substr(0, end);
+  if (!blanks && end <= LongestItemText) return raw.substr(0, end);
 
   scratch.clear();
   for (size_t i = 0; i < end; ++i) {
@@ -34,8 +34,8 @@ std::string_view CanonicalText(std::string_view raw, std::string& scratch, bool&
     if (c == '\r' && i + 1 < end && raw[i + 1] == '\n') continue;
     scratch += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
   }
-  if (scratch.size() > MaxItemLength) {
-    size_t keep = MaxItemLength;
+  if (scratch.size() > LongestItemText) {
+    size_t keep = LongestItemText;
     // Not inside a UTF-8 sequence: continuation bytes are 10xxxxxx.
     while (keep > 0 && (static_cast<unsigned char>(scratch[keep]) & 0xC0) == 0x80) --keep;
     scratch.resize(keep);

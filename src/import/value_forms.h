@@ -9,8 +9,9 @@
 
 namespace trevik {
 
-// The longest item the readers of names and case files take.
-inline constexpr size_t MaxItemLength = 999;
+// The longest text written as one item. The readers take 999 characters of
+// an item, counting the period that ends a list of values.
+inline constexpr size_t LongestItemText = 998;
 
 // Texts that mean "unknown" unless the user gives others; the empty text and
 // "?" always do.
@@ -25,7 +26,7 @@ enum class ValueKind { Missing, NotApplicable, Present };
 
 // The text a names or case file gives back for `raw`: tabs, carriage returns
 // and line breaks become spaces, trailing spaces go, and a text longer than
-// MaxItemLength bytes is cut (before a UTF-8 character that would not fit).
+// LongestItemText bytes is cut (before a UTF-8 character that would not fit).
 // Views `raw` when nothing changes, else `scratch`; `cut` tells whether it
 // was shortened.
 std::string_view CanonicalText(std::string_view raw, std::string& scratch, bool& cut);

@@ -129,9 +129,9 @@ TEST(CanonicalText, CutsLongTextsAtACharacterBoundary) {
   for (int i = 0; i < 600; ++i) two_byte += "\xc3\xa9";  // 1200 bytes of é
   std::string_view text = CanonicalText(two_byte, scratch, cut);
   EXPECT_TRUE(cut);
-  EXPECT_LE(text.size(), MaxItemLength);
+  EXPECT_LE(text.size(), LongestItemText);
   EXPECT_EQ(text.size() % 2, 0u);
-  std::string exact(MaxItemLength, 'x');
+  std::string exact(LongestItemText, 'x');
   EXPECT_EQ(CanonicalText(exact, scratch, cut), exact);
   EXPECT_FALSE(cut);
 }

@@ -151,6 +151,31 @@ TEST(WriteDataSet, UnknownNotApplicableAndTypedValuesReadBack) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(WriteDataSet, LongTextsAreCutToWhatTheReadersTake) {
+  // A value last in its list is followed by the list's period, which the
+  // reader counts too.
+  const std::string name(1500, 'n'), value(1200, 'v'), label(2000, 'l');
+  std::string csv = name + ",id,class\n";
+  for (int i = 0; i < 4; ++i) {
+    csv += (i % 2 ? value + "," : "short,") + label + std::to_string(i) + "," + (i % 2 ? value : "a") + "\n";
+  }
+  std::string folder;
+  ImportChoices choices;
+  choices.types = {std::nullopt, ColumnType::Label};
+  Import(csv, folder, choices);
+  std::unique_ptr<JobState> job = testing::NewJobState();
+  ASSERT_TRUE(testing::ReadNamesText(*job, ReadFile(folder + "/t.names"))) << job->report.memory();
+  ASSERT_TRUE(testing::ReadCasesText(*job, ReadFile(folder + "/t.data"))) << job->report.memory();
+  EXPECT_EQ(job->errors.ErrorCount, 0) << job->report.memory();
+  const Problem& p = job->problem;
+  EXPECT_EQ(p.attributes[1].name, name.substr(0, LongestItemText));
+  EXPECT_EQ(p.attributes[1].value_names.at(3), value.substr(0, LongestItemText));
+  EXPECT_EQ(p.ClassName(2), value.substr(0, LongestItemText));
+  ASSERT_EQ(p.CaseCount, 4);
+  EXPECT_EQ(p.SlotText(p.cases[0][2]), label.substr(0, LongestItemText));
+  std::filesystem::remove_all(folder);
+}
+
 TEST(WriteDataSet, ValuesThatDoNotFitAChosenTypeBecomeUnknown) {
   ImportChoices choices;
   choices.types = {ColumnType::Continuous, ColumnType::Date};
