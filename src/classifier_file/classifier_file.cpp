@@ -238,7 +238,7 @@ std::string TemporaryName(const std::string& final_path, std::mt19937& random) {
 
 bool OpenForWriting(JobState& job, const std::string& extension) {
   ClassifierFileState& file = job.classifier_file;
-  const std::string final_path = job.StemPath(extension);
+  const std::string final_path = job.OutputPath(extension);
   std::random_device seed;
   std::mt19937 random(seed());
   int fd = -1;
@@ -1035,7 +1035,7 @@ std::unique_ptr<RuleSet> ReadBinaryRuleSet(JobState& job) {
 
 bool OpenForReading(JobState& job, const std::string& extension) {
   ClassifierFileState& file = job.classifier_file;
-  std::FILE* in = std::fopen(job.StemPath(extension).c_str(), "rb");
+  std::FILE* in = std::fopen(job.OutputPath(extension).c_str(), "rb");
   if (in == nullptr) {
     job.errors.ReportError(0, "", "");
     return false;
@@ -1080,7 +1080,7 @@ void CloseClassifierFile(JobState& job) {
   const std::string extension = file.extension;
   ResetState(file);  // removes the temporary file when it was not renamed
   if (!ok) {
-    job.StemPath(extension);  // names the file in the message
+    job.OutputPath(extension);  // names the file in the message
     job.errors.ReportError(0, "", " for writing");
   }
 }

@@ -89,10 +89,10 @@ LoadResult LoadClassifier(JobState& job) {
     }
     ReadNamesFile(job, names);
 
-    std::optional<FileTime> tree_time = ReadableFileTime(job.StemPath(".tree"));
-    std::optional<FileTime> rules_time = ReadableFileTime(job.StemPath(".rules"));
+    std::optional<FileTime> tree_time = ReadableFileTime(job.OutputPath(".tree"));
+    std::optional<FileTime> rules_time = ReadableFileTime(job.OutputPath(".rules"));
     if (!tree_time && !rules_time) {
-      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.file_stem + "\n");
+      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.OutputStem() + "\n");
     }
     // Equal times choose the rules.
     job.options.RuleSets = rules_time && (!tree_time || !(*rules_time < *tree_time));
@@ -117,7 +117,7 @@ LoadResult LoadClassifier(JobState& job) {
   job.costs = Costs{};
   if (incompatible) return Failed(LoadFailure::BadClassifier, job.errors.last_message);
   // The file went away between the look and the read.
-  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.file_stem + "\n");
+  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.OutputStem() + "\n");
 }
 
 }  // namespace trevik

@@ -1,3 +1,16 @@
-add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp cli/classify_command.cpp)
-target_link_libraries(trevik-cli PRIVATE trevik_engine trevik_ui_logic)
-install(TARGETS trevik-cli RUNTIME DESTINATION bin)
+# The command-line tool: its commands in a library that the tests link too,
+# and the program.
+include(GNUInstallDirs)
+add_library(trevik_cli_logic STATIC
+  cli/build_command.cpp
+  cli/classify_command.cpp
+  cli/cli_options.cpp
+  cli/data_set_paths.cpp
+  cli/json_text.cpp
+  cli/run_summary.cpp
+  cli/terminal_progress.cpp
+)
+target_link_libraries(trevik_cli_logic PUBLIC trevik_engine trevik_ui_logic)
+add_executable(trevik-cli cli/main.cpp)
+target_link_libraries(trevik-cli PRIVATE trevik_cli_logic)
+install(TARGETS trevik-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -10,6 +10,7 @@
 #include "input/costs.h"
 #include "input/names_reader.h"
 #include "model/release.h"
+#include "run/attribute_usage.h"
 #include "run/boost.h"
 #include "run/cross_validation.h"
 #include "run/evaluate.h"
@@ -109,11 +110,27 @@ void EvaluateOnTestData(JobState& job) {
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
   job.SetStage(StageEvaluatingTest);
   job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-  EvaluateClassifiers(job, true);
+  EvaluateClassifiers(job, true, job.record != nullptr ? &job.record->test : nullptr);
+}
+
+// The data set's counts and names, for a caller that keeps the figures.
+void RecordDataSet(JobState& job) {
+  RunRecord& record = *job.record;
+  const Problem& problem = job.problem;
+  record.training_cases = problem.CaseCount;
+  record.attributes = problem.AttributeCount;
+  record.classes = problem.ClassCount;
+  record.class_names.assign(1, "");
+  for (int c = 1; c <= problem.ClassCount; ++c) record.class_names.push_back(problem.ClassName(c));
+  record.attribute_names.assign(1, "");
+  for (int a = 1; a <= problem.AttributeCount; ++a)
+    record.attribute_names.push_back(problem.attributes[a].name);
+  record.costs = job.costs.present();
 }
 
 void RunJobSteps(JobState& job, Clock::time_point start) {
   ReadTrainingData(job);
+  if (job.record != nullptr) RecordDataSet(job);
   if (!job.options.Boost) job.options.Trials = 1;
   // A hand-edited settings file may hold any number: at least one trial is
   // always built, and the tables have one entry more than there are trials.
@@ -133,6 +150,10 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     RunCrossValidation(job);
   } else {
     BuildClassifiers(job);
+    if (job.record != nullptr) {
+      job.record->trials_built = job.options.Trials;
+      job.record->usage = FinalClassifierUsage(job);
+    }
     // Evaluation needs only the classifiers: the working tables of growing,
     // pruning and rule selection (some as long as the training set) go now.
     job.tables = ConstructionTables{};
@@ -140,12 +161,16 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
     job.SetStage(StageEvaluatingTraining);
     job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-    EvaluateClassifiers(job, true);
+    EvaluateClassifiers(job, true, job.record != nullptr ? &job.record->training : nullptr);
     EvaluateOnTestData(job);
   }
 
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   job.report.Printf("\n\nTime: %.1f secs\n", static_cast<double>(static_cast<float>(seconds)));
+  if (job.record != nullptr) {
+    job.record->seconds = static_cast<float>(seconds);
+    job.record->finished = true;
+  }
 }
 
 }  // namespace
@@ -233,9 +258,9 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   job.holdout_random.Reset();
   ResetRunState(job);
 
-  const std::string out_path = job.StemPath(".out");
+  const std::string out_path = job.OutputPath(".out");
   while (!job.report.Open(out_path)) {
-    std::string message = "File " + stem + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
+    std::string message = "File " + job.OutputStem() + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
     if (!progress.RetryOutputFile(message)) {
       CleanupJob(job);
       progress.FinishJob(JobOutcome::Failed);

@@ -5,7 +5,7 @@ foreach(name cli_test round_trip_test)
   add_dependencies(${name} trevik-cli)
 endforeach()
 
-# The output formatting of the classify command, without running the program.
-trevik_test(classify_output_test cli/classify_output_test.cpp ${CMAKE_SOURCE_DIR}/src/cli/classify_command.cpp
-  ${CMAKE_SOURCE_DIR}/src/cli/cli_options.cpp)
-target_link_libraries(classify_output_test PRIVATE trevik_ui_logic)
+# The tool's pieces without running the program: output formatting, the
+# command line, the summary.
+trevik_test(classify_output_test cli/classify_output_test.cpp)
+target_link_libraries(classify_output_test PRIVATE trevik_cli_logic)

@@ -1,0 +1,20 @@
+// trevik-cli build: one construction run on a data set, with the options of
+// STEM.set and the flags, its report printed and its figures written as
+// JSON when asked.
+#pragma once
+
+#include <string>
+
+#include "cli/cli_options.h"
+
+namespace trevik {
+
+// The exit status: 0 completed, 1 failed, 130 stopped.
+int RunBuild(const CommandLine& line);
+
+// Writes `text` to `path` through a temporary file renamed into place, so
+// that a reader never sees half of it; "-" is standard output. False with
+// `error` set to the reason.
+bool WriteWholeFile(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace trevik
