@@ -260,7 +260,9 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
 
   const std::string out_path = job.OutputPath(".out");
   while (!job.report.Open(out_path)) {
-    std::string message = "File " + job.OutputStem() + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
+    std::string message = "File " + job.OutputStem() +
+                          ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease "
+                          "close file and then click OK\n";
     if (!progress.RetryOutputFile(message)) {
       CleanupJob(job);
       progress.FinishJob(JobOutcome::Failed);
