@@ -1,6 +1,8 @@
 #include "cli/run_summary.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "cli/cli_options.h"
 #include "cli/json_text.h"
@@ -40,6 +42,13 @@ class JsonOut {
   void String(std::string_view value) {
     Separate();
     AppendJsonString(text, value);
+  }
+  // A number in printf's "%g" form, as the report's options block shows it.
+  void Shortened(double value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", value);
+    Separate();
+    text += std::isfinite(value) ? number : "null";
   }
   void Bool(bool value) {
     Separate();
@@ -273,9 +282,10 @@ void Options(JsonOut& json, const SummaryContext& context) {
   json.Number(o.Boost ? o.Trials : 1);
   json.Key("subsets");
   json.Bool(o.Subsets);
-  // Percentages formed in single precision, as the report prints them.
+  // Percentages formed in single precision and shown as the report shows
+  // them: 30, not 30.000002.
   json.Key("sample_percent");
-  json.Number(o.SampleFraction * 100);
+  json.Shortened(o.SampleFraction * 100);
   json.Key("seed");
   json.Number(o.SampleSeed);
   json.Key("seed_from_clock");
@@ -293,9 +303,9 @@ void Options(JsonOut& json, const SummaryContext& context) {
   json.Key("fuzzy");
   json.Bool(o.FuzzyThresholds);
   json.Key("cf_percent");
-  json.Number(o.PruneCF * 100);
+  json.Shortened(o.PruneCF * 100);
   json.Key("min_cases");
-  json.Number(o.MinCases);
+  json.Shortened(o.MinCases);
   json.Key("threads");
   json.Number(o.Threads);
   json.Close('}');

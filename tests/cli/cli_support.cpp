@@ -14,8 +14,8 @@ extern char** environ;
 
 namespace trevik::testing {
 
-pid_t StartCli(const std::vector<std::string>& args, const std::string& out_path,
-               const std::string& err_path) {
+pid_t StartCli(const std::vector<std::string>& args, const std::string& out_path, const std::string& err_path,
+               const std::string& in_path) {
   std::vector<std::string> argv_text{TREVIK_CLI};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -24,7 +24,7 @@ pid_t StartCli(const std::vector<std::string>& args, const std::string& out_path
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -44,10 +44,10 @@ int WaitCli(pid_t pid) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
+CliRun RunCli(const std::vector<std::string>& args, const std::string& in_path) {
   const std::string folder = MakeTempFolder("cli-output");
   CliRun run;
-  run.status = WaitCli(StartCli(args, folder + "/out", folder + "/err"));
+  run.status = WaitCli(StartCli(args, folder + "/out", folder + "/err", in_path));
   run.out = ReadFile(folder + "/out");
   run.err = ReadFile(folder + "/err");
   std::filesystem::remove_all(folder);

@@ -14,13 +14,14 @@ struct CliRun {
   std::string out, err;
 };
 
-// Runs trevik-cli with `args` and waits for it.
-CliRun RunCli(const std::vector<std::string>& args);
+// Runs trevik-cli with `args` and waits for it; its standard input is
+// the file `in_path` (by default empty).
+CliRun RunCli(const std::vector<std::string>& args, const std::string& in_path = "/dev/null");
 
 // Starts trevik-cli with `args`, its stdout and stderr going to the files
 // `out_path` and `err_path`; returns its process id.
-pid_t StartCli(const std::vector<std::string>& args, const std::string& out_path,
-               const std::string& err_path);
+pid_t StartCli(const std::vector<std::string>& args, const std::string& out_path, const std::string& err_path,
+               const std::string& in_path = "/dev/null");
 // Waits for a process started by StartCli; its exit status as in CliRun.
 int WaitCli(pid_t pid);
 

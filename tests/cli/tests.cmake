@@ -1,7 +1,9 @@
 # These tests run the trevik-cli program itself.
-foreach(name cli_test round_trip_test)
+find_package(nlohmann_json 3 REQUIRED)
+foreach(name cli_test round_trip_test classify_formats_test summary_test)
   trevik_test(${name} cli/${name}.cpp cli/cli_support.cpp)
   target_compile_definitions(${name} PRIVATE TREVIK_CLI="$<TARGET_FILE:trevik-cli>")
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
   add_dependencies(${name} trevik-cli)
 endforeach()
 
