@@ -11,3 +11,7 @@ endforeach()
 # command line, the summary.
 trevik_test(classify_output_test cli/classify_output_test.cpp)
 target_link_libraries(classify_output_test PRIVATE trevik_cli_logic)
+
+# The bash completion script, driven as bash drives it.
+add_test(NAME BashCompletion.CommandsOptionsValuesAndStems
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/completion_test.sh ${CMAKE_SOURCE_DIR}/resources/completion/trevik-cli.bash)

@@ -1,0 +1,90 @@
+# bash completion for trevik-cli: commands, options, option values, and data
+# sets by their stems (the .names files, without the extension).
+
+_trevik_cli_stems() {
+  local cur=$1 path
+  local IFS=$'\n'
+  # Folders, to walk into, and the stems of the data sets in them.
+  for path in $(compgen -d -- "$cur"); do COMPREPLY+=("$path/"); done
+  for path in $(compgen -f -X '!*.names' -- "$cur"); do COMPREPLY+=("${path%.names}"); done
+  [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == */ ]] && compopt -o nospace 2>/dev/null
+  return 0
+}
+
+_trevik_cli_files() {
+  local IFS=$'\n'
+  COMPREPLY+=($(compgen -f -- "$1"))
+  compopt -o filenames 2>/dev/null
+  return 0
+}
+
+_trevik_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local command=${COMP_WORDS[1]}
+  COMPREPLY=()
+
+  if [[ $COMP_CWORD -eq 1 ]]; then
+    COMPREPLY=($(compgen -W "build classify --help --version" -- "$cur"))
+    return 0
+  fi
+
+  local common="--output --quiet --help --version"
+  local build_options="--defaults --winnow --no-winnow --rules --no-rules --bands --boost --no-boost
+    --subsets --no-subsets --sample --no-sample --seed --xval --no-xval --ignore-costs --no-ignore-costs
+    --fuzzy --no-fuzzy --cf --min --threads --summary-json"
+  local classify_options="--probs --format"
+
+  # A value after its option, also written --opt=value.
+  local option=$prev value=$cur
+  if [[ $cur == --*=* ]]; then
+    option=${cur%%=*}
+    value=${cur#*=}
+  elif [[ $cur == = ]]; then
+    option=$prev
+    value=
+  elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
+    option=${COMP_WORDS[COMP_CWORD - 2]}
+  fi
+  case $option in
+    --format)
+      COMPREPLY=($(compgen -W "tsv csv json" -- "$value"))
+      return 0
+      ;;
+    --output | --summary-json)
+      _trevik_cli_files "$value"
+      return 0
+      ;;
+    --bands | --boost | --sample | --seed | --xval | --cf | --min | --threads)
+      return 0
+      ;;
+  esac
+
+  if [[ $cur == -* ]]; then
+    case $command in
+      build) COMPREPLY=($(compgen -W "$build_options $common" -- "$cur")) ;;
+      classify) COMPREPLY=($(compgen -W "$classify_options $common" -- "$cur")) ;;
+    esac
+    return 0
+  fi
+
+  # Positional arguments: the data set, then (classify) the case file.
+  local i positional=0
+  for ((i = 2; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      --bands | --boost | --sample | --seed | --xval | --cf | --min | --threads | --format | --output | --summary-json)
+        # The value, after an "=" word when written --opt=value.
+        [[ ${COMP_WORDS[i + 1]} == = ]] && ((i++))
+        ((i++)) ;;
+      -*) ;;
+      *) ((positional++)) ;;
+    esac
+  done
+  if [[ $positional -eq 0 ]]; then
+    _trevik_cli_stems "$cur"
+  elif [[ $command == classify && $positional -eq 1 ]]; then
+    _trevik_cli_files "$cur"
+  fi
+  return 0
+}
+
+complete -F _trevik_cli trevik-cli
