@@ -1,6 +1,7 @@
 #include "cli/build_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -90,6 +91,21 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
 
 int RunBuild(const CommandLine& line) {
   const DataSetPaths paths = LocateDataSet(line.stem_path, line.output);
+  if (!paths.output_folder.empty()) {
+    // Said plainly here: the job would only find the report "in use".
+    struct stat info;
+    int cause = 0;
+    if (::stat(paths.output_folder.c_str(), &info) != 0) {
+      cause = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+      cause = ENOTDIR;
+    }
+    if (cause != 0) {
+      std::fprintf(stderr, "trevik-cli: cannot write %s.out: %s\n", paths.OutputBase().c_str(),
+                   std::strerror(cause));
+      return 1;
+    }
+  }
 
   ConstructionOptions options;
   if (line.flags.defaults || !ReadSettings(paths.Base() + ".set", options)) ResetOptions(options);

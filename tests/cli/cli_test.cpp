@@ -388,6 +388,12 @@ TEST(TrevikCli, OutputPrefixKeepsRunsOfOneDataSetApart) {
   const CliRun missing = RunCli({"classify", "--output", folder + "/runs/none", stem, stem + ".test"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "trevik-cli: Cannot find classifier for none\n");
+
+  // A prefix in a folder that is not there is said to be so.
+  const CliRun nowhere = RunCli({"build", "--output", folder + "/nowhere/run", stem});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.err, "trevik-cli: cannot write " + folder + "/nowhere/run.out: No such file or directory\n");
+  EXPECT_EQ(nowhere.out, "");
 }
 
 TEST(TrevikCli, InterruptStopsTheRunWithStatus130AndWritesNoClassifier) {
