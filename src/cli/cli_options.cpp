@@ -77,7 +77,9 @@ struct OptionSpec {
   const char* name;
   bool takes_value;
   unsigned commands;
-  Apply apply;
+  Apply apply;                                       // null for a plain switch
+  std::optional<bool> OptionFlags::*flag = nullptr;  // a plain switch: set to `on`
+  bool on = true;
 };
 
 const OptionSpec kOptions[] = {
@@ -96,21 +98,9 @@ const OptionSpec kOptions[] = {
      [](CommandLine& line, const std::string&, const std::string&, std::string&) {
        return line.flags.defaults = true;
      }},
-    {"--winnow", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.winnow = true;
-       return true;
-     }},
-    {"--no-winnow", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.winnow = false;
-       return true;
-     }},
-    {"--rules", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.rules = true;
-       return true;
-     }},
+    {"--winnow", false, ForBuild, nullptr, &OptionFlags::winnow, true},
+    {"--no-winnow", false, ForBuild, nullptr, &OptionFlags::winnow, false},
+    {"--rules", false, ForBuild, nullptr, &OptionFlags::rules, true},
     {"--no-rules", false, ForBuild,
      [](CommandLine& line, const std::string&, const std::string&, std::string&) {
        // Utility bands order rules: without rules there are none.
@@ -140,16 +130,8 @@ const OptionSpec kOptions[] = {
        line.flags.boost = 1;
        return true;
      }},
-    {"--subsets", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.subsets = true;
-       return true;
-     }},
-    {"--no-subsets", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.subsets = false;
-       return true;
-     }},
+    {"--subsets", false, ForBuild, nullptr, &OptionFlags::subsets, true},
+    {"--no-subsets", false, ForBuild, nullptr, &OptionFlags::subsets, false},
     {"--sample", true, ForBuild,
      [](CommandLine& line, const std::string& flag, const std::string& value, std::string& error) {
        double percent = 0;
@@ -181,26 +163,10 @@ const OptionSpec kOptions[] = {
        line.flags.xval = 0;
        return true;
      }},
-    {"--ignore-costs", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.ignore_costs = true;
-       return true;
-     }},
-    {"--no-ignore-costs", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.ignore_costs = false;
-       return true;
-     }},
-    {"--fuzzy", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.fuzzy = true;
-       return true;
-     }},
-    {"--no-fuzzy", false, ForBuild,
-     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
-       line.flags.fuzzy = false;
-       return true;
-     }},
+    {"--ignore-costs", false, ForBuild, nullptr, &OptionFlags::ignore_costs, true},
+    {"--no-ignore-costs", false, ForBuild, nullptr, &OptionFlags::ignore_costs, false},
+    {"--fuzzy", false, ForBuild, nullptr, &OptionFlags::fuzzy, true},
+    {"--no-fuzzy", false, ForBuild, nullptr, &OptionFlags::fuzzy, false},
     {"--cf", true, ForBuild,
      [](CommandLine& line, const std::string& flag, const std::string& value, std::string& error) {
        double percent = 0;
@@ -392,7 +358,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       }
       value = args[++i];
     }
-    if (!spec->apply(line, name, value, error)) return std::nullopt;
+    if (spec->flag != nullptr) {
+      line.flags.*(spec->flag) = spec->on;
+    } else if (!spec->apply(line, name, value, error)) {
+      return std::nullopt;
+    }
   }
 
   const size_t most = command == ForClassify ? 2 : 1;

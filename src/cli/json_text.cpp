@@ -41,6 +41,17 @@ void AppendEscape(std::string& out, unsigned code) {
   out += kHex[code & 0xF];
 }
 
+// The shortest text that reads back as `value` in its own type.
+template <typename Real>
+void AppendShortest(std::string& out, Real value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char text[32];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -88,23 +99,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendJsonNumber(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  char text[32];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+void AppendJsonNumber(std::string& out, double value) { AppendShortest(out, value); }
 
-void AppendJsonNumber(std::string& out, float value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  char text[32];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+void AppendJsonNumber(std::string& out, float value) { AppendShortest(out, value); }
 
 void AppendJsonNumber(std::string& out, int value) {
   char text[16];

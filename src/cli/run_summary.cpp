@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "cli/cli_options.h"
 #include "cli/json_text.h"
 
 namespace trevik {
 namespace {
+
+// A number in printf's "%g" form, as the report's options block shows it:
+// 30, not the 30.000002 that a float's percentage is.
+struct Shortened {
+  double value;
+};
 
 // Builds indented JSON: one member per line, and arrays of numbers or small
 // objects on one line each, so that the document is both readable and easy
@@ -34,29 +41,44 @@ class JsonOut {
     text += OnOneLine() ? ":" : ": ";
     after_key_ = true;
   }
-  template <typename T>
-  void Number(T value) {
+
+  void Value(bool value) { Raw(value ? "true" : "false"); }
+  void Value(int value) {
     Separate();
     AppendJsonNumber(text, value);
   }
-  void String(std::string_view value) {
+  void Value(float value) {
+    Separate();
+    AppendJsonNumber(text, value);
+  }
+  void Value(double value) {
+    Separate();
+    AppendJsonNumber(text, value);
+  }
+  void Value(std::string_view value) {
     Separate();
     AppendJsonString(text, value);
   }
-  // A number in printf's "%g" form, as the report's options block shows it.
-  void Shortened(double value) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", value);
-    Separate();
-    text += std::isfinite(value) ? number : "null";
+  void Value(const std::string& value) { Value(std::string_view(value)); }
+  void Value(const char* value) { Value(std::string_view(value)); }
+  void Value(Shortened number) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", number.value);
+    Raw(std::isfinite(number.value) ? shown : "null");
   }
-  void Bool(bool value) {
-    Separate();
-    text += value ? "true" : "false";
+  template <typename T>
+  void Value(const std::optional<T>& value) {
+    if (value) {
+      Value(*value);
+    } else {
+      Raw("null");
+    }
   }
-  void Null() {
-    Separate();
-    text += "null";
+
+  template <typename T>
+  void Member(std::string_view key, const T& value) {
+    Key(key);
+    Value(value);
   }
 
  private:
@@ -64,6 +86,10 @@ class JsonOut {
     bool on_one_line;
     bool empty;
   };
+  void Raw(const char* value) {
+    Separate();
+    text += value;
+  }
   bool OnOneLine() const { return !frames_.empty() && frames_.back().on_one_line; }
   void NewLine() {
     text += '\n';
@@ -85,6 +111,11 @@ class JsonOut {
   bool after_key_ = false;
 };
 
+template <typename T>
+std::optional<T> When(bool present, T value) {
+  return present ? std::optional<T>(value) : std::nullopt;
+}
+
 const char* OutcomeName(JobOutcome outcome) {
   switch (outcome) {
     case JobOutcome::Completed:
@@ -98,20 +129,12 @@ const char* OutcomeName(JobOutcome outcome) {
   }
 }
 
-double Percent(int count, int cases) { return 100.0 * count / std::max(1, cases); }
-
 // Errors, their percentage and the average cost (null without costs).
 void ErrorMembers(JsonOut& json, int errors, double cost, int cases, bool costs) {
-  json.Key("errors");
-  json.Number(errors);
-  json.Key("error_percent");
-  json.Number(Percent(errors, cases));
-  json.Key("cost");
-  if (costs) {
-    json.Number(cost / std::max(1, cases));
-  } else {
-    json.Null();
-  }
+  const int divisor = std::max(1, cases);
+  json.Member("errors", errors);
+  json.Member("error_percent", 100.0 * errors / divisor);
+  json.Member("cost", When(costs, cost / divisor));
 }
 
 // The matrix by real class (rows) and predicted class, classes in order,
@@ -124,12 +147,12 @@ void ConfusionMembers(JsonOut& json, const std::vector<int>& matrix, const RunRe
   const bool sized = matrix.size() == static_cast<size_t>(classes + 1) * (classes + 1);
   json.Key("confusion");
   if (!sized) {
-    json.Null();
+    json.Value(std::optional<int>());
   } else {
     json.Open('[');
     for (int real = 1; real <= classes; ++real) {
       json.Open('[', true);
-      for (int predicted = 1; predicted <= classes; ++predicted) json.Number(cell(real, predicted));
+      for (int predicted = 1; predicted <= classes; ++predicted) json.Value(cell(real, predicted));
       json.Close(']');
     }
     json.Close(']');
@@ -143,22 +166,10 @@ void ConfusionMembers(JsonOut& json, const std::vector<int>& matrix, const RunRe
       column += cell(k, c);
     }
     json.Open('{', true);
-    json.Key("class");
-    json.String(record.class_names[c]);
-    json.Key("cases");
-    json.Number(row);
-    json.Key("precision");
-    if (column > 0) {
-      json.Number(static_cast<double>(cell(c, c)) / column);
-    } else {
-      json.Null();
-    }
-    json.Key("recall");
-    if (row > 0) {
-      json.Number(static_cast<double>(cell(c, c)) / row);
-    } else {
-      json.Null();
-    }
+    json.Member("class", record.class_names[c]);
+    json.Member("cases", row);
+    json.Member("precision", When(column > 0, static_cast<double>(cell(c, c)) / column));
+    json.Member("recall", When(row > 0, static_cast<double>(cell(c, c)) / row));
     json.Close('}');
   }
   json.Close(']');
@@ -167,12 +178,11 @@ void ConfusionMembers(JsonOut& json, const std::vector<int>& matrix, const RunRe
 void Evaluation(JsonOut& json, const char* key, const EvaluationRecord& block, const RunRecord& record) {
   json.Key(key);
   if (!block.done) {
-    json.Null();
+    json.Value(std::optional<int>());
     return;
   }
   json.Open('{');
-  json.Key("cases");
-  json.Number(block.cases);
+  json.Member("cases", block.cases);
   json.Key("trials");
   json.Open('[');
   const EvaluationRow* boost = nullptr;
@@ -184,30 +194,22 @@ void Evaluation(JsonOut& json, const char* key, const EvaluationRecord& block, c
     }
     if (row.trial == 0) first = &row;
     json.Open('{', true);
-    json.Key("trial");
-    json.Number(row.trial);
-    json.Key("size");
-    json.Number(row.size);
+    json.Member("trial", row.trial);
+    json.Member("size", row.size);
     ErrorMembers(json, row.errors, row.cost, block.cases, record.costs);
     json.Close('}');
   }
   json.Close(']');
-  json.Key("boost");
-  if (boost == nullptr) {
-    json.Null();
-  } else {
+  // The boosted vote, then the classifier the report marks: that vote, else
+  // trial 0.
+  for (auto [name, row] : {std::pair{"boost", boost}, std::pair{"final", boost != nullptr ? boost : first}}) {
+    json.Key(name);
+    if (row == nullptr) {
+      json.Value(std::optional<int>());
+      continue;
+    }
     json.Open('{', true);
-    ErrorMembers(json, boost->errors, boost->cost, block.cases, record.costs);
-    json.Close('}');
-  }
-  // The classifier the report marks: the boosted vote, else trial 0.
-  json.Key("final");
-  const EvaluationRow* final_row = boost != nullptr ? boost : first;
-  if (final_row == nullptr) {
-    json.Null();
-  } else {
-    json.Open('{', true);
-    ErrorMembers(json, final_row->errors, final_row->cost, block.cases, record.costs);
+    ErrorMembers(json, row->errors, row->cost, block.cases, record.costs);
     json.Close('}');
   }
   ConfusionMembers(json, block.confusion, record);
@@ -218,7 +220,7 @@ void CrossValidation(JsonOut& json, const RunRecord& record) {
   const CrossValidationRecord& cv = record.cross_validation;
   json.Key("cross_validation");
   if (!cv.done) {
-    json.Null();
+    json.Value(std::optional<int>());
     return;
   }
   json.Open('{');
@@ -227,16 +229,9 @@ void CrossValidation(JsonOut& json, const RunRecord& record) {
   for (size_t f = 0; f < cv.folds.size(); ++f) {
     const FoldRecord& fold = cv.folds[f];
     json.Open('{', true);
-    json.Key("fold");
-    json.Number(static_cast<int>(f));
-    json.Key("cases");
-    json.Number(fold.cases);
-    json.Key("size");
-    if (fold.size >= 0) {
-      json.Number(fold.size);
-    } else {
-      json.Null();
-    }
+    json.Member("fold", static_cast<int>(f));
+    json.Member("cases", fold.cases);
+    json.Member("size", When(fold.size >= 0, fold.size));
     ErrorMembers(json, fold.errors, fold.cost, fold.cases, record.costs);
     json.Close('}');
   }
@@ -244,20 +239,9 @@ void CrossValidation(JsonOut& json, const RunRecord& record) {
   const auto figures = [&](const char* key, double size, double error_percent, double cost) {
     json.Key(key);
     json.Open('{', true);
-    json.Key("size");
-    if (cv.sizes_shown) {
-      json.Number(size);
-    } else {
-      json.Null();
-    }
-    json.Key("error_percent");
-    json.Number(error_percent);
-    json.Key("cost");
-    if (record.costs) {
-      json.Number(cost);
-    } else {
-      json.Null();
-    }
+    json.Member("size", When(cv.sizes_shown, size));
+    json.Member("error_percent", error_percent);
+    json.Member("cost", When(record.costs, cost));
     json.Close('}');
   };
   figures("mean", cv.mean_size, cv.mean_error_percent, cv.mean_cost);
@@ -270,44 +254,23 @@ void Options(JsonOut& json, const SummaryContext& context) {
   const ConstructionOptions& o = context.options;
   json.Key("options");
   json.Open('{');
-  json.Key("winnow");
-  json.Bool(o.Winnow);
-  json.Key("rules");
-  json.Bool(o.RuleSets);
-  json.Key("utility_bands");
-  json.Number(o.UtilityBands);
-  json.Key("boost");
-  json.Bool(o.Boost);
-  json.Key("trials");
-  json.Number(o.Boost ? o.Trials : 1);
-  json.Key("subsets");
-  json.Bool(o.Subsets);
-  // Percentages formed in single precision and shown as the report shows
-  // them: 30, not 30.000002.
-  json.Key("sample_percent");
-  json.Shortened(o.SampleFraction * 100);
-  json.Key("seed");
-  json.Number(o.SampleSeed);
-  json.Key("seed_from_clock");
-  json.Bool(context.seed_from_clock);
-  json.Key("cross_validate");
-  json.Bool(o.CrossValidate);
-  json.Key("folds");
-  if (o.CrossValidate) {
-    json.Number(o.Folds);
-  } else {
-    json.Null();
-  }
-  json.Key("ignore_costs");
-  json.Bool(o.IgnoreCosts);
-  json.Key("fuzzy");
-  json.Bool(o.FuzzyThresholds);
-  json.Key("cf_percent");
-  json.Shortened(o.PruneCF * 100);
-  json.Key("min_cases");
-  json.Shortened(o.MinCases);
-  json.Key("threads");
-  json.Number(o.Threads);
+  json.Member("winnow", o.Winnow);
+  json.Member("rules", o.RuleSets);
+  json.Member("utility_bands", o.UtilityBands);
+  json.Member("boost", o.Boost);
+  json.Member("trials", o.Boost ? o.Trials : 1);
+  json.Member("subsets", o.Subsets);
+  // Percentages formed in single precision, as the report forms them.
+  json.Member("sample_percent", Shortened{o.SampleFraction * 100});
+  json.Member("seed", o.SampleSeed);
+  json.Member("seed_from_clock", context.seed_from_clock);
+  json.Member("cross_validate", o.CrossValidate);
+  json.Member("folds", When(o.CrossValidate, o.Folds));
+  json.Member("ignore_costs", o.IgnoreCosts);
+  json.Member("fuzzy", o.FuzzyThresholds);
+  json.Member("cf_percent", Shortened{o.PruneCF * 100});
+  json.Member("min_cases", Shortened{o.MinCases});
+  json.Member("threads", o.Threads);
   json.Close('}');
 }
 
@@ -316,54 +279,38 @@ void Options(JsonOut& json, const SummaryContext& context) {
 std::string SummaryJson(const RunRecord& record, const SummaryContext& context) {
   JsonOut json;
   json.Open('{');
-  json.Key("summary_version");
-  json.Number(SummaryVersion);
-  json.Key("program");
-  json.String(VersionText());
-  json.Key("outcome");
-  json.String(OutcomeName(context.outcome));
+  json.Member("summary_version", SummaryVersion);
+  json.Member("program", VersionText());
+  json.Member("outcome", OutcomeName(context.outcome));
   json.Key("messages");
   json.Open('[');
-  for (const std::string& message : context.messages) json.String(message);
+  for (const std::string& message : context.messages) json.Value(message);
   json.Close(']');
 
   json.Key("data_set");
   json.Open('{');
-  json.Key("folder");
-  json.String(context.paths.folder.empty() ? "." : context.paths.folder);
-  json.Key("stem");
-  json.String(context.paths.stem);
-  json.Key("output");
-  json.String(context.paths.OutputBase());
+  json.Member("folder", context.paths.folder.empty() ? "." : context.paths.folder);
+  json.Member("stem", context.paths.stem);
+  json.Member("output", context.paths.OutputBase());
   json.Close('}');
 
   Options(json, context);
 
   json.Key("counts");
   json.Open('{');
-  json.Key("training_cases");
-  json.Number(record.training_cases);
-  json.Key("test_cases");
-  if (record.test.done) {
-    json.Number(record.test.cases);
-  } else {
-    json.Null();
-  }
-  json.Key("attributes");
-  json.Number(record.attributes);
-  json.Key("classes");
-  json.Number(record.classes);
+  json.Member("training_cases", record.training_cases);
+  json.Member("test_cases", When(record.test.done, record.test.cases));
+  json.Member("attributes", record.attributes);
+  json.Member("classes", record.classes);
   json.Close('}');
   json.Key("classes");
   json.Open('[', true);
   for (int c = 1; c <= record.classes && static_cast<size_t>(c) < record.class_names.size(); ++c) {
-    json.String(record.class_names[c]);
+    json.Value(record.class_names[c]);
   }
   json.Close(']');
-  json.Key("costs");
-  json.Bool(record.costs);
-  json.Key("trials_built");
-  json.Number(record.trials_built);
+  json.Member("costs", record.costs);
+  json.Member("trials_built", record.trials_built);
 
   Evaluation(json, "training", record.training, record);
   Evaluation(json, "test", record.test, record);
@@ -372,24 +319,16 @@ std::string SummaryJson(const RunRecord& record, const SummaryContext& context) 
   json.Open('[');
   for (size_t a = 1; a < record.usage.size() && a < record.attribute_names.size(); ++a) {
     json.Open('{', true);
-    json.Key("attribute");
-    json.String(record.attribute_names[a]);
-    json.Key("tests");
-    json.Number(record.usage[a].tests);
-    json.Key("cases");
-    json.Number(record.usage[a].cases);
+    json.Member("attribute", record.attribute_names[a]);
+    json.Member("tests", record.usage[a].tests);
+    json.Member("cases", record.usage[a].cases);
     json.Close('}');
   }
   json.Close(']');
 
   CrossValidation(json, record);
 
-  json.Key("seconds");
-  if (record.finished) {
-    json.Number(record.seconds);
-  } else {
-    json.Null();
-  }
+  json.Member("seconds", When(record.finished, record.seconds));
   json.Close('}');
   json.text += '\n';
   return json.text;

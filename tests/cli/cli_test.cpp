@@ -32,6 +32,20 @@ std::string Body(const std::string& report) {
   return body.substr(0, body.rfind("\n\nTime: "));
 }
 
+// Builds the copy of iris in `folder` with `flags`; the report's options
+// block must hold `lines` (none: no block at all).
+void ExpectOptionLines(const std::string& folder, const std::vector<std::string>& flags, const char* lines) {
+  SCOPED_TRACE(::testing::PrintToString(flags));
+  std::vector<std::string> args{"build", "--quiet"};
+  args.insert(args.end(), flags.begin(), flags.end());
+  args.push_back(folder + "/iris");
+  const CliRun run = RunCli(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string block = *lines == '\0' ? "" : std::string("\n    Options:\n") + lines;
+  EXPECT_EQ(Body(ReadFile(folder + "/iris.out")).rfind(block + "\nRead ", 0), 0u)
+      << ReadFile(folder + "/iris.out");
+}
+
 TEST(TrevikCli, UsageErrorsPrintOneLineAndExitWithStatus2) {
   const std::string iris = CopySharedDataSet("iris") + "/iris";
   struct Row {
@@ -191,17 +205,7 @@ TEST(TrevikCli, FlagsReachTheOptionsBlock) {
       {{"--xval", "5", "--no-xval", "--sample", "50", "--no-sample"}, ""},
   };
   const std::string folder = CopySharedDataSet("iris");
-  for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.flags));
-    std::vector<std::string> args{"build", "--quiet"};
-    args.insert(args.end(), row.flags.begin(), row.flags.end());
-    args.push_back(folder + "/iris");
-    const CliRun run = RunCli(args);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string block = *row.lines == '\0' ? "" : std::string("\n    Options:\n") + row.lines;
-    EXPECT_EQ(Body(ReadFile(folder + "/iris.out")).rfind(block + "\nRead ", 0), 0u)
-        << ReadFile(folder + "/iris.out");
-  }
+  for (const Row& row : rows) ExpectOptionLines(folder, row.flags, row.lines);
 }
 
 TEST(TrevikCli, SeedKeepsTheSampleBetweenRuns) {
@@ -235,15 +239,7 @@ TEST(TrevikCli, SettingsFileIsReadButNotWritten) {
        "\tRule-based classifiers\n\t4 boosting trials\n\tPruning confidence level 30%\n"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.flags));
-    std::vector<std::string> args{"build", "--quiet"};
-    args.insert(args.end(), row.flags.begin(), row.flags.end());
-    args.push_back(folder + "/iris");
-    ASSERT_EQ(RunCli(args).status, 0);
-    EXPECT_EQ(Body(ReadFile(folder + "/iris.out"))
-                  .rfind(std::string("\n    Options:\n") + row.lines + "\nRead ", 0),
-              0u)
-        << ReadFile(folder + "/iris.out");
+    ExpectOptionLines(folder, row.flags, row.lines);
     EXPECT_TRUE(std::filesystem::exists(folder + "/iris.rules"));
   }
   EXPECT_EQ(ReadFile(folder + "/iris.set"), settings);
@@ -273,17 +269,7 @@ TEST(TrevikCli, DefaultsAndNoFlagsSwitchOffWhatTheSettingsFileHolds) {
       {every_no, "\tPruning confidence level 10%\n"},
       {{"--rules", "--defaults"}, "\tRule-based classifiers\n"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.flags));
-    std::vector<std::string> args{"build", "--quiet"};
-    args.insert(args.end(), row.flags.begin(), row.flags.end());
-    args.push_back(folder + "/iris");
-    const CliRun run = RunCli(args);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string block = *row.lines == '\0' ? "" : std::string("\n    Options:\n") + row.lines;
-    EXPECT_EQ(Body(ReadFile(folder + "/iris.out")).rfind(block + "\nRead ", 0), 0u)
-        << ReadFile(folder + "/iris.out");
-  }
+  for (const Row& row : rows) ExpectOptionLines(folder, row.flags, row.lines);
   EXPECT_EQ(ReadFile(folder + "/iris.set"), settings);
 }
 
@@ -392,7 +378,8 @@ TEST(TrevikCli, OutputPrefixKeepsRunsOfOneDataSetApart) {
   // A prefix in a folder that is not there is said to be so.
   const CliRun nowhere = RunCli({"build", "--output", folder + "/nowhere/run", stem});
   EXPECT_EQ(nowhere.status, 1);
-  EXPECT_EQ(nowhere.err, "trevik-cli: cannot write " + folder + "/nowhere/run.out: No such file or directory\n");
+  EXPECT_EQ(nowhere.err,
+            "trevik-cli: cannot write " + folder + "/nowhere/run.out: No such file or directory\n");
   EXPECT_EQ(nowhere.out, "");
 }
 
