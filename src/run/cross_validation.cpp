@@ -20,7 +20,7 @@ struct FoldTotals {
 
 // Classifies the held-out cases with the tree (or the ruleset) of the fold
 // and records size, error percentage and average cost; `kept`, when given,
-// receives the same figures with the counts behind them.
+// receives the size and the counts behind them.
 void EvaluateFold(JobState& job, bool rulesets, FoldResult& result, FoldTotals* totals,
                   FoldRecord* kept = nullptr) {
   Problem& problem = job.problem;
@@ -61,8 +61,6 @@ void EvaluateFold(JobState& job, bool rulesets, FoldResult& result, FoldTotals* 
     kept->size = size;
     kept->errors = errors;
     kept->cost = cost;
-    kept->error_percent = result[rulesets ? RuleErrorField : TreeErrorField];
-    kept->average_cost = result[rulesets ? RuleCostField : TreeCostField];
   }
 }
 

@@ -33,8 +33,6 @@ struct FoldRecord {
   float size = 0;  // -1 when several trials were built
   int errors = 0;
   double cost = 0;  // summed over the held-out cases
-  float error_percent = 0;
-  float average_cost = 0;
 };
 
 struct CrossValidationRecord {
