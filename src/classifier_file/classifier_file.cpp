@@ -1,6 +1,5 @@
 #include "classifier_file/classifier_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,12 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "input/costs.h"
 #include "input/item_reader.h"
+#include "model/platform_files.h"
 #include "model/release.h"
 #include "model/value_text.h"
 #include "run/job_state.h"
@@ -73,6 +72,7 @@ void ResetState(ClassifierFileState& file) {
   file.binary = false;
   file.final_path.clear();
   file.write_failed = false;
+  file.write_error = 0;
   file.data.clear();
   file.data.shrink_to_fit();
   file.pos = 0;
@@ -111,7 +111,10 @@ int FindAttribute(const Problem& problem, const std::string& name) {
 
 void WriteText(ClassifierFileState& file, const std::string& text) {
   if (file.out == nullptr) return;
-  if (std::fwrite(text.data(), 1, text.size(), file.out) != text.size()) file.write_failed = true;
+  if (std::fwrite(text.data(), 1, text.size(), file.out) != text.size() && !file.write_failed) {
+    file.write_failed = true;
+    file.write_error = errno;
+  }
 }
 
 void StartProperty(std::string& line) {
@@ -229,33 +232,19 @@ std::string ConditionLine(const JobState& job, const Condition& condition) {
   return line + "\n";
 }
 
-std::string TemporaryName(const std::string& final_path, std::mt19937& random) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = final_path + ".tmp-";
-  for (int i = 0; i < 6; ++i) name += kChars[random() % (sizeof kChars - 1)];
-  return name;
-}
-
 bool OpenForWriting(JobState& job, const std::string& extension) {
   ClassifierFileState& file = job.classifier_file;
   const std::string final_path = job.OutputPath(extension);
-  std::random_device seed;
-  std::mt19937 random(seed());
-  int fd = -1;
   std::string temp_path;
-  // O_EXCL: a fresh file of our own, never one reached through a link.
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp_path = TemporaryName(final_path, random);
-    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = CreateTemporaryBeside(final_path, temp_path);
   std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (out == nullptr) {
+    const int error_number = errno;
     if (fd >= 0) {
       ::close(fd);
       ::unlink(temp_path.c_str());
     }
-    job.errors.ReportError(0, "", " for writing");
+    job.errors.ReportError(0, "", " for writing: " + CreateFailureText(error_number));
     return false;
   }
   file.extension = extension;
@@ -346,7 +335,11 @@ void ReadCostsOfClassifier(JobState& job) {
   const std::string file_name = job.errors.CurrentFileName;
   const int line_number = job.errors.LineNumber;
   TextSource costs;
-  if (costs.OpenFile(job.StemPath(".costs"))) ReadCostsFile(job, costs);
+  if (costs.OpenFile(job.StemPath(".costs"), &job.errors)) {
+    ReadCostsFile(job, costs);
+  } else if (!costs.missing()) {
+    job.errors.ReportFileFailure("cannot open file " + job.errors.CurrentFileName + ": " + costs.failure());
+  }
   job.errors.CurrentFileName = file_name;
   job.errors.LineNumber = line_number;
 }
@@ -1035,15 +1028,24 @@ std::unique_ptr<RuleSet> ReadBinaryRuleSet(JobState& job) {
 
 bool OpenForReading(JobState& job, const std::string& extension) {
   ClassifierFileState& file = job.classifier_file;
-  std::FILE* in = std::fopen(job.OutputPath(extension).c_str(), "rb");
+  bool missing = false;
+  std::string reason;
+  std::FILE* in = OpenInputFile(job.OutputPath(extension), missing, reason);
   if (in == nullptr) {
-    job.errors.ReportError(0, "", "");
+    job.errors.ReportError(0, "", missing ? "" : ": " + reason);
     return false;
   }
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) file.data.append(buffer, n);
+  // A read error is no end of the file: nothing half read is loaded.
+  const int error_number = std::ferror(in) != 0 ? errno : 0;
   std::fclose(in);
+  if (error_number != 0) {
+    file.data.clear();
+    job.errors.ReportFileFailure("cannot read file " + job.errors.CurrentFileName + ": " +
+                                 SystemErrorText(error_number));
+  }
   file.extension = extension;
   file.writing = false;
   file.binary = file.data.compare(0, 3, "id=") != 0;
@@ -1072,17 +1074,25 @@ void CloseClassifierFile(JobState& job) {
     return;
   }
   WriteText(file, "\n");
-  bool ok = !file.write_failed && std::fflush(file.out) == 0 && ::fsync(::fileno(file.out)) == 0;
-  ok = std::fclose(file.out) == 0 && ok;
+  // The first step that fails gives the cause.
+  int error_number = file.write_failed ? file.write_error : 0;
+  auto step = [&error_number](bool done) {
+    if (!done && error_number == 0) error_number = errno != 0 ? errno : EIO;
+  };
+  if (error_number == 0) step(std::fflush(file.out) == 0 && ::fsync(::fileno(file.out)) == 0);
+  step(std::fclose(file.out) == 0);
   file.out = nullptr;
-  ok = ok && std::rename(file.temp_path.c_str(), file.final_path.c_str()) == 0;
-  if (ok) file.temp_path.clear();
+  if (error_number == 0) step(std::rename(file.temp_path.c_str(), file.final_path.c_str()) == 0);
+  if (error_number == 0) file.temp_path.clear();
   const std::string extension = file.extension;
   ResetState(file);  // removes the temporary file when it was not renamed
-  if (!ok) {
-    job.OutputPath(extension);  // names the file in the message
-    job.errors.ReportError(0, "", " for writing");
+  job.OutputPath(extension);  // names the file in the message
+  if (error_number != 0) {
+    // The open worked; the previous classifier stays, as the new one is not whole.
+    job.errors.ReportFileFailure("cannot write file " + job.errors.CurrentFileName + ": " +
+                                 SystemErrorText(error_number));
   }
+  job.classifier_saved = job.errors.CurrentFileName;
 }
 
 void AbandonClassifierFile(JobState& job) { ResetState(job.classifier_file); }

@@ -71,6 +71,7 @@ struct ClassifierFileState {
   std::string temp_path;
   std::string final_path;
   bool write_failed = false;
+  int write_error = 0;  // errno of the first write that failed
 
   // Reading: the whole file and the position of the next byte.
   std::string data;
@@ -88,8 +89,9 @@ struct ClassifierFileState {
 // not be opened (error 0) or its header is bad (error 30).
 bool OpenClassifierFile(JobState& job, const std::string& extension, bool for_writing);
 // Closes the open file. A written file gets its final "\n" and replaces
-// FileStem + extension; when that fails the previous file stays and error 0
-// (" for writing") is reported.
+// FileStem + extension (job.classifier_saved names it then); when a write,
+// the close or the rename fails the previous file stays and the job ends
+// with "cannot write file" and the cause.
 void CloseClassifierFile(JobState& job);
 // Closes the open file without keeping anything written (CleanupJob).
 void AbandonClassifierFile(JobState& job);

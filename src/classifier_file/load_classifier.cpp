@@ -8,6 +8,7 @@
 #include "classifier_file/classifier_file.h"
 #include "input/item_reader.h"
 #include "input/names_reader.h"
+#include "model/platform_files.h"
 #include "run/job_state.h"
 
 namespace trevik {
@@ -23,7 +24,9 @@ struct FileTime {
 
 // The modification time of a file that can be opened for reading.
 std::optional<FileTime> ReadableFileTime(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  bool missing = false;
+  std::string reason;
+  std::FILE* file = OpenInputFile(path, missing, reason);
   if (file == nullptr) return std::nullopt;
   struct stat status {};
   bool known = ::fstat(::fileno(file), &status) == 0;
@@ -72,6 +75,11 @@ bool AllTrialsLoaded(const JobState& job) {
 
 }  // namespace
 
+std::string NamesNewerText(const std::string& stem, const std::string& classifier_file) {
+  return stem + ".names is newer than " + classifier_file +
+         ": the classifier may no longer match it (construct the classifier again)";
+}
+
 LoadResult LoadClassifier(JobState& job) {
   AbandonClassifierFile(job);
   const bool keep_texts = job.problem.keep_ignored_texts;
@@ -84,7 +92,11 @@ LoadResult LoadClassifier(JobState& job) {
   bool ended = false;
   try {
     TextSource names;
-    if (!names.OpenFile(job.StemPath(".names"))) {
+    if (!names.OpenFile(job.StemPath(".names"), &job.errors)) {
+      if (!names.missing()) {
+        job.errors.ReportFileFailure("cannot open file " + job.errors.CurrentFileName + ": " +
+                                     names.failure());
+      }
       return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + job.file_stem + "\n");
     }
     ReadNamesFile(job, names);
@@ -111,6 +123,9 @@ LoadResult LoadClassifier(JobState& job) {
   if (opened && !ended) {
     LoadResult result;
     result.loaded = true;
+    result.classifier_file = job.OutputStem() + (job.options.RuleSets ? ".rules" : ".tree");
+    result.names_newer =
+        ModifiedLater(job.StemPath(".names"), job.OutputPath(job.options.RuleSets ? ".rules" : ".tree"));
     return result;
   }
   job.classifiers = Classifiers{};

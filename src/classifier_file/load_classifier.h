@@ -24,7 +24,15 @@ struct LoadResult {
   // "Error"), or the message of error 30 (caption "Cannot Load Classifier",
   // already shown when job.errors.messages is set).
   std::string message;
+  // Loaded, from this file ("iris.tree"), though FileStem.names has been
+  // modified since it was written: the classifier may not fit it any more
+  // (a class or value order changed, an attribute newly excluded).
+  bool names_newer = false;
+  std::string classifier_file;
 };
+
+// The warning for a names file newer than the classifier file `classifier_file`.
+std::string NamesNewerText(const std::string& stem, const std::string& classifier_file);
 
 // Empties the problem, costs and classifiers of `job` (keeping the request
 // to keep ignored texts), reads FileStem.names and the classifier file that

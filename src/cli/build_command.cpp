@@ -1,6 +1,5 @@
 #include "cli/build_command.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,13 +7,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <random>
+#include <filesystem>
 
 #include "cli/data_set_paths.h"
 #include "cli/run_summary.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
+#include "model/platform_files.h"
 #include "run/job.h"
 #include "run/large_stack.h"
 #include "ui/settings_file.h"
@@ -31,84 +31,92 @@ extern "C" void OnInterrupt(int) {
   std::signal(SIGINT, SIG_DFL);
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::string text;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return text;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
-
-// The "*** " lines of a report: the input errors of a failed run.
-std::vector<std::string> ErrorLines(const std::string& report) {
+// The error lines of a report, whole: each "*** " line with the lines that
+// continue its message (a formula error's reason, indented by a tab) and
+// the "Error limit exceeded" that may follow. `skip` is a line already said.
+std::vector<std::string> ErrorLines(const std::string& report, const std::string& skip) {
   std::vector<std::string> lines;
+  bool in_message = false;
   size_t start = 0;
   while (start < report.size()) {
     size_t end = report.find('\n', start);
     if (end == std::string::npos) end = report.size();
-    if (report.compare(start, 4, "*** ") == 0) lines.push_back(report.substr(start, end - start));
+    std::string line = report.substr(start, end - start);
+    if (line.rfind("*** ", 0) == 0) {
+      in_message = line != skip;
+    } else if (in_message && !(line.rfind('\t', 0) == 0 || line == "Error limit exceeded")) {
+      in_message = false;
+    }
+    if (in_message) lines.push_back(std::move(line));
     start = end + 1;
   }
   return lines;
 }
 
+// What a stop leaves in place of the classifier.
+std::string StopMessage(const JobState& job, const DataSetPaths& paths, bool rulesets) {
+  if (!job.classifier_saved.empty()) return "stopped after " + job.classifier_saved + " was saved";
+  const std::string extension = rulesets ? ".rules" : ".tree";
+  const std::string name = job.OutputStem() + extension;
+  if (std::filesystem::exists(paths.OutputBase() + extension))
+    return "stopped; the previous " + name + " is kept";
+  return "stopped; no " + name + " was written";
+}
+
+// The folder of --output must be there: the job would only find its report
+// "in use". The cause in words, or "" when it is a folder.
+std::string OutputFolderFault(const DataSetPaths& paths) {
+  if (paths.output_folder.empty()) return "";
+  struct stat info;
+  if (::stat(paths.output_folder.c_str(), &info) != 0) return CreateFailureText(errno);
+  return S_ISDIR(info.st_mode) ? "" : CreateFailureText(ENOTDIR);
+}
+
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string& error) {
-  if (path == "-") {
-    if (WriteAll(STDOUT_FILENO, text)) return true;
-    error = std::strerror(errno);
-    return false;
-  }
-  std::random_device seed;
-  std::mt19937 random(seed());
   std::string temp;
-  int fd = -1;
-  // O_EXCL: a fresh file of our own, never one reached through a link.
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp-" + std::to_string(random() % 1000000);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = CreateTemporaryBeside(path, temp);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = CreateFailureText(errno);
     return false;
   }
   bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  int saved = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  int cause = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    cause = errno;
+  }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    cause = errno;
+  }
   if (!ok) {
-    if (saved == 0) saved = errno;
     ::unlink(temp.c_str());
-    error = std::strerror(saved != 0 ? saved : EIO);
+    error = SystemErrorText(cause != 0 ? cause : EIO);
   }
   return ok;
 }
 
 int RunBuild(const CommandLine& line) {
   const DataSetPaths paths = LocateDataSet(line.stem_path, line.output);
-  if (!paths.output_folder.empty()) {
-    // Said plainly here: the job would only find the report "in use".
-    struct stat info;
-    int cause = 0;
-    if (::stat(paths.output_folder.c_str(), &info) != 0) {
-      cause = errno;
-    } else if (!S_ISDIR(info.st_mode)) {
-      cause = ENOTDIR;
-    }
-    if (cause != 0) {
-      std::fprintf(stderr, "trevik-cli: cannot write %s.out: %s\n", paths.OutputBase().c_str(),
-                   std::strerror(cause));
-      return 1;
-    }
+  const std::string folder_fault = OutputFolderFault(paths);
+  if (!folder_fault.empty()) {
+    std::fprintf(stderr, "trevik-cli: cannot write %s.out: %s\n", paths.OutputBase().c_str(),
+                 folder_fault.c_str());
+    return 1;
   }
 
   ConstructionOptions options;
-  if (line.flags.defaults || !ReadSettings(paths.Base() + ".set", options)) ResetOptions(options);
+  std::string settings_failure;
+  if (line.flags.defaults || !ReadSettings(paths.Base() + ".set", options, &settings_failure)) {
+    if (!settings_failure.empty()) {
+      std::fprintf(stderr, "trevik-cli: cannot read file %s.set: %s\n", paths.stem.c_str(),
+                   settings_failure.c_str());
+      return 1;
+    }
+    ResetOptions(options);
+  }
   ApplyFlags(line.flags, options);
   // The seed is drawn here rather than by the job, so that it can be shown
   // before a long run and given back with --seed.
@@ -131,25 +139,30 @@ int RunBuild(const CommandLine& line) {
   if (!line.summary_json.empty()) job.record = &record;
   job.output_folder = paths.output_folder;
   job.output_stem = paths.output_stem;
+  // What this run wrote, not whatever is found at that name afterwards.
+  job.report.KeepCopy(true);
   RunWithLargeStack([&] { outcome = RunConstructionJob(job, progress, options, paths.folder, paths.stem); });
   std::signal(SIGINT, SIG_DFL);
 
-  const std::string report = ReadWholeFile(paths.OutputBase() + ".out");
+  const std::string& report = job.report.memory();
   const bool summary_to_stdout = line.summary_json == "-";
-  if (!line.quiet && !summary_to_stdout) std::fwrite(report.data(), 1, report.size(), stdout);
-  std::fflush(stdout);
-  const std::vector<std::string> errors = ErrorLines(report);
-
+  bool written = line.quiet || summary_to_stdout || WriteOutput(report);
   int status = 0;
   switch (outcome) {
     case JobOutcome::Completed:
       break;
     case JobOutcome::Stopped:
-      std::fprintf(stderr, "trevik-cli: stopped\n");
+      std::fprintf(stderr, "trevik-cli: %s\n", StopMessage(job, paths, options.RuleSets).c_str());
       status = 130;
       break;
+    case JobOutcome::OutOfMemory:
+      for (const std::string& error : ErrorLines(report, std::string("*** ") + OutOfMemoryText)) {
+        std::fprintf(stderr, "%s\n", error.c_str());  // the box said the rest
+      }
+      status = 1;
+      break;
     default:
-      for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
+      for (const std::string& error : ErrorLines(report, "")) std::fprintf(stderr, "%s\n", error.c_str());
       status = 1;
       break;
   }
@@ -160,14 +173,18 @@ int RunBuild(const CommandLine& line) {
     context.options = options;
     context.seed_from_clock = seed_from_clock;
     context.outcome = outcome;
-    context.messages = errors;
+    context.messages = ErrorLines(report, "");
+    const std::string summary = SummaryJson(record, context);
     std::string error;
-    if (!WriteWholeFile(line.summary_json, SummaryJson(record, context), error)) {
-      std::fprintf(stderr, "trevik-cli: cannot write %s: %s\n",
-                   summary_to_stdout ? "output" : line.summary_json.c_str(), error.c_str());
+    if (summary_to_stdout) {
+      written = WriteOutput(summary) && written;  // a failure says so itself
+    } else if (!WriteWholeFile(line.summary_json, summary, error)) {
+      std::fprintf(stderr, "trevik-cli: cannot write %s: %s\n", line.summary_json.c_str(), error.c_str());
       if (status == 0) status = 1;
     }
   }
+  written = FinishOutput() && written;
+  if (!written && status == 0) status = 1;
   return status;
 }
 

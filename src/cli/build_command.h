@@ -13,8 +13,7 @@ namespace trevik {
 int RunBuild(const CommandLine& line);
 
 // Writes `text` to `path` through a temporary file renamed into place, so
-// that a reader never sees half of it; "-" is standard output. False with
-// `error` set to the reason.
+// that a reader never sees half of it. False with `error` set to the reason.
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string& error);
 
 }  // namespace trevik

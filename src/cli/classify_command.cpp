@@ -8,6 +8,7 @@
 #include "classifier_file/load_classifier.h"
 #include "cli/data_set_paths.h"
 #include "cli/json_text.h"
+#include "cli/standard_output.h"
 #include "input/case_reader.h"
 #include "run/job_state.h"
 #include "run/large_stack.h"
@@ -19,6 +20,18 @@ namespace {
 // Cases read and classified at a time: their records (a hundred bytes or so
 // each for most data sets) stay in the processor's cache in between.
 constexpr int CasesPerBlock = 4096;
+
+void PrintMessage(const std::string& message) {
+  std::fprintf(stderr, "trevik-cli: %s%s", message.c_str(),
+               (!message.empty() && message.back() == '\n') ? "" : "\n");
+}
+
+// Records of the case file that could not be read as they stand: each of
+// their messages is a warning on stderr, and they are counted once each.
+struct RecordWarnings {
+  int records = 0;
+  int last_record = -1;
+};
 
 // What a line of output is made of, in the format asked for.
 class CaseLines {
@@ -115,24 +128,34 @@ class CaseLines {
 int ClassifyCases(JobState& job, const CommandLine& line, const std::string& case_path) {
   LoadResult loaded = LoadClassifier(job);
   if (!loaded.loaded) {
-    std::fprintf(stderr, "trevik-cli: %s%s", loaded.message.c_str(),
-                 (!loaded.message.empty() && loaded.message.back() == '\n') ? "" : "\n");
+    PrintMessage(loaded.message);
     return 1;
   }
+  if (loaded.names_newer) PrintMessage("warning: " + NamesNewerText(job.file_stem, loaded.classifier_file));
   TextSource file;
-  // Standard input through its own name, so that the reader needs no
-  // second kind of source.
+  // Standard input by its own open, as its name: a pipe is no file that
+  // could be opened again.
   const bool from_stdin = case_path == "-";
-  if (!file.OpenFile(from_stdin ? "/dev/stdin" : case_path)) {
-    std::fprintf(stderr, "trevik-cli: cannot open file %s\n",
-                 from_stdin ? "standard input" : case_path.c_str());
+  job.errors.CurrentFileName = from_stdin ? "standard input" : case_path;  // messages name the file as given
+  if (!(from_stdin ? file.OpenStandardInput(&job.errors) : file.OpenFile(case_path, &job.errors))) {
+    PrintMessage("cannot open file " + job.errors.CurrentFileName +
+                 (file.missing() ? "" : ": " + file.failure()));
     return 1;
   }
+  RecordWarnings warnings;
+  job.errors.warn = [&job, &warnings](const std::string& text) {
+    const int record = job.errors.cases_before + job.errors.reading_case;
+    if (record != warnings.last_record) ++warnings.records;
+    warnings.last_record = record;
+    PrintMessage("warning: " + text);
+  };
   // The whole file is classified (no hold-out selection, unknown classes
   // kept), a block at a time: memory stays that of one block, and each
-  // case is classified while its record is still in the cache.
+  // case is classified while its record is still in the cache. A record
+  // ends with its line, so that one with a wrong number of items leaves the
+  // next alone.
   job.options.SampleFraction = 0;
-  CaseBlocks blocks(job, file);
+  CaseBlocks blocks(job, file, true);
   AllocateClassifyTables(job);
 
   const Problem& problem = job.problem;
@@ -141,9 +164,12 @@ int ClassifyCases(JobState& job, const CommandLine& line, const std::string& cas
   lines.Header(out);
   std::string label;
   char number[16];
+  int records = 0;
   while (blocks.Next(CasesPerBlock)) {
     const int before = blocks.CasesBefore();
+    records = before + problem.CaseCount;
     for (int k = 0; k < problem.CaseCount; ++k) {
+      if (blocks.Malformed(k)) continue;  // not a case: no prediction
       Case c = problem.cases[k];
       const int predicted = ClassifyCase(job, c);
       if (problem.LabelAttribute == 0) {
@@ -155,14 +181,18 @@ int ClassifyCases(JobState& job, const CommandLine& line, const std::string& cas
       }
       lines.Case(out, label, CaseClass(c), predicted, job.classify.class_confidence, job.classify.class_prob);
       if (out.size() > (1u << 20)) {
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        if (!WriteOutput(out)) return 1;
         out.clear();
       }
     }
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
-  return 0;
+  job.errors.warn = nullptr;
+  if (!WriteOutput(out)) return 1;
+  if (warnings.records > 0) {
+    PrintMessage("warning: " + std::to_string(warnings.records) + " of " + std::to_string(records) +
+                 " records of " + case_path + " had errors");
+  }
+  return line.strict && warnings.records > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -218,16 +248,20 @@ int RunClassify(const CommandLine& line) {
       try {
         status = ClassifyCases(job, line, case_path);
       } catch (const JobEnded&) {
-        std::fprintf(stderr, "trevik-cli: cannot load the classifier for %s\n", job.OutputStem().c_str());
+        // A read error names its file; anything else ended the load.
+        PrintMessage(!job.errors.last_message.empty() ? job.errors.last_message
+                                                      : "cannot load the classifier for " + job.OutputStem());
         status = 1;
       } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "trevik-cli: Cannot allocate sufficient memory\n");
+        PrintMessage(OutOfMemoryText);
         status = 1;
       }
     });
   } catch (...) {
     status = 1;
   }
+  job.errors.warn = nullptr;
+  if (!FinishOutput()) status = 1;
   return status;
 }
 

@@ -195,6 +195,10 @@ const OptionSpec kOptions[] = {
        return !value.empty();
      }},
     // classify
+    {"--strict", false, ForClassify,
+     [](CommandLine& line, const std::string&, const std::string&, std::string&) {
+       return line.strict = true;
+     }},
     {"--probs", false, ForClassify,
      [](CommandLine& line, const std::string&, const std::string&, std::string&) {
        return line.probs = true;
@@ -235,7 +239,11 @@ const char* UsageText() {
          "classify loads the classifier saved for STEM and classifies every case of\n"
          "        CASEFILE (default STEM.cases; - reads standard input), one line per\n"
          "        case: case (its label, or #N), given class, predicted class and\n"
-         "        confidence.\n"
+         "        confidence. A record that cannot be read as it stands (a value or\n"
+         "        class not declared, too few or too many values) gets a warning on\n"
+         "        stderr naming its line; one with a wrong number of values gets no\n"
+         "        prediction. A warning also says when STEM.names is newer than the\n"
+         "        classifier.\n"
          "\n"
          "STEM is the data set's path without extension (a trailing .names or .data is\n"
          "dropped); its folder is where every file is read and written.\n"
@@ -273,16 +281,22 @@ const char* UsageText() {
          "  --probs           a column per class with its probability\n"
          "  --format FMT      tsv (default), csv or json (one object per line)\n"
          "  --output PREFIX   use the classifier PREFIX.tree or PREFIX.rules\n"
+         "  --strict          a record read with errors makes the exit status 1\n"
          "\n"
          "  --help, -h        this text\n"
          "  --version         the release\n"
          "Options take their value as --opt VALUE or --opt=VALUE.\n"
          "\n"
          "Progress is shown on stderr when it is a terminal. Ctrl-C stops the run: the\n"
-         "report keeps what was written and no classifier file is written.\n"
+         "report keeps what was written, and stderr says which classifier is now in\n"
+         "place: stopped before the classifier was saved, the previous STEM.tree or\n"
+         "STEM.rules is kept; stopped later (while evaluating), the new one stays.\n"
+         "Only one run writing a report at a time: a second build of STEM (or of the\n"
+         "same --output PREFIX) ends at once with \"another run on STEM is in progress\".\n"
          "\n"
          "Exit status: 0 completed, 1 the run ended on an input error (the messages are\n"
-         "also printed to stderr) or the classifier could not be loaded, 2 usage error,\n"
+         "also printed to stderr), a file could not be read or written, another run\n"
+         "holds the data set, or the classifier could not be loaded, 2 usage error,\n"
          "130 stopped.\n";
 }
 

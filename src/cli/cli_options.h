@@ -32,7 +32,8 @@ struct CommandLine {
   std::string output;        // --output PREFIX: where the report and classifier go
   std::string summary_json;  // build: --summary-json FILE ("-" standard output)
   bool quiet = false;
-  bool probs = false;  // classify: a probability column per class
+  bool probs = false;   // classify: a probability column per class
+  bool strict = false;  // classify: a record read with errors makes the exit status 1
   OutputFormat format = OutputFormat::Tsv;
   OptionFlags flags;
 };

@@ -7,9 +7,11 @@
 #include "cli/build_command.h"
 #include "cli/classify_command.h"
 #include "cli/cli_options.h"
+#include "cli/standard_output.h"
 #include "run/allocator.h"
 
 int main(int argc, char** argv) {
+  trevik::GuardStandardStreams();
   trevik::GiveLargeBlocksBack();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
@@ -19,13 +21,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trevik-cli: %s; try 'trevik-cli --help'\n", error.c_str());
     return 2;
   }
-  if (line->command == "help") {
-    std::fputs(trevik::UsageText(), stdout);
-    return 0;
-  }
-  if (line->command == "version") {
-    std::printf("%s\n", trevik::VersionText().c_str());
-    return 0;
+  if (line->command == "help" || line->command == "version") {
+    const bool written =
+        trevik::WriteOutput(line->command == "help" ? trevik::UsageText() : trevik::VersionText() + "\n");
+    return trevik::FinishOutput() && written ? 0 : 1;
   }
   if (line->command == "classify") return trevik::RunClassify(*line);
   return trevik::RunBuild(*line);

@@ -8,6 +8,7 @@ add_library(trevik_cli_logic STATIC
   cli/data_set_paths.cpp
   cli/json_text.cpp
   cli/run_summary.cpp
+  cli/standard_output.cpp
   cli/terminal_progress.cpp
 )
 target_link_libraries(trevik_cli_logic PUBLIC trevik_engine trevik_ui_logic)

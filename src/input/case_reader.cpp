@@ -118,6 +118,10 @@ struct CaseReader {
   NameIndex class_index;
   std::vector<char> quick_kind;  // [a]: QuickNumber, QuickValue or QuickNone (see TakeQuickValue)
   size_t texts_mark = 0;         // problem.texts before the record read last
+  // Records end where their line ends (see CaseBlocks); `malformed` marks
+  // the record read last when it had too few or too many items.
+  bool line_records = false;
+  bool malformed = false;
 };
 
 // Gives back the record read last, with the texts it took.
@@ -378,6 +382,30 @@ bool TakeQuickValue(CaseReader& r, int a, AttValue& slot) {
   return true;
 }
 
+// Line-bound records: the record read has ended before all its items (see
+// ReadSlots). What is read stays (the caller does not use the case); the
+// next record starts on the next line.
+[[gnu::cold, gnu::noinline]] void RecordCutShort(CaseReader& r) {
+  r.errors.ReportError(r.items.LastDelimiter == ItemReader::EndOfFile ? 14 : 26);
+  r.malformed = true;
+}
+
+// Line-bound records: items after the last one belong to no case and are
+// passed over to the end of the record.
+[[gnu::cold, gnu::noinline]] void SkipExtraItems(CaseReader& r) {
+  r.errors.ReportError(27);
+  r.malformed = true;
+  // Empty items among them would each add a message of their own.
+  auto warn = std::move(r.errors.warn);
+  r.errors.warn = nullptr;
+  while (r.items.LastDelimiter == ',' && r.items.ReadItem(r.item, '\0')) {
+  }
+  r.errors.warn = std::move(warn);
+}
+
+// With line-bound records, an item of a case file ends with ',' when its
+// record goes on (also on the next line); every other delimiter (a line
+// end, the end of the file, a period and a blank) ends the record.
 void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   Problem& problem = r.problem;
   bool have_item = true;  // the record's first item is already read
@@ -388,6 +416,10 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
       if (r.flags && IsUnknown(c[a])) att.has_unknown = true;
       if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
       continue;
+    }
+    if (r.line_records && !have_item && r.items.LastDelimiter != ',') [[unlikely]] {
+      RecordCutShort(r);
+      return;
     }
     if (!have_item && r.quick_kind[a] != QuickNone && TakeQuickValue(r, a, c[a])) continue;
     if (!have_item && !NextItem(r)) {
@@ -401,6 +433,10 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   if (problem.ClassAttribute != 0) {
     CaseClass(c) = ValueNumber(c[problem.ClassAttribute]);
   } else {
+    if (r.line_records && !have_item && r.items.LastDelimiter != ',') [[unlikely]] {
+      RecordCutShort(r);
+      return;
+    }
     std::string_view text;
     int cls = 0;
     if (!have_item && r.items.PeekSimpleItem('\0', text)) cls = r.class_index.Find(text);
@@ -415,6 +451,9 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
       if (cls == 0 && r.item != "?" && !r.job.rereading) r.errors.ReportError(5, "", r.item);
     }
     CaseClass(c) = cls;
+  }
+  if (r.line_records && r.items.LastDelimiter == ',') [[unlikely]] {
+    SkipExtraItems(r);
   }
   if (problem.LabelAttribute != 0) {
     int length = static_cast<int>(problem.SlotText(c[problem.LabelAttribute]).size());
@@ -541,12 +580,13 @@ struct CaseBlocks::Reading {
   CaseReader reader;
 };
 
-CaseBlocks::CaseBlocks(JobState& job, TextSource& file) : job_(job), file_(file) {
+CaseBlocks::CaseBlocks(JobState& job, TextSource& file, bool line_records) : job_(job), file_(file) {
   job.errors.LineNumber = 1;
   job.errors.cases_before = 0;
   job.rereading = false;
   StartWithNoCases(job.problem);
   reading_ = std::make_unique<Reading>(job, file);
+  reading_->reader.line_records = line_records;
 }
 
 CaseBlocks::~CaseBlocks() { job_.errors.cases_before = 0; }
@@ -559,12 +599,18 @@ bool CaseBlocks::Next(int count) {
   problem.CaseCount = 0;
   problem.texts.clear();
   problem.store.ReuseRecords();
+  malformed_.clear();
+  CaseReader& reader = reading_->reader;
   while (!done_ && problem.CaseCount < count) {
-    if (ReadCase(reading_->reader) == nullptr) {
+    if (ReadCase(reader) == nullptr) {
       done_ = true;
       file_.Close();
       job_.ShowCounter("", -1);
       break;
+    }
+    if (reader.malformed) {
+      malformed_.push_back(problem.CaseCount);
+      reader.malformed = false;
     }
     CountKept(job_, file_, before_ + problem.CaseCount++);
   }

@@ -1,6 +1,7 @@
 #include "input/costs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -74,6 +75,18 @@ void SetWeightFactors(JobState& job) {
   job.options.MinCases *= smallest;
 }
 
+// Costs whose sums or weight factors overflow a float would turn every
+// weight and expected cost into infinities and NaNs.
+bool CostsUsable(const Costs& costs, int class_count) {
+  for (int p = 1; p <= class_count; ++p) {
+    float row = 0;
+    for (int r = 1; r <= class_count; ++r) row += costs.matrix[p][r];
+    if (!std::isfinite(row)) return false;
+    if (!std::isfinite(costs.weight_factor[p])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ReadCostsFile(JobState& job, TextSource& file) {
@@ -82,6 +95,10 @@ void ReadCostsFile(JobState& job, TextSource& file) {
   ItemReader items(file, job.errors);
   std::string item;
   bool more = true;
+  // The largest cost, named should the costs prove unusable.
+  double largest = -1;
+  std::string largest_item;
+  int largest_line = 0;
   while (more && items.ReadItem(item, ':')) {
     const Problem& problem = job.problem;
     int predicted = FindName(item, problem.ClassNames(), 1, problem.ClassCount);
@@ -90,11 +107,20 @@ void ReadCostsFile(JobState& job, TextSource& file) {
     if (!more) break;
     std::optional<double> cost = ReadCost(job, items, item, more);
     if (predicted == 0 || real == 0 || !cost || predicted == real || *cost == 1) continue;
+    if (*cost > largest) {
+      largest = *cost;
+      largest_item = item;
+      largest_line = job.errors.LineNumber;
+    }
     if (!job.costs.present()) CreateMatrix(job.costs, problem.ClassCount);
     job.costs.matrix[predicted][real] = static_cast<float>(*cost);
   }
   file.Close();
   if (job.costs.present() && job.problem.CaseCount >= 1) SetWeightFactors(job);
+  if (job.costs.present() && !CostsUsable(job.costs, job.problem.ClassCount)) {
+    job.errors.LineNumber = largest_line;
+    job.errors.ReportError(7, largest_item);
+  }
 }
 
 }  // namespace trevik

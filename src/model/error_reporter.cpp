@@ -40,9 +40,22 @@ bool IsFatal(int code) {
 
 void ErrorReporter::ReportOutOfMemory() {
   if (messages != nullptr) {
-    messages->ShowMessage("Cannot allocate sufficient memory", "Fatal Error", MessageIcon::Error);
+    messages->ShowMessage(OutOfMemoryText, "Fatal Error", MessageIcon::Error);
   }
   throw JobEnded{JobEnded::Reason::OutOfMemory};
+}
+
+void ErrorReporter::ReportFileFailure(const std::string& text) {
+  ++ErrorCount;
+  if (output != nullptr && output->IsOpen()) {
+    output->Write("\n*** ");
+    output->Write(text);
+    output->Write("\n");
+  } else {
+    last_message = text;
+    if (messages != nullptr) messages->ShowMessage(text, "Error", MessageIcon::Error);
+  }
+  throw JobEnded{JobEnded::Reason::Failed};
 }
 
 void ErrorReporter::ReportError(int code, const std::string& text1, const std::string& text2) {
@@ -57,7 +70,8 @@ void ErrorReporter::ReportError(int code, const std::string& text1, const std::s
   // With no report to write to, an activity that asked for it (loading a
   // classifier for prediction) ends at a fatal error and shows its message.
   const bool ends_activity = !reporting && fatal_ends_activity && IsFatal(code);
-  if (!reporting && !ends_activity) return;
+  const bool warning = !reporting && !ends_activity && warn;
+  if (!reporting && !ends_activity && !warning) return;
 
   const std::string prefix =
       code == 0 ? "\n*** " : "\n*** line " + std::to_string(LineNumber) + " of `" + CurrentFileName + "': ";
@@ -95,7 +109,17 @@ void ErrorReporter::ReportError(int code, const std::string& text1, const std::s
     case 23: message = Format("attribute `%s' is identical to attribute `%s'\n", {current_attribute, text1}); break;
     case 24: message = Format("case %s has bad timestamp `%s' for attribute `%s'\n", {case_label, text2, text1}); break;
     case 25: message = "no classes defined\n"; break;
+    case 26:
+      message = Format("case %s has too few values\n", {case_label});
+      break;
+    case 27:
+      message = Format("case %s has too many values\n", {case_label});
+      break;
     default: message = "unknown error\n"; break;
+  }
+  if (warning) {
+    warn(prefix.substr(5) + message.substr(0, message.size() - 1));
+    return;
   }
   if (ends_activity) {
     ++ErrorCount;

@@ -3,6 +3,7 @@
 // errors (8, out of memory; 30, incompatible classifier file).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "model/report.h"
@@ -20,6 +21,9 @@ struct JobEnded {
 };
 
 enum class MessageIcon { Error, Warning, Information };
+
+// The message of exhausted memory (error 8).
+inline constexpr const char* OutOfMemoryText = "Cannot allocate sufficient memory";
 
 // Shows a message box; the desktop program shows a dialog, the command-line
 // tool prints to stderr. Called on the thread that raised the message.
@@ -40,6 +44,12 @@ class ErrorReporter {
   void ReportError(int code, const std::string& text1 = "", const std::string& text2 = "");
   // Code 8: the message box, then the job ends.
   [[noreturn]] void ReportOutOfMemory();
+  // A data-set file that cannot be opened or read (a read error is no end
+  // of file): `text` names the file and the cause. In a job it goes into the
+  // report as an error line; outside one it becomes last_message and, when
+  // messages is set, a box (caption "Error"). Either way the job or the
+  // activity ends: JobEnded.
+  [[noreturn]] void ReportFileFailure(const std::string& text);
 
   Report* output = nullptr;        // the open report, or null outside a job
   MessageSink* messages = nullptr; // where message boxes go (may be null)
@@ -54,6 +64,11 @@ class ErrorReporter {
   // it ends the activity instead: its message goes to a box (caption
   // "Error") and to last_message, ErrorCount + 1, and JobEnded is thrown.
   bool fatal_ends_activity = false;
+  // Outside a job, when set, the messages that would have gone into a
+  // report go here instead as warnings ("line 3 of `x.cases': case #3 has
+  // ..."), uncounted and without ending anything: the command-line
+  // classifier shows what it could not read.
+  std::function<void(const std::string&)> warn;
 
  private:
   const Problem& problem_;

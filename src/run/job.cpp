@@ -9,6 +9,7 @@
 #include "input/case_reader.h"
 #include "input/costs.h"
 #include "input/names_reader.h"
+#include "model/platform_files.h"
 #include "model/release.h"
 #include "run/attribute_usage.h"
 #include "run/boost.h"
@@ -58,10 +59,20 @@ void TakeJobDate(JobState& job, std::tm& local) {
   job.job_day = local.tm_mday;
 }
 
+// Opens FileStem + extension for reading. A missing file is error 0 when it
+// is `required` and otherwise simply not read; a file that is there but
+// cannot be read (a folder, a FIFO, no permission) is error 0 with the cause.
+bool OpenInput(JobState& job, TextSource& file, const char* extension, bool required) {
+  if (file.OpenFile(job.StemPath(extension), &job.errors)) return true;
+  if (file.missing() && !required) return false;
+  job.errors.ReportError(0, "", file.missing() ? "" : ": " + file.failure());
+  return false;
+}
+
 void ReadTrainingData(JobState& job) {
   Problem& problem = job.problem;
   TextSource names;
-  if (!names.OpenFile(job.StemPath(".names"))) job.errors.ReportError(0, "", "");
+  OpenInput(job, names, ".names", true);
   ReadNamesFile(job, names);
 
   if (problem.ClassAttribute != 0) {
@@ -74,7 +85,7 @@ void ReadTrainingData(JobState& job) {
 
   job.SetStage(StageReadingTraining);
   TextSource data;
-  if (!data.OpenFile(job.StemPath(".data"))) job.errors.ReportError(0, "", "");
+  OpenInput(job, data, ".data", true);
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
   ReadCases(job, data, true, false);
   job.report.Printf("\nRead %d cases (%d attributes) from ", problem.CaseCount, problem.AttributeCount);
@@ -82,7 +93,7 @@ void ReadTrainingData(JobState& job) {
 
   if (!job.options.IgnoreCosts) {
     TextSource costs;
-    if (costs.OpenFile(job.StemPath(".costs"))) {
+    if (OpenInput(job, costs, ".costs", false)) {
       ReadCostsFile(job, costs);
       if (job.costs.present()) job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
     }
@@ -102,7 +113,7 @@ void EvaluateOnTestData(JobState& job) {
   // With a sample the hold-out part of FileStem.data is the test set.
   TextSource test;
   const char* extension = job.options.SampleFraction != 0 ? ".data" : ".test";
-  if (!test.OpenFile(job.StemPath(extension))) return;
+  if (!OpenInput(job, test, extension, false)) return;
   job.problem.FreeCases();
   job.SetStage(StageReadingTest);
   job.report.Write("\n");
@@ -174,6 +185,12 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
 }
 
 }  // namespace
+
+std::string OutputFileRetryText(const std::string& stem, const std::string& reason) {
+  std::string text = "File " + stem + ".out in use by another application.\n";
+  if (!reason.empty()) text += "Cause: " + reason + ".\n";
+  return text + "(Perhaps it is open in an editor?)\nPlease close file and then click Retry\n";
+}
 
 std::string HeaderDateText(int year, int month, int day, int weekday, int hour, int minute, int second) {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -253,23 +270,31 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   job.options = options;
   job.folder = folder;
   job.file_stem = stem;
+  job.classifier_saved.clear();
   std::tm local{};
   TakeJobDate(job, local);
   job.holdout_random.Reset();
   ResetRunState(job);
 
   const std::string out_path = job.OutputPath(".out");
-  while (!job.report.Open(out_path)) {
-    std::string message = "File " + job.OutputStem() +
-                          ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease "
-                          "close file and then click OK\n";
-    if (!progress.RetryOutputFile(message)) {
+  const std::string out_stem = job.OutputStem();
+  std::string reason;
+  for (LockedCreate opened; (opened = job.report.Open(out_path, reason)) != LockedCreate::Created;) {
+    // The lock on the report stands for the files of the run: another run
+    // is writing this report and classifier, and nothing of ours may touch them.
+    const bool locked = opened == LockedCreate::Locked;
+    if (locked) progress.RunRefused("another run on " + out_stem + " is in progress");
+    if (locked || !progress.RetryOutputFile(OutputFileRetryText(out_stem, reason),
+                                            "cannot write file " + out_stem + ".out: " + reason)) {
       CleanupJob(job);
       progress.FinishJob(JobOutcome::Failed);
       return JobOutcome::Failed;
     }
   }
   job.errors.output = &job.report;
+  // Holding the lock, no other run of this data set is writing: temporary
+  // files of a run that was killed can go.
+  RemoveStaleTemporaries(job.OutputFolder(), out_stem, {".out", ".tree", ".rules"});
 
   JobOutcome outcome = JobOutcome::Completed;
   try {
@@ -284,12 +309,26 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
       default: outcome = JobOutcome::Failed; break;
     }
   } catch (const std::bad_alloc&) {
-    progress.ShowMessage("Cannot allocate sufficient memory", "Fatal Error", MessageIcon::Error);
+    progress.ShowMessage(OutOfMemoryText, "Fatal Error", MessageIcon::Error);
     outcome = JobOutcome::OutOfMemory;
+  }
+  if (outcome == JobOutcome::OutOfMemory) {
+    // The report is the record of the run: it says why it ends here. With
+    // memory this short even that may fail, and the box has been shown.
+    try {
+      job.report.Write("\n*** ");
+      job.report.Write(OutOfMemoryText);
+      job.report.Write("\n");
+    } catch (const std::bad_alloc&) {
+    }
   }
   CleanupJob(job);
   // A report that could not be written completely is a failed run.
-  if (job.report.failed() && outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
+  if (job.report.failed()) {
+    progress.ShowMessage("cannot write file " + out_stem + ".out: " + job.report.failure(), "Error",
+                         MessageIcon::Error);
+    if (outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
+  }
   progress.FinishJob(outcome);
   job.progress = nullptr;
   job.errors.messages = nullptr;

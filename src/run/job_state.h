@@ -69,6 +69,7 @@ struct JobState {
   std::string output_folder;
   std::string output_stem;
   int current_stage = 0;
+  std::string classifier_saved;  // the classifier file this job saved ("iris.tree"), or ""
   int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
   bool rereading = false;        // hold-out pass over FileStem.data
   long long job_time = 0;        // calendar time at the job's start
@@ -88,7 +89,8 @@ struct JobState {
     errors.CurrentFileName = output_stem + extension;
     return output_folder.empty() ? errors.CurrentFileName : output_folder + "/" + errors.CurrentFileName;
   }
-  // The name of the report and classifier files without extension.
+  // The folder and name of the report and classifier files, without extension.
+  const std::string& OutputFolder() const { return output_stem.empty() ? folder : output_folder; }
   const std::string& OutputStem() const { return output_stem.empty() ? file_stem : output_stem; }
   bool InJob() const { return report.IsOpen(); }
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "model/platform_files.h"
 #include "run/job.h"
 #include "run/large_stack.h"
 #include "ui/help_window.h"
@@ -252,15 +253,10 @@ void MainWindow::SetCommandStates(const std::string& pattern) {
 
 void MainWindow::RefreshFilePresence() {
   for (int row = 0; row < FileRowCount; ++row) {
-    bool present = false;
-    if (!stem_.empty()) {
-      std::FILE* file = std::fopen(StemPath(std::string(".") + FileTableEntry(row).extension).c_str(), "r");
-      if (file != nullptr) {
-        present = true;
-        std::fclose(file);
-      }
-    }
-    present_[row] = present;
+    // A FIFO or folder of that name is no file of the data set, and is
+    // never waited on.
+    present_[row] =
+        !stem_.empty() && IsReadableFile(StemPath(std::string(".") + FileTableEntry(row).extension));
   }
 }
 
@@ -373,7 +369,17 @@ bool MainWindow::LocateDataSet(const QString& path) {
   CloseCrossReference();
   folder_ = QFile::encodeName(folder).toStdString();
   stem_ = StemFromDataFileName(QFile::encodeName(name).toStdString());
-  if (!ReadSettings(StemPath(".set"), options_)) ResetOptions(options_);
+  std::string settings_failure;
+  if (!ReadSettings(StemPath(".set"), options_, &settings_failure)) {
+    ResetOptions(options_);
+    // A settings file that is missing or short means the defaults; one that
+    // is there and cannot be read deserves a word.
+    if (!settings_failure.empty()) {
+      boxes_.Show(this, MessageIcon::Warning, ProgramCaption,
+                  Decoded("Cannot read file " + stem_ + ".set: " + settings_failure +
+                          "\nThe default options are used."));
+    }
+  }
   RefreshFilePresence();
   SetCommandStates(PatternReady);
   centralWidget()->update();
@@ -568,6 +574,8 @@ void MainWindow::FinishRun(RunningJob& run, JobOutcome outcome) {
   if (current_run_ == nullptr) {
     RemoveProgressBar();
     ShowStage(StageIdle);
+    // Nothing else says that the run ended early, and with what.
+    if (outcome == JobOutcome::Stopped) status_bar_->SetPartText(0, StoppedStatusText);
   }
   centralWidget()->update();
   emit RunFinished(static_cast<int>(outcome));

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "model/release.h"
+#include "run/job.h"
 #include "ui/write_all.h"
 
 namespace trevik {
@@ -98,9 +99,7 @@ std::string FileErrorText(FileError kind, const std::string& text) {
     case FileError::ClassifierMissing:
       return "Cannot find classifier for " + text + "\n";
     case FileError::OutputInUse:
-      return "File " + text +
-             ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and "
-             "then click OK\n";
+      return OutputFileRetryText(text, "");
     case FileError::CannotWrite:
       return "Cannot write to file " + text + "\n";
     case FileError::NoPreviousResults:

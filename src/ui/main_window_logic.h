@@ -105,6 +105,8 @@ inline constexpr const char* ProgramCaption = "Trevik";
 inline constexpr const char* MainWindowTitle = " Trevik";
 std::string AboutText();
 inline constexpr const char* MustLocateDataText = "Must first locate data.";
+// The status bar's stage part after a run was stopped.
+inline constexpr const char* StoppedStatusText = "Stopped";
 inline constexpr const char* NoEditorText = "Cannot find a text editor";
 
 // Graphical text editors tried in this order. Each is looked for only at

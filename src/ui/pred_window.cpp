@@ -45,6 +45,9 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   void ShowMessage(const std::string& text, const std::string& caption) override {
     main_.Boxes().Show(nullptr, MessageIcon::Error, QString::fromStdString(caption), FileText(text));
   }
+  void ShowWarning(const std::string& text) override {
+    main_.Boxes().Show(&main_, MessageIcon::Warning, "Warning", FileText(text));
+  }
 
   PredictionView& OpenPredictionWindow(const JobState& job) override {
     delete main_.prediction_window.data();  // one left open goes first

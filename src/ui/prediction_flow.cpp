@@ -16,7 +16,6 @@ namespace {
 constexpr long long TimestampLimit = 1000000000;  // larger results are not timestamps
 constexpr size_t AnswerLimit = 49;                // characters of the field that are read
 
-const char* const OutOfMemoryText = "Cannot allocate sufficient memory";
 const char* const OutOfMemoryCaption = "Fatal Error";
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -200,6 +199,7 @@ PredictionLoadResult LoadForPrediction(JobState& job) {
     switch (loaded.failure) {
       case LoadFailure::None:
         result.outcome = loaded.loaded ? PredictionLoad::Loaded : PredictionLoad::Failed;
+        if (loaded.names_newer) result.warning = NamesNewerText(job.file_stem, loaded.classifier_file);
         break;
       case LoadFailure::NoNamesFile:
         result.outcome = PredictionLoad::NoNamesFile;
@@ -253,6 +253,7 @@ bool UseClassifier(JobState& job, PredictionHost& host) {
     }
     return false;
   }
+  if (!loaded.warning.empty()) host.ShowWarning(loaded.warning);
   try {
     AllocateClassifyTables(job);
     PredictionView& view = host.OpenPredictionWindow(job);

@@ -125,6 +125,8 @@ class PredictionHost {
   virtual void ShowFileError(FileError kind) = 0;
   // A box with no owner window (exhausted memory).
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  // A warning box over the main window; prediction goes on after it.
+  virtual void ShowWarning(const std::string& text) = 0;
   // Destroys a prediction window left open and opens a new one for the
   // loaded classifier.
   virtual PredictionView& OpenPredictionWindow(const JobState& job) = 0;
@@ -146,6 +148,7 @@ struct PredictionLoadResult {
   PredictionLoad outcome = PredictionLoad::Failed;
   std::string message;         // the file-error text, or why the load failed
   bool message_shown = false;  // Failed: the reason is already in a box
+  std::string warning;         // Loaded: a names file newer than the classifier
 };
 PredictionLoadResult LoadForPrediction(JobState& job);
 // Empties everything a prediction loaded and puts the standard walker,

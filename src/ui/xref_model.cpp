@@ -8,6 +8,7 @@
 
 #include "input/case_reader.h"
 #include "input/item_reader.h"
+#include "model/platform_files.h"
 #include "model/value_text.h"
 #include "rules/ruleset_text.h"
 #include "run/tree_text.h"
@@ -34,12 +35,7 @@ std::string PadRight(const std::string& text, int width) {
   return out;
 }
 
-bool CanRead(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
+bool CanRead(const std::string& path) { return IsReadableFile(path); }
 
 // The window side of reading: the wait cursor and stage text go away on
 // every way out.
@@ -170,7 +166,7 @@ bool ReadXRefCases(JobState& job, int file, float user_fraction, XRefStartUi& ui
     extension = ".data";  // the hold-out part of the sampled data
   }
   TextSource source;
-  if (!source.OpenFile(job.StemPath(extension))) {
+  if (!source.OpenFile(job.StemPath(extension), &job.errors)) {
     job.options.SampleFraction = user_fraction;
     ui.ShowCannotOpen(job.file_stem + extension);
     return false;
@@ -215,6 +211,7 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
       // An incompatible file has shown its own message (error 30).
       if (loaded.failure != LoadFailure::BadClassifier) ui.ShowLoadFailure(loaded);
     } else {
+      if (loaded.names_newer) ui.ShowWarning(NamesNewerText(job.file_stem, loaded.classifier_file));
       AllowHoldOut(available, job.options);
       file_choice = FirstXRefChoice(file_choice, available);
       if (AvailableCount(available) > 1) file_choice = ui.ChooseFile(available, file_choice);
@@ -223,7 +220,8 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
   } catch (const std::bad_alloc&) {
     ui.ShowOutOfMemory();
   } catch (const JobEnded&) {
-    // Only exhausted memory ends an activity outside a job; its box is shown.
+    // Exhausted memory or a file that cannot be read ends the activity; its
+    // box is shown.
   }
   job.errors.fatal_ends_activity = false;
   job.options.SampleFraction = user_fraction;

@@ -33,6 +33,8 @@ class XRefStartUi {
   virtual void ShowNoFiles() = 0;
   // LoadClassifier failed; its message (unless error 30 has shown it).
   virtual void ShowLoadFailure(const LoadResult& result) = 0;
+  // A warning before going on (a names file newer than the classifier).
+  virtual void ShowWarning(const std::string& text) = 0;
   // The chosen case file could not be opened after all.
   virtual void ShowCannotOpen(const std::string& file_name) = 0;
   // The file dialog over `available` with `file_choice` checked: the file

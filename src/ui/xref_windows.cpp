@@ -147,6 +147,9 @@ class QtStartUi : public XRefStartUi {
         result.failure == LoadFailure::NoNamesFile ? FileError::NamesMissing : FileError::ClassifierMissing,
         main_.FileStem());
   }
+  void ShowWarning(const std::string& text) override {
+    main_.Boxes().Show(&main_, MessageIcon::Warning, "Warning", XRefText(text));
+  }
   void ShowCannotOpen(const std::string& file_name) override {
     main_.Boxes().Show(&main_, MessageIcon::Error, FileErrorCaption,
                        "Cannot open file " + XRefText(file_name));

@@ -992,7 +992,7 @@ TEST(SaveTree, UnwritableFolderEndsTheJob) {
   job->errors.output = &job->report;
   Tree leaf = Leaf(1, {1, 0});
   EXPECT_THROW(SaveTree(*job, *leaf, ".tree"), JobEnded);
-  EXPECT_EQ(job->report.memory(), "\n*** cannot open file t.tree for writing\n");
+  EXPECT_EQ(job->report.memory(), "\n*** cannot open file t.tree for writing: The folder does not exist\n");
   EXPECT_FALSE(job->classifier_file.IsOpen());
 }
 

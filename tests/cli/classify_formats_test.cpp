@@ -2,12 +2,15 @@
 // that sums to 1 and is largest for the class predicted, the same lines as
 // TSV, CSV and JSON, cases from standard input, and case labels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli_support.h"
 #include "support/test_support.h"
@@ -16,7 +19,7 @@ namespace trevik {
 namespace {
 
 using testing::CliRun;
-using testing::CopySharedDataSet;
+using testing::CopyDataSet;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::WriteFile;
@@ -61,7 +64,7 @@ std::string DefaultClass(const std::string& rules) {
 TEST(ClassifyProbabilities, SumToOneAndAreLargestForThePredictedClass) {
   int ties = 0;
   for (const char* name : {"iris", "glass", "housevotes", "soybean", "zoo"}) {
-    const std::string folder = CopySharedDataSet(name);
+    const std::string folder = CopyDataSet(name);
     const std::string stem = folder + "/" + name;
     for (const Kind& kind : kKinds) {
       SCOPED_TRACE(std::string(name) + " " + kind.name);
@@ -120,7 +123,7 @@ std::string ZooCases(const std::string& folder) {
 }
 
 TEST(ClassifyFormats, JsonAndCsvSayWhatTheTsvSays) {
-  const std::string folder = CopySharedDataSet("zoo");
+  const std::string folder = CopyDataSet("zoo");
   const std::string stem = folder + "/zoo";
   const std::string cases = ZooCases(folder);
   for (const Kind& kind : {kKinds[0], kKinds[4]}) {
@@ -197,13 +200,25 @@ TEST(ClassifyFormats, NamesWithCommasAndQuotesAreQuotedAndEscaped) {
 }
 
 TEST(ClassifyFormats, DashReadsTheCasesFromStandardInput) {
-  const std::string folder = CopySharedDataSet("glass");
+  const std::string folder = CopyDataSet("glass");
   const std::string stem = folder + "/glass";
   Build(stem, {"--rules"});
   const CliRun from_file = RunCli({"classify", "--probs", stem, stem + ".test"});
   const CliRun from_stdin = RunCli({"classify", "--probs", stem, "-"}, stem + ".test");
   ASSERT_EQ(from_stdin.status, 0) << from_stdin.err;
   EXPECT_EQ(from_stdin.out, from_file.out);
+  // A pipe too, which no name opens again: fed as it is read.
+  const std::string fifo = folder + "/cases.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { WriteFile(folder, "cases.fifo", ReadFile(stem + ".test")); });
+  const CliRun from_pipe = RunCli({"classify", "--probs", stem, "-"}, fifo);
+  writer.join();
+  EXPECT_EQ(from_pipe.status, 0) << from_pipe.err;
+  EXPECT_EQ(from_pipe.out, from_file.out);
+  // Named as a case file, a pipe is refused (and not waited on), as any
+  // input that is not a file.
+  const CliRun named = RunCli({"classify", stem, fifo});
+  EXPECT_EQ(named.status, 1);
   EXPECT_GT(std::count(from_file.out.begin(), from_file.out.end(), '\n'), 50);
   std::filesystem::remove_all(folder);
 }

@@ -3,6 +3,7 @@
 // Ctrl-C stopping a long run.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace trevik {
 namespace {
 
 using testing::CliRun;
-using testing::CopySharedDataSet;
+using testing::CopyDataSet;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::WriteFile;
@@ -47,7 +48,7 @@ void ExpectOptionLines(const std::string& folder, const std::vector<std::string>
 }
 
 TEST(TrevikCli, UsageErrorsPrintOneLineAndExitWithStatus2) {
-  const std::string iris = CopySharedDataSet("iris") + "/iris";
+  const std::string iris = CopyDataSet("iris") + "/iris";
   struct Row {
     std::vector<std::string> args;
     const char* message;
@@ -124,7 +125,7 @@ TEST(TrevikCli, HelpPrintsTheUsageAndVersionTheRelease) {
 }
 
 TEST(TrevikCli, CompletedRunPrintsTheReportAndExitsWith0) {
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   const CliRun run = RunCli({"build", folder + "/iris.data"});  // a trailing .data is dropped
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, ReadFile(folder + "/iris.out"));
@@ -161,7 +162,7 @@ TEST(TrevikCli, InputErrorsExitWith1AndRepeatTheMessagesOnStderr) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string folder = CopySharedDataSet("iris");
+    const std::string folder = CopyDataSet("iris");
     if (row.remove != nullptr) std::filesystem::remove(folder + "/iris" + row.remove);
     if (row.costs != nullptr) WriteFile(folder, "iris.costs", row.costs);
     std::vector<std::string> args = row.command;
@@ -204,12 +205,12 @@ TEST(TrevikCli, FlagsReachTheOptionsBlock) {
       {{"--no-rules", "--bands", "4"}, "\tRule-based classifiers\n\tRule utility ordering (1/4's)\n"},
       {{"--xval", "5", "--no-xval", "--sample", "50", "--no-sample"}, ""},
   };
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   for (const Row& row : rows) ExpectOptionLines(folder, row.flags, row.lines);
 }
 
 TEST(TrevikCli, SeedKeepsTheSampleBetweenRuns) {
-  const std::string folder = CopySharedDataSet("pima");
+  const std::string folder = CopyDataSet("pima");
   std::string bodies[2];
   for (std::string& body : bodies) {
     ASSERT_EQ(RunCli({"build", "--quiet", "--sample", "50", "--seed", "7", folder + "/pima"}).status, 0);
@@ -220,7 +221,7 @@ TEST(TrevikCli, SeedKeepsTheSampleBetweenRuns) {
 }
 
 TEST(TrevikCli, SettingsFileIsReadButNotWritten) {
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   ASSERT_EQ(RunCli({"build", "--quiet", folder + "/iris"}).status, 0);
   EXPECT_FALSE(std::filesystem::exists(folder + "/iris.set"));
 
@@ -247,7 +248,7 @@ TEST(TrevikCli, SettingsFileIsReadButNotWritten) {
 }
 
 TEST(TrevikCli, DefaultsAndNoFlagsSwitchOffWhatTheSettingsFileHolds) {
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   // Every switch on, as the desktop program would save them: rulesets with
   // 4 bands, 3 trials, subsets, fuzzy thresholds, pruning at 10%, 5 folds,
   // a locked 50% sample, costs ignored, winnowing.
@@ -285,7 +286,7 @@ int ShownSeed(const std::string& err) {
 }
 
 TEST(TrevikCli, ASeedFromTheClockIsShownAndRepeatsTheRun) {
-  const std::string folder = CopySharedDataSet("glass");
+  const std::string folder = CopyDataSet("glass");
   const std::string stem = folder + "/glass";
   for (const std::vector<std::string>& flags : std::vector<std::vector<std::string>>{
            {"--xval", "4"}, {"--sample", "60"}, {"--sample", "30", "--xval", "3"}}) {
@@ -312,7 +313,7 @@ TEST(TrevikCli, ASeedFromTheClockIsShownAndRepeatsTheRun) {
 }
 
 TEST(TrevikCli, StemMayBeGivenWithItsNamesOrDataExtension) {
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   for (const char* given : {"iris.names", "iris.data", "iris"}) {
     SCOPED_TRACE(given);
     std::filesystem::remove(folder + "/iris.out");
@@ -334,7 +335,7 @@ TEST(TrevikCli, StemMayBeGivenWithItsNamesOrDataExtension) {
 }
 
 TEST(TrevikCli, OutputPrefixKeepsRunsOfOneDataSetApart) {
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   const std::string stem = folder + "/iris";
   std::filesystem::create_directory(folder + "/runs");
   ASSERT_EQ(RunCli({"build", "--quiet", stem}).status, 0);
@@ -379,12 +380,42 @@ TEST(TrevikCli, OutputPrefixKeepsRunsOfOneDataSetApart) {
   const CliRun nowhere = RunCli({"build", "--output", folder + "/nowhere/run", stem});
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_EQ(nowhere.err,
-            "trevik-cli: cannot write " + folder + "/nowhere/run.out: No such file or directory\n");
+            "trevik-cli: cannot write " + folder + "/nowhere/run.out: The folder does not exist\n");
   EXPECT_EQ(nowhere.out, "");
 }
 
+TEST(TrevikCli, RunsOfOneDataSetWithTheirOwnPrefixesGoSideBySide) {
+  const std::string folder = CopyDataSet("letter");
+  const std::string letter = folder + "/letter";
+  const pid_t first =
+      testing::StartCli({"build", "--quiet", "--rules", "--boost", "10", "--output", folder + "/a", letter},
+                        folder + "/first.out", folder + "/first.err");
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up && !std::filesystem::exists(folder + "/a.out")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // The same report is taken; another prefix, or the data set's own, is not.
+  const CliRun same = RunCli({"build", "--quiet", "--output", folder + "/a", letter});
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.err, "trevik-cli: another run on a is in progress\n");
+  for (const std::vector<std::string>& output :
+       std::vector<std::vector<std::string>>{{"--output", folder + "/b"}, {}}) {
+    std::vector<std::string> args{"build", "--quiet", "--cf", "10"};
+    args.insert(args.end(), output.begin(), output.end());
+    args.push_back(letter);
+    const CliRun beside = RunCli(args);
+    EXPECT_EQ(beside.status, 0) << beside.err;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder + "/b.tree"));
+  EXPECT_TRUE(std::filesystem::exists(letter + ".tree"));
+  EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first run ended too soon to show anything";
+  ASSERT_EQ(kill(first, SIGKILL), 0);
+  EXPECT_EQ(testing::WaitCli(first), 128 + SIGKILL);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(TrevikCli, InterruptStopsTheRunWithStatus130AndWritesNoClassifier) {
-  const std::string folder = CopySharedDataSet("letter");
+  const std::string folder = CopyDataSet("letter");
   // Classifiers of an earlier run stay as they were.
   WriteFile(folder, "letter.rules", "earlier rules\n");
   WriteFile(folder, "letter.tree", "earlier tree\n");
@@ -401,7 +432,8 @@ TEST(TrevikCli, InterruptStopsTheRunWithStatus130AndWritesNoClassifier) {
   ASSERT_EQ(kill(pid, SIGINT), 0);
   EXPECT_EQ(testing::WaitCli(pid), 130);
 
-  EXPECT_EQ(ReadFile(folder + "/stderr"), "trevik-cli: stopped\n");
+  // Stopped before the rules were saved: stderr says which classifier is in place.
+  EXPECT_EQ(ReadFile(folder + "/stderr"), "trevik-cli: stopped; the previous letter.rules is kept\n");
   const std::string report = ReadFile(folder + "/letter.out");
   EXPECT_EQ(report.rfind("\nTrevik [Release 1.16]  \t", 0), 0u);
   EXPECT_NE(report.find("\n    Options:\n\tRule-based classifiers\n\t10 boosting trials\n"),

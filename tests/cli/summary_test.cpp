@@ -18,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 using testing::CliRun;
-using testing::CopySharedDataSet;
+using testing::CopyDataSet;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::WriteFile;
@@ -200,7 +200,7 @@ TEST(Summary, FiguresAreThoseOfTheReportAndTheClassifier) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " " + ::testing::PrintToString(row.flags));
-    const std::string folder = CopySharedDataSet(row.name);
+    const std::string folder = CopyDataSet(row.name);
     if (row.costs != nullptr) WriteFile(folder, std::string(row.name) + ".costs", row.costs);
     const std::string stem = folder + "/" + row.name;
     const json summary = RunWithSummary(stem, row.flags, folder + "/summary.json");
@@ -249,7 +249,7 @@ TEST(Summary, FiguresAreThoseOfTheReportAndTheClassifier) {
 }
 
 TEST(Summary, CrossValidationFoldsAreThoseOfTheReport) {
-  const std::string folder = CopySharedDataSet("glass");
+  const std::string folder = CopyDataSet("glass");
   const std::string stem = folder + "/glass";
   for (const std::vector<std::string>& flags : std::vector<std::vector<std::string>>{
            {"--xval", "5", "--seed", "3"}, {"--xval", "4", "--rules", "--boost", "3"}}) {
@@ -299,7 +299,7 @@ TEST(Summary, CrossValidationFoldsAreThoseOfTheReport) {
 }
 
 TEST(Summary, OutcomeSeedAndOptionsOfTheRun) {
-  const std::string folder = CopySharedDataSet("iris");
+  const std::string folder = CopyDataSet("iris");
   const std::string stem = folder + "/iris";
   // To stdout, without the report.
   const CliRun run = RunCli({"build", "--summary-json", "-", "--xval", "3", "--no-rules", "--cf=30", stem});
@@ -335,7 +335,7 @@ TEST(Summary, OutcomeSeedAndOptionsOfTheRun) {
       RunCli({"build", "--quiet", "--summary-json", folder + "/no/such/folder.json", stem});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.err.find("trevik-cli: cannot write " + folder +
-                                "/no/such/folder.json: No such file or directory\n"),
+                                "/no/such/folder.json: The folder does not exist\n"),
             std::string::npos)
       << unwritable.err;
   std::filesystem::remove_all(folder);

@@ -1,6 +1,11 @@
 // The desktop program's windows, driven through their widgets on the
 // offscreen platform: locating a data set, the options dialog, runs with
 // their progress, Stop, the settings file, the edit commands and the boxes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -54,17 +59,11 @@ class RecordingBoxes : public MessageBoxes {
   std::function<BoxAnswer(const ShownBox&)> answer;
 };
 
-// A fresh writable copy of a shared data set; returns the .data path.
+// A fresh writable copy of a repository data set; returns the .data path,
+// or an empty one (which no window accepts) when it cannot be copied.
 QString CopyDataSet(const QTemporaryDir& folder, const std::string& name, const std::string& stem) {
-  std::string from = testing::DatasetFolder(name) + "/" + name;
-  std::string to = folder.path().toStdString() + "/" + stem;
-  for (const char* extension : {".names", ".data", ".test"}) {
-    if (std::filesystem::exists(from + extension)) {
-      std::filesystem::copy_file(from + extension, to + extension);
-      std::filesystem::permissions(to + extension, std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add);
-    }
-  }
+  const std::string to = folder.path().toStdString() + "/" + stem;
+  if (!testing::CopyDataSetFiles(testing::DatasetFolder(name) + "/" + name, to)) return QString();
   return QString::fromStdString(to + ".data");
 }
 
@@ -177,10 +176,10 @@ class MainWindowGuiTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QString, stem);
     MainWindow& w = Window();
-    std::string from = testing::DatasetFolder("iris") + "/iris";
     std::string to = FolderPath() + "/" + stem.toStdString();
-    std::filesystem::copy_file(from + ".names", to + ".names");
-    std::filesystem::copy_file(from + ".data", FolderPath() + "/" + file.toStdString());
+    QVERIFY(testing::CopyDataSetFiles(testing::DatasetFolder("iris") + "/iris", to));
+    std::filesystem::remove(to + ".test");
+    std::filesystem::rename(to + ".data", FolderPath() + "/" + file.toStdString());
     QDir::setCurrent(QDir::tempPath());
 
     QVERIFY(w.LocateDataSet(folder_->filePath(file)));
@@ -245,6 +244,29 @@ class MainWindowGuiTest : public QObject {
     ConstructionOptions expected;
     expected.Folds = 7;
     QCOMPARE(SettingsLine(w.Options()), SettingsLine(expected));
+  }
+
+  // FIFOs in the places of the settings and test files are never waited
+  // on: the settings give a warning and the defaults, the test file counts
+  // as missing.
+  void filesThatAreNotRegularAreNotWaitedOn() {
+    MainWindow& w = Window();
+    const QString data = CopyDataSet(*folder_, "iris", "iris");
+    QVERIFY(!data.isEmpty());
+    std::filesystem::remove(FolderPath() + "/iris.test");
+    QCOMPARE(::mkfifo((FolderPath() + "/iris.test").c_str(), 0600), 0);
+    QCOMPARE(::mkfifo((FolderPath() + "/iris.set").c_str(), 0600), 0);
+    w.Options().RuleSets = true;
+    QVERIFY(w.LocateDataSet(data));
+    QCOMPARE(int(boxes_->shown.size()), 1);
+    QCOMPARE(boxes_->shown[0].text,
+             QString("Cannot read file iris.set: Not a regular file\nThe default options are used."));
+    QVERIFY(boxes_->shown[0].icon == MessageIcon::Warning);
+    ConstructionOptions defaults;
+    defaults.Folds = w.Options().Folds;
+    QCOMPARE(SettingsLine(w.Options()), SettingsLine(defaults));
+    QVERIFY(w.FilesPresent()[RowData]);
+    QVERIFY(!w.FilesPresent()[RowTest]);
   }
 
   void optionsDialogClicks() {
@@ -630,6 +652,7 @@ class MainWindowGuiTest : public QObject {
     QVERIFY(!bar_after_stop);
     QCOMPARE(w.CommandPattern(), std::string("YYNYYY"));
     QVERIFY(w.OutputViewer() == nullptr);  // a stopped run opens no viewer
+    QCOMPARE(w.StatusText(0), QString("Stopped"));  // which is said where the stage was
     QVERIFY(w.StatusText(2).isEmpty());
     const std::string report = ReadText(FolderPath() + "/letter.out");
     QVERIFY(report.rfind("\nTrevik [Release 1.16]", 0) == 0);
@@ -690,11 +713,40 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(box.caption, QString("Error"));
     QVERIFY(box.icon == MessageIcon::Error);
     QVERIFY(box.buttons == BoxButtons::RetryCancel);
-    QCOMPARE(box.text, QString("File iris.out in use by another application.\n(Perhaps it is open in an "
-                               "editor?)\nPlease close file and then click OK\n"));
+    // The cause on a line of its own, and the button the box has.
+    QCOMPARE(box.text,
+             QString("File iris.out in use by another application.\nCause: Is a directory.\n"
+                     "(Perhaps it is open in an editor?)\nPlease close file and then click Retry\n"));
     QCOMPARE(w.CommandPattern(), std::string("YYNYYY"));
     QCOMPARE(w.OutputViewer() != nullptr, retry);
     QCOMPARE(std::filesystem::is_regular_file(out), retry);
+  }
+
+  // Another run holding the data set (here its lock taken by the test):
+  // this one ends at once with a box, touching nothing.
+  void secondRunOfADataSetIsRefused() {
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
+    const std::string out = FolderPath() + "/iris.out";
+    testing::WriteFile(FolderPath(), "iris.out", "the other run's report\n");
+    const int other = ::open(out.c_str(), O_RDONLY);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX), 0);
+    w.SetOptionsDialogRunner(ClickOkAndAccept);
+    QSignalSpy finished(&w, &MainWindow::RunFinished);
+    w.Action(CommandConstruct)->trigger();
+    QCOMPARE(WaitForRun(finished), int(JobOutcome::Failed));
+    ::close(other);
+    QCOMPARE(int(boxes_->shown.size()), 1);
+    const ShownBox& box = boxes_->shown[0];
+    QCOMPARE(box.caption, QString("Error"));
+    QVERIFY(box.icon == MessageIcon::Error);
+    QVERIFY(box.buttons == BoxButtons::Ok);
+    QCOMPARE(box.text, QString("another run on iris is in progress"));
+    QCOMPARE(w.CommandPattern(), std::string("YYNYYY"));
+    QVERIFY(w.OutputViewer() == nullptr);  // the report there is not this run's
+    QCOMPARE(QString::fromStdString(ReadText(out)), QString("the other run's report\n"));
+    QVERIFY(!Exists(FolderPath() + "/iris.tree"));
   }
 
   void editCommands() {

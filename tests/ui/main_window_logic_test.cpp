@@ -161,7 +161,7 @@ TEST(FileErrorText, MessagesTakeTheTextAsAnArgument) {
       {FileError::ClassifierMissing, "Cannot find classifier for " + stem + "\n"},
       {FileError::OutputInUse, "File " + stem +
                                    ".out in use by another application.\n(Perhaps it is open in an "
-                                   "editor?)\nPlease close file and then click OK\n"},
+                                   "editor?)\nPlease close file and then click Retry\n"},
       {FileError::CannotWrite, "Cannot write to file " + stem + "\n"},
       {FileError::NoPreviousResults, "Cannot open previous results for " + stem + "\n"},
   };

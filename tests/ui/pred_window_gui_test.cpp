@@ -349,10 +349,7 @@ class PredWindowGuiTest : public QObject {
   void screenshotsOfARealSession() {
     if (qgetenv("TREVIK_SCREENSHOT_DIR").isEmpty()) QSKIP("TREVIK_SCREENSHOT_DIR is not set");
     const std::string folder = folder_->path().toStdString();
-    const std::string from = testing::DatasetFolder("soybean") + "/soybean";
-    for (const char* extension : {".names", ".data", ".test"}) {
-      std::filesystem::copy_file(from + extension, folder + "/soybean" + extension);
-    }
+    QVERIFY(testing::CopyDataSetFiles(testing::DatasetFolder("soybean") + "/soybean", folder + "/soybean"));
     ConstructionOptions options;
     options.RuleSets = true;
     options.Boost = true;

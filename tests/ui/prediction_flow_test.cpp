@@ -131,6 +131,11 @@ class FakeHost : public PredictionHost {
   void ShowMessage(const std::string& text, const std::string& caption) override {
     messages.push_back(caption + ": " + text);
   }
+  void ShowWarning(const std::string& text) override {
+    messages.push_back("Warning: " + text);
+    windows_before_warning = opened;
+  }
+  int windows_before_warning = -1;
   PredictionView& OpenPredictionWindow(const JobState& job) override {
     ++opened;
     title = PredictionTitle(job.file_stem, job.options.Boost, job.options.RuleSets);
@@ -454,6 +459,33 @@ TEST(PredictionFlow, EqualFileTimesChooseTheRuleSet) {
   }
 }
 
+// A names file edited after the classifier was saved: prediction warns
+// first, then goes on.
+TEST(PredictionFlow, ANamesFileNewerThanTheClassifierIsAWarning) {
+  for (const int names_age : {200, 50}) {
+    SCOPED_TRACE(names_age);
+    Fixture f;
+    f.Write(".names", kNames);
+    f.Write(".tree", std::string(kHeader) + kLeafOnly);
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    fs::last_write_time(f.folder + "/t.tree", now - std::chrono::seconds(100));
+    fs::last_write_time(f.folder + "/t.names", now - std::chrono::seconds(names_age));
+    ScriptView view;
+    view.choices = {ResultChoice::NewCase};
+    FakeHost host(view);
+    ASSERT_TRUE(UseClassifier(*f.job, host));
+    EXPECT_EQ(host.opened, 1);
+    if (names_age < 100) {
+      EXPECT_EQ(host.messages,
+                std::vector<std::string>{"Warning: t.names is newer than t.tree: the classifier "
+                                         "may no longer match it (construct the classifier again)"});
+      EXPECT_EQ(host.windows_before_warning, 0);
+    } else {
+      EXPECT_TRUE(host.messages.empty());
+    }
+  }
+}
+
 TEST(PredictionFlow, FailedLoadsOpenNoWindowAndKeepNothing) {
   struct Row {
     const char* what;
@@ -738,10 +770,7 @@ std::string SourceFolder(const std::string& name) {
 // Builds the classifier in a fresh folder holding a copy of the data set.
 std::string BuildClassifier(const Built& b) {
   const std::string folder = testing::MakeTempFolder("predict-build");
-  for (const char* extension : {".names", ".data", ".test"}) {
-    fs::copy_file(SourceFolder(b.dataset) + "/" + b.dataset + extension,
-                  folder + "/" + b.dataset + extension);
-  }
+  EXPECT_TRUE(testing::CopyDataSetFiles(SourceFolder(b.dataset) + "/" + b.dataset, folder + "/" + b.dataset));
   if (b.costs != nullptr) testing::WriteFile(folder, std::string(b.dataset) + ".costs", b.costs);
   ConstructionOptions options;
   options.RuleSets = b.rulesets;

@@ -31,21 +31,18 @@ class RecordingBoxes : public MessageBoxes {
   QStringList shown;
 };
 
-// Copies a shared data set into `folder` and builds its classifier there.
-void BuildDataSet(const QString& folder, const std::string& name, bool rulesets, bool with_test = true) {
-  const std::string from = testing::DatasetFolder(name) + "/" + name;
+// Copies a repository data set into `folder` and builds its classifier
+// there; false when the data set cannot be copied.
+[[nodiscard]] bool BuildDataSet(const QString& folder, const std::string& name, bool rulesets,
+                                bool with_test = true) {
   const std::string to = folder.toStdString() + "/" + name;
-  for (const char* extension : {".names", ".data", ".test"}) {
-    if (!with_test && std::string(extension) == ".test") continue;
-    std::filesystem::copy_file(from + extension, to + extension);
-    std::filesystem::permissions(to + extension, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-  }
+  if (!testing::CopyDataSetFiles(testing::DatasetFolder(name) + "/" + name, to)) return false;
+  if (!with_test) std::filesystem::remove(to + ".test");
   ConstructionOptions options;
   options.RuleSets = rulesets;
   JobState job;
   SilentProgress progress;
-  RunConstructionJob(job, progress, options, folder.toStdString(), name);
+  return RunConstructionJob(job, progress, options, folder.toStdString(), name) == JobOutcome::Completed;
 }
 
 // The first line of the classifier pane holding an item of the given kind.
@@ -127,7 +124,7 @@ class XRefGuiTest : public QObject {
   }
 
   void treeLeafCaseMarkSaveAndReset() {
-    BuildDataSet(folder_->path(), "breastcancer", false);
+    QVERIFY(BuildDataSet(folder_->path(), "breastcancer", false));
     Locate("breastcancer");
     XRefAvailable offered{};
     int file_choice = XRefTestFile;
@@ -220,7 +217,7 @@ class XRefGuiTest : public QObject {
   }
 
   void rulesetRuleAndKeys() {
-    BuildDataSet(folder_->path(), "soybean", true, false);
+    QVERIFY(BuildDataSet(folder_->path(), "soybean", true, false));
     Locate("soybean");
     int file_choice = XRefDataFile;
     XRefCtrWindow* window = RunCrossReference(*main_, file_choice, [](XRefFileDialog&) {
@@ -267,7 +264,7 @@ class XRefGuiTest : public QObject {
   }
 
   void noCaseFileAndCancelOpenNothing() {
-    BuildDataSet(folder_->path(), "iris", false);
+    QVERIFY(BuildDataSet(folder_->path(), "iris", false));
     Locate("iris");
     int file_choice = XRefDataFile;
     // Cancel in the dialog.

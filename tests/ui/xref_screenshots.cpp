@@ -18,19 +18,17 @@
 namespace trevik {
 namespace {
 
-void BuildDataSet(const QString& folder, const std::string& name, bool rulesets) {
-  const std::string from = testing::DatasetFolder(name) + "/" + name;
-  const std::string to = folder.toStdString() + "/" + name;
-  for (const char* extension : {".names", ".data", ".test"}) {
-    std::filesystem::copy_file(from + extension, to + extension);
-    std::filesystem::permissions(to + extension, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+bool BuildDataSet(const QString& folder, const std::string& name, bool rulesets) {
+  if (!testing::CopyDataSetFiles(testing::DatasetFolder(name) + "/" + name,
+                                 folder.toStdString() + "/" + name)) {
+    std::fprintf(stderr, "cannot copy the data set %s\n", name.c_str());
+    return false;
   }
   ConstructionOptions options;
   options.RuleSets = rulesets;
   JobState job;
   SilentProgress progress;
-  RunConstructionJob(job, progress, options, folder.toStdString(), name);
+  return RunConstructionJob(job, progress, options, folder.toStdString(), name) == JobOutcome::Completed;
 }
 
 bool Save(QWidget& widget, const QString& path) {
@@ -76,7 +74,7 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowExposed(&main)) std::printf("main window not shown\n");
   bool ok = true;
 
-  BuildDataSet(folder.path(), "breastcancer", false);
+  if (!BuildDataSet(folder.path(), "breastcancer", false)) return 1;
   XRefCtrWindow* tree = Open(main, folder.filePath("breastcancer.data"));
   if (tree == nullptr) return 1;
   // A leaf of the whole tree, then a case's path with a leaf on it.
@@ -104,7 +102,7 @@ int main(int argc, char** argv) {
   tree->close();
 
   QTemporaryDir rules_folder;
-  BuildDataSet(rules_folder.path(), "glass", true);
+  if (!BuildDataSet(rules_folder.path(), "glass", true)) return 1;
   XRefCtrWindow* rules = Open(main, rules_folder.filePath("glass.data"));
   if (rules == nullptr) return 1;
   rules->ClassLineClicked(ItemLine(rules->Model(), true, 12));
