@@ -24,7 +24,7 @@ _trevik_cli() {
   COMPREPLY=()
 
   if [[ $COMP_CWORD -eq 1 ]]; then
-    COMPREPLY=($(compgen -W "build classify --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "build classify export --help --version" -- "$cur"))
     return 0
   fi
 
@@ -32,7 +32,8 @@ _trevik_cli() {
   local build_options="--defaults --winnow --no-winnow --rules --no-rules --bands --boost --no-boost
     --subsets --no-subsets --sample --no-sample --seed --xval --no-xval --ignore-costs --no-ignore-costs
     --fuzzy --no-fuzzy --cf --min --threads --summary-json"
-  local classify_options="--probs --format"
+  local classify_options="--probs --format --strict"
+  local export_options="--format --trial --out --tree --rules"
 
   # A value after its option, also written --opt=value.
   local option=$prev value=$cur
@@ -47,10 +48,18 @@ _trevik_cli() {
   fi
   case $option in
     --format)
-      COMPREPLY=($(compgen -W "tsv csv json" -- "$value"))
+      if [[ $command == export ]]; then
+        COMPREPLY=($(compgen -W "dot json svg" -- "$value"))
+      else
+        COMPREPLY=($(compgen -W "tsv csv json" -- "$value"))
+      fi
       return 0
       ;;
-    --output | --summary-json)
+    --trial)
+      COMPREPLY=($(compgen -W "all" -- "$value"))
+      return 0
+      ;;
+    --output | --summary-json | --out | -o)
       _trevik_cli_files "$value"
       return 0
       ;;
@@ -63,6 +72,7 @@ _trevik_cli() {
     case $command in
       build) COMPREPLY=($(compgen -W "$build_options $common" -- "$cur")) ;;
       classify) COMPREPLY=($(compgen -W "$classify_options $common" -- "$cur")) ;;
+      export) COMPREPLY=($(compgen -W "$export_options --output --help --version" -- "$cur")) ;;
     esac
     return 0
   fi
@@ -71,7 +81,8 @@ _trevik_cli() {
   local i positional=0
   for ((i = 2; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --bands | --boost | --sample | --seed | --xval | --cf | --min | --threads | --format | --output | --summary-json)
+      --bands | --boost | --sample | --seed | --xval | --cf | --min | --threads | --format | --output | --summary-json | \
+        --trial | --out | -o)
         # The value, after an "=" word when written --opt=value.
         [[ ${COMP_WORDS[i + 1]} == = ]] && ((i++))
         ((i++)) ;;

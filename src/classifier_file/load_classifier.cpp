@@ -80,7 +80,7 @@ std::string NamesNewerText(const std::string& stem, const std::string& classifie
          ": the classifier may no longer match it (construct the classifier again)";
 }
 
-LoadResult LoadClassifier(JobState& job) {
+LoadResult LoadClassifier(JobState& job, ClassifierChoice choice) {
   AbandonClassifierFile(job);
   const bool keep_texts = job.problem.keep_ignored_texts;
   job.problem = Problem{};
@@ -101,8 +101,9 @@ LoadResult LoadClassifier(JobState& job) {
     }
     ReadNamesFile(job, names);
 
-    std::optional<FileTime> tree_time = ReadableFileTime(job.OutputPath(".tree"));
-    std::optional<FileTime> rules_time = ReadableFileTime(job.OutputPath(".rules"));
+    std::optional<FileTime> tree_time, rules_time;
+    if (choice != ClassifierChoice::Rules) tree_time = ReadableFileTime(job.OutputPath(".tree"));
+    if (choice != ClassifierChoice::Tree) rules_time = ReadableFileTime(job.OutputPath(".rules"));
     if (!tree_time && !rules_time) {
       return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.OutputStem() + "\n");
     }

@@ -31,16 +31,23 @@ struct LoadResult {
   std::string classifier_file;
 };
 
+// Which classifier file LoadClassifier reads.
+enum class ClassifierChoice {
+  Newer,  // the one written last (the rules when both have the same time)
+  Tree,   // FileStem.tree
+  Rules,  // FileStem.rules
+};
+
 // The warning for a names file newer than the classifier file `classifier_file`.
 std::string NamesNewerText(const std::string& stem, const std::string& classifier_file);
 
 // Empties the problem, costs and classifiers of `job` (keeping the request
 // to keep ignored texts), reads FileStem.names and the classifier file that
-// was written last (the rules when both have the same time), with the costs
+// `choice` names (by default the one written last), with the costs
 // file when its header asks for it. Sets RuleSets, Trials, Boost and the
 // header's sample values in job.options and fills job.classifiers.pruned or
 // job.classifiers.rulesets for trials 0 .. Trials - 1. Nothing of the
 // classifier is kept when loading fails.
-LoadResult LoadClassifier(JobState& job);
+LoadResult LoadClassifier(JobState& job, ClassifierChoice choice = ClassifierChoice::Newer);
 
 }  // namespace trevik

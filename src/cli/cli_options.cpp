@@ -231,6 +231,7 @@ const OptionSpec* FindOption(const std::string& name, unsigned command) {
 const char* UsageText() {
   return "Usage: trevik-cli build [options] STEM\n"
          "       trevik-cli classify [options] STEM [CASEFILE]\n"
+         "       trevik-cli export [options] STEM --format dot|json|svg\n"
          "       trevik-cli --help | --version\n"
          "\n"
          "build   reads STEM.names and STEM.data (and STEM.test, STEM.costs when present),\n"
@@ -244,6 +245,12 @@ const char* UsageText() {
          "        stderr naming its line; one with a wrong number of values gets no\n"
          "        prediction. A warning also says when STEM.names is newer than the\n"
          "        classifier.\n"
+         "export  writes the saved classifier as a Graphviz graph (dot), as JSON (json),\n"
+         "        or as an SVG picture drawn by Graphviz's dot program (svg), to FILE or\n"
+         "        standard output. JSON holds every trial unless --trial N picks one, and\n"
+         "        reads STEM.tree or STEM.rules, whichever was written last (--tree or\n"
+         "        --rules chooses); pictures draw the tree of STEM.tree, trial 0 unless\n"
+         "        --trial N or --trial all (one cluster per trial) says otherwise.\n"
          "\n"
          "STEM is the data set's path without extension (a trailing .names or .data is\n"
          "dropped); its folder is where every file is read and written.\n"
@@ -283,6 +290,13 @@ const char* UsageText() {
          "  --output PREFIX   use the classifier PREFIX.tree or PREFIX.rules\n"
          "  --strict          a record read with errors makes the exit status 1\n"
          "\n"
+         "Options of export:\n"
+         "  --format FMT      dot, json or svg (needed)\n"
+         "  --trial N|all     one trial, or (dot, svg) all of them\n"
+         "  --out FILE        write to FILE instead of standard output\n"
+         "  --tree, --rules   export STEM.tree or STEM.rules (json)\n"
+         "  --output PREFIX   use the classifier PREFIX.tree or PREFIX.rules\n"
+         "\n"
          "  --help, -h        this text\n"
          "  --version         the release\n"
          "Options take their value as --opt VALUE or --opt=VALUE.\n"
@@ -302,17 +316,22 @@ const char* UsageText() {
 
 std::string VersionText() { return std::string("trevik-cli ") + Release; }
 
+bool AsksForHelpOrVersion(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h" || arg == "--version") return true;
+  }
+  return false;
+}
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine line;
+  // Asking for help or the release needs nothing else to be right; the
+  // first such argument says which.
   for (const std::string& arg : args) {
     if (arg == "--") break;
-    // Asking for help or the release needs nothing else to be right.
-    if (arg == "--help" || arg == "-h") {
-      line.command = "help";
-      return line;
-    }
-    if (arg == "--version") {
-      line.command = "version";
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      line.command = arg == "--version" ? "version" : "help";
       return line;
     }
   }

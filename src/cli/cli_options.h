@@ -38,6 +38,9 @@ struct CommandLine {
   OptionFlags flags;
 };
 
+// Whether an argument before "--" is --help, -h or --version, which then
+// wins over everything else on the line (for every command).
+bool AsksForHelpOrVersion(const std::vector<std::string>& args);
 // Parses argv (without the program name); on a usage error returns nullopt
 // and sets `error` to one line naming the argument at fault.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);

@@ -7,6 +7,7 @@
 #include "cli/build_command.h"
 #include "cli/classify_command.h"
 #include "cli/cli_options.h"
+#include "cli/export_command.h"
 #include "cli/standard_output.h"
 #include "run/allocator.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   trevik::GuardStandardStreams();
   trevik::GiveLargeBlocksBack();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "export" && !trevik::AsksForHelpOrVersion(args)) {
+    return trevik::RunExport({args.begin() + 1, args.end()});
+  }
   std::string error;
   std::optional<trevik::CommandLine> line = trevik::ParseCommandLine(args, error);
   if (!line) {

@@ -6,12 +6,13 @@ add_library(trevik_cli_logic STATIC
   cli/classify_command.cpp
   cli/cli_options.cpp
   cli/data_set_paths.cpp
+  cli/export_command.cpp
   cli/json_text.cpp
   cli/run_summary.cpp
   cli/standard_output.cpp
   cli/terminal_progress.cpp
 )
-target_link_libraries(trevik_cli_logic PUBLIC trevik_engine trevik_ui_logic)
+target_link_libraries(trevik_cli_logic PUBLIC trevik_engine trevik_ui_logic trevik_export)
 add_executable(trevik-cli cli/main.cpp)
 target_link_libraries(trevik-cli PRIVATE trevik_cli_logic)
 install(TARGETS trevik-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

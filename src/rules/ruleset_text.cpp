@@ -44,63 +44,53 @@ void WriteValueList(JobState& job, const Attribute& att, const ValueSet& subset)
   out.Write("}\n");
 }
 
-void WriteSubsetCondition(JobState& job, const Attribute& att, const ValueSet& subset) {
-  Report& out = job.report;
-  int count = 0, lowest = 0, highest = 0;
-  for (int v = 1; v <= att.value_count; ++v) {
-    if (!InSet(subset, v)) continue;
-    if (count++ == 0) lowest = v;
-    highest = v;
-  }
-  if (count == 1) {
-    out.Printf(" = %s\n", ValueName(att, lowest).c_str());
-  } else if (att.status & StatusOrdered) {
-    out.Printf(" %s [%s-%s]\n", "in", ValueName(att, lowest).c_str(), ValueName(att, highest).c_str());
-  } else {
-    WriteValueList(job, att, subset);
+}  // namespace
+
+std::string ConditionTestText(const Problem& problem, const Condition& condition) {
+  const Attribute& att = problem.attributes[condition.TestAtt];
+  if (condition.Outcome < 0) return " is unknown";
+  switch (condition.Kind) {
+    case ValueTest:
+      return " = " + ValueName(att, condition.Outcome);
+    case ThresholdTest:
+      if (condition.Outcome == 1) return " = N/A";
+      return std::string(condition.Outcome == 2 ? " <= " : " > ") +
+             FormatValue(condition.Cut, problem, condition.TestAtt);
+    case SubsetTest: {
+      std::vector<int> values;
+      for (int v = 1; v <= att.value_count; ++v) {
+        if (InSet(condition.Subset, v)) values.push_back(v);
+      }
+      if (values.size() == 1) return " = " + ValueName(att, values[0]);
+      if (att.status & StatusOrdered) {
+        const int lowest = values.empty() ? 0 : values.front();
+        const int highest = values.empty() ? 0 : values.back();
+        return " in [" + ValueName(att, lowest) + "-" + ValueName(att, highest) + "]";
+      }
+      std::string text = " in {";
+      for (size_t i = 0; i < values.size(); ++i) text += (i > 0 ? ", " : "") + ValueName(att, values[i]);
+      return text + "}";
+    }
+    default:
+      return "";
   }
 }
-
-}  // namespace
 
 void WriteCondition(JobState& job, const Condition& condition) {
   Report& out = job.report;
   const Problem& problem = job.problem;
   const Attribute& att = problem.attributes[condition.TestAtt];
   out.Printf("\t%s", att.name.c_str());
-  if (condition.Outcome < 0) {
-    out.Write(" is unknown\n");
+  const std::string text = ConditionTestText(problem, condition);
+  // A list of several values wraps at the report's width.
+  if (condition.Outcome >= 0 && condition.Kind == SubsetTest && text.compare(0, 5, " in {") == 0) {
+    WriteValueList(job, att, condition.Subset);
     return;
   }
-  switch (condition.Kind) {
-    case ValueTest:
-      out.Printf(" = %s\n", ValueName(att, condition.Outcome).c_str());
-      break;
-    case ThresholdTest:
-      if (condition.Outcome == 1) {
-        out.Write(" = N/A\n");
-      } else {
-        out.Printf(" %s %s\n", condition.Outcome == 2 ? "<=" : ">",
-                   FormatValue(condition.Cut, problem, condition.TestAtt).c_str());
-      }
-      break;
-    case SubsetTest:
-      WriteSubsetCondition(job, att, condition.Subset);
-      break;
-    default:
-      out.Write("\n");
-      break;
-  }
+  out.Write(text + "\n");
 }
 
-void WriteRule(JobState& job, const Rule& rule) {
-  Report& out = job.report;
-  out.Write("\nRule ");
-  if (job.options.Trials > 1) out.Printf("%d/", rule.TrialNumber);
-  out.Printf("%d: (%.8g", rule.Number, OneDecimal(rule.Cover));
-  if (rule.Cover - 0.1 > rule.Correct) out.Printf("/%.8g", OneDecimal(rule.Cover - rule.Correct));
-  out.Printf(", lift %.1f)\n", static_cast<double>(((rule.Correct + 1) / (rule.Cover + 2)) / rule.Prior));
-
+std::vector<int> PrintedConditionOrder(const Rule& rule) {
   // By attribute, then by threshold; equal keys keep the rule's order
   // (an insertion sort, stable whatever the values).
   std::vector<int> order;
@@ -117,6 +107,18 @@ void WriteRule(JobState& job, const Rule& rule) {
     }
     order.insert(pos, k);
   }
+  return order;
+}
+
+void WriteRule(JobState& job, const Rule& rule) {
+  Report& out = job.report;
+  out.Write("\nRule ");
+  if (job.options.Trials > 1) out.Printf("%d/", rule.TrialNumber);
+  out.Printf("%d: (%.8g", rule.Number, OneDecimal(rule.Cover));
+  if (rule.Cover - 0.1 > rule.Correct) out.Printf("/%.8g", OneDecimal(rule.Cover - rule.Correct));
+  out.Printf(", lift %.1f)\n", static_cast<double>(((rule.Correct + 1) / (rule.Cover + 2)) / rule.Prior));
+
+  const std::vector<int> order = PrintedConditionOrder(rule);
   for (int k : order) WriteCondition(job, rule.Conditions[k]);
 
   out.Printf("\t->  class %s  [%.3f]\n", job.problem.ClassName(rule.Class).c_str(), rule.VoteWeight * 0.001);

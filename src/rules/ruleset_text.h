@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "model/problem.h"
 #include "rules/ruleset.h"
 
 namespace trevik {
@@ -14,5 +16,14 @@ struct JobState;
 void WriteRuleSet(JobState& job, const RuleSet& ruleset, const std::string& title);
 void WriteRule(JobState& job, const Rule& rule);
 void WriteCondition(JobState& job, const Condition& condition);
+
+// The test of a condition as it follows the attribute's name in the rule
+// text, without the line's end: " = sunny", " > 75", " = N/A", " is unknown",
+// " in [low-high]" for an ordered subset; other subsets as " in {a, b}"
+// (the rule text wraps those lists itself).
+std::string ConditionTestText(const Problem& problem, const Condition& condition);
+// The rule's conditions (1 .. ConditionCount) in the order the rule text
+// prints them: by attribute, then by threshold, else as stored.
+std::vector<int> PrintedConditionOrder(const Rule& rule);
 
 }  // namespace trevik

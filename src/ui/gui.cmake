@@ -1,6 +1,6 @@
 # The desktop program `trevik` (Qt 6 Widgets). Skipped when Qt 6 is not
 # installed.
-find_package(Qt6 QUIET COMPONENTS Widgets PrintSupport Test)
+find_package(Qt6 QUIET COMPONENTS Widgets PrintSupport Svg Test)
 if(NOT Qt6Widgets_FOUND)
   message(STATUS "Qt 6 Widgets not found: the desktop program is not built")
   return()
@@ -24,6 +24,9 @@ target_sources(trevik_gui PRIVATE ui/xref_windows.cpp ui/xref_windows.h)
 # The output viewer and its printing.
 target_sources(trevik_gui PRIVATE ui/res_window.cpp ui/res_window.h ui/print_report.cpp ui/print_report.h)
 target_link_libraries(trevik_gui PUBLIC Qt6::PrintSupport)
+# The tree picture window; saving as SVG needs Qt SVG.
+target_sources(trevik_gui PRIVATE ui/tree_picture_window.cpp ui/tree_picture_window.h)
+target_link_libraries(trevik_gui PUBLIC Qt6::Svg)
 
 add_executable(trevik-draw-images EXCLUDE_FROM_ALL ${TREVIK_RESOURCES}/draw_images.cpp)
 target_link_libraries(trevik-draw-images PRIVATE Qt6::Gui)
@@ -52,3 +55,9 @@ endforeach()
 # Screenshots of the output viewer and a measure of a large report.
 add_executable(trevik-viewer-screenshots EXCLUDE_FROM_ALL ui/viewer_screenshots_main.cpp)
 target_link_libraries(trevik-viewer-screenshots PRIVATE trevik_gui Qt6::Test)
+
+# Screenshots of the tree picture window.
+add_executable(trevik-picture-screenshots EXCLUDE_FROM_ALL ui/picture_screenshots_main.cpp ${TREVIK_RESOURCES}/trevik.qrc)
+set_target_properties(trevik-picture-screenshots PROPERTIES AUTORCC ON)
+target_link_libraries(trevik-picture-screenshots PRIVATE trevik_gui)
+target_compile_definitions(trevik-picture-screenshots PRIVATE TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/datasets")

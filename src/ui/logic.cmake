@@ -14,3 +14,5 @@ target_sources(trevik_ui_logic PRIVATE ui/report_styler.cpp ui/rtf_export.cpp)
 target_sources(trevik_ui_logic PRIVATE ui/xref_model.cpp)
 # Interactive prediction without its windows.
 target_sources(trevik_ui_logic PRIVATE ui/prediction_flow.cpp)
+target_sources(trevik_ui_logic PRIVATE ui/tree_picture_model.cpp)
+target_link_libraries(trevik_ui_logic PUBLIC trevik_export)

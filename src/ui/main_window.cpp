@@ -29,6 +29,7 @@
 #include "ui/qt_progress.h"
 #include "ui/res_window.h"
 #include "ui/settings_file.h"
+#include "ui/tree_picture_window.h"
 #include "ui/xref_windows.h"
 
 namespace trevik {
@@ -149,6 +150,7 @@ MainWindow::~MainWindow() {
   }
   runs_.clear();
   if (output_viewer_) delete output_viewer_;
+  if (tree_picture_window) delete tree_picture_window;
   if (help_window_) delete help_window_;
 }
 
@@ -169,6 +171,7 @@ void MainWindow::BuildMenu() {
   file->addAction(AddCommand(CommandUseClassifier, "&Use Classifier"));
   file->addSeparator();
   file->addAction(AddCommand(CommandCrossReference, "&X-Reference"));
+  file->addAction(AddCommand(CommandTreePicture, "Tree &Picture"));
   file->addSeparator();
   file->addAction(AddCommand(CommandExit, "&Exit"));
   QMenu* edit = menuBar()->addMenu("&Edit");
@@ -185,6 +188,7 @@ void MainWindow::BuildMenu() {
       {CommandReviewOutput, &MainWindow::ReviewOutput},
       {CommandUseClassifier, &MainWindow::UseClassifier},
       {CommandCrossReference, &MainWindow::CrossReference},
+      {CommandTreePicture, &MainWindow::TreePicture},
       {CommandEditNames, &MainWindow::EditNamesFile},
       {CommandEditCosts, &MainWindow::EditCostsFile},
       {CommandHelp, &MainWindow::ShowHelp},
@@ -208,11 +212,17 @@ void MainWindow::BuildToolBar() {
     const char* tooltip;
   };
   const Entry entries[] = {
-      {0, 0, nullptr},          {CommandLocateData, 3, "Locate Data"},
-      {0, 0, nullptr},          {CommandConstruct, 5, "Construct Classifier"},
-      {CommandStop, 2, "Stop"}, {CommandReviewOutput, 4, "Review Output"},
-      {0, 0, nullptr},          {CommandUseClassifier, 6, "Use Classifier"},
-      {0, 0, nullptr},          {CommandCrossReference, 1, "Cross-Reference"},
+      {0, 0, nullptr},
+      {CommandLocateData, 3, "Locate Data"},
+      {0, 0, nullptr},
+      {CommandConstruct, 5, "Construct Classifier"},
+      {CommandStop, 2, "Stop"},
+      {CommandReviewOutput, 4, "Review Output"},
+      {0, 0, nullptr},
+      {CommandUseClassifier, 6, "Use Classifier"},
+      {0, 0, nullptr},
+      {CommandCrossReference, 1, "Cross-Reference"},
+      {CommandTreePicture, 7, "Tree Picture"},
   };
   for (const Entry& entry : entries) {
     if (entry.command == 0) {
@@ -249,6 +259,7 @@ void MainWindow::SetCommandStates(const std::string& pattern) {
   for (int command : PatternCommands) actions_.at(command)->setEnabled(states.Enabled(command));
   actions_.at(CommandEditNames)->setEnabled(states.edit_enabled);
   actions_.at(CommandEditCosts)->setEnabled(states.edit_enabled);
+  actions_.at(CommandTreePicture)->setEnabled(states.picture_enabled);
 }
 
 void MainWindow::RefreshFilePresence() {
@@ -473,7 +484,8 @@ void MainWindow::ReviewOutput() {
   } else {
     CloseOutputViewer();
     ShowStage(StagePreparingResults);
-    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this, &boxes_};
+    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this,
+                         &boxes_, actions_.at(CommandTreePicture)};
     ResWindow* viewer =
         ResWindow::Open(StemPath(".out"), stem_, QSize(secondary_size_.width, secondary_size_.height), hooks);
     if (viewer == nullptr) {
@@ -485,6 +497,24 @@ void MainWindow::ReviewOutput() {
     ShowStage(StageIdle);
   }
   centralWidget()->update();
+}
+
+void MainWindow::TreePicture() {
+  if (tree_picture_window) tree_picture_window->close();
+  TreePictureSource source = LoadTreePicture(folder_, stem_);
+  if (!source.failure.empty()) {
+    if (source.file_error) {
+      ShowFileError(*source.file_error, stem_);
+    } else {
+      boxes_.Show(this, MessageIcon::Error, "Cannot Load Classifier", Decoded(source.failure));
+    }
+    return;
+  }
+  if (!source.warning.empty()) boxes_.Show(this, MessageIcon::Warning, "Warning", Decoded(source.warning));
+  auto* window = new TreePictureWindow(std::move(source.trials), stem_, Decoded(source.note),
+                                       QSize(secondary_size_.width, secondary_size_.height));
+  tree_picture_window = window;
+  window->show();
 }
 
 void MainWindow::ShowLaterFeature(const QString& feature) {

@@ -66,6 +66,7 @@ class MainWindow : public QMainWindow {
   QWidget* OutputViewer() const { return output_viewer_; }
   QPointer<QWidget> prediction_window;       // the prediction window while open
   QPointer<QWidget> cross_reference_window;  // the cross-reference window while open
+  QPointer<QWidget> tree_picture_window;     // the tree picture while open
   int cross_reference_file_choice = 1;       // the case file cross-reference offers first
 
   // --- Inspection (tests, screenshots).
@@ -88,6 +89,7 @@ class MainWindow : public QMainWindow {
   void ReviewOutput();
   void UseClassifier();
   void CrossReference();
+  void TreePicture();
   void EditNamesFile();
   void EditCostsFile();
   void ShowHelp();

@@ -38,6 +38,7 @@ bool CommandStates::Enabled(int command) const {
     if (PatternCommands[i] == command) return enabled[i];
   }
   if (command == CommandEditNames || command == CommandEditCosts) return edit_enabled;
+  if (command == CommandTreePicture) return picture_enabled;
   return true;  // Exit, Help and About are never disabled
 }
 
@@ -51,6 +52,7 @@ CommandStates ComputeCommandStates(const std::string& pattern, const FilePresenc
     states.enabled[i] = on;
   }
   states.edit_enabled = stem_set;
+  states.picture_enabled = states.enabled[5] && present[RowTree];
   return states;
 }
 

@@ -35,6 +35,7 @@ enum Command {
   CommandStop = 6,
   CommandReviewOutput = 7,
   CommandCrossReference = 8,
+  CommandTreePicture = 9,
   CommandHelp = 10,
   CommandAbout = 11,
   CommandEditNames = 20,
@@ -55,13 +56,16 @@ inline constexpr const char* PatternStopping = "NNNNNN";
 struct CommandStates {
   std::array<bool, 6> enabled{};  // in the order of PatternCommands
   bool edit_enabled = false;      // Edit names file / costs file
+  bool picture_enabled = false;   // Tree Picture
   bool Enabled(int command) const;
 };
 
 // A pattern of six 'Y'/'N' characters (a shorter one leaves the rest
 // disabled) refined by the files present: Review Output needs FileStem.out,
 // Use Classifier and Cross-Reference need FileStem.tree or FileStem.rules.
-// The Edit commands follow only whether a FileStem is set.
+// The Edit commands follow only whether a FileStem is set. Tree Picture
+// follows Cross-Reference but needs FileStem.tree itself: a ruleset has no
+// tree to draw.
 CommandStates ComputeCommandStates(const std::string& pattern, const FilePresence& present, bool stem_set);
 
 // The progress bar's count: whole percentages done, reported only when

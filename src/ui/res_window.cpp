@@ -266,6 +266,7 @@ void ResWindow::BuildMenu() {
   };
   QMenu* file = menuBar()->addMenu("&File");
   add(file, ResCommandPrint, "&Print", [this] { Print(); });
+  if (hooks_.tree_picture != nullptr) file->addAction(hooks_.tree_picture);
   file->addSeparator();
   // Window managers here have no system menu: the switch lives in File.
   add(file, ResCommandSwitchToEditor, "Switch to &Editor", [this] { SwitchToEditor(); });

@@ -30,6 +30,8 @@ struct ResWindowHooks {
   std::function<void(int stage)> set_stage;
   QWidget* main_window = nullptr;  // owns the print dialogs; disabled while printing
   MessageBoxes* boxes = nullptr;   // the warning of Copy
+  // The main window's Tree Picture command, offered in File too; null for none.
+  QAction* tree_picture = nullptr;
 };
 
 // The painted lines: scrolling, selection and the keys of the viewer.

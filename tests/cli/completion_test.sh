@@ -26,13 +26,17 @@ expect() {
 }
 
 expect "trevik-cli b" "build"
-expect "trevik-cli " "--help --version build classify"
+expect "trevik-cli " "--help --version build classify export"
 expect "trevik-cli build --no-b" "--no-boost"
 expect "trevik-cli build --su" "--subsets --summary-json"
 expect "trevik-cli classify --p" "--probs"
 expect "trevik-cli classify --boo" ""
 expect "trevik-cli classify --format " "csv json tsv"
 expect "trevik-cli classify --format = j" "json"
+expect "trevik-cli export --format " "dot json svg"
+expect "trevik-cli export --t" "--tree --trial"
+expect "trevik-cli export --trial " "all"
+expect "trevik-cli export --trial 2 sets/g" "sets/glass"
 expect "trevik-cli build --boost " ""
 expect "trevik-cli build se" "sets/"
 expect "trevik-cli build sets/" "sets/glass sets/iris"

@@ -12,6 +12,12 @@ endforeach()
 trevik_test(classify_output_test cli/classify_output_test.cpp)
 target_link_libraries(classify_output_test PRIVATE trevik_cli_logic)
 
+# trevik-cli export, run as a program.
+trevik_test(export_cli_test cli/export_cli_test.cpp cli/cli_support.cpp)
+target_compile_definitions(export_cli_test PRIVATE TREVIK_CLI="$<TARGET_FILE:trevik-cli>")
+add_dependencies(export_cli_test trevik-cli)
+target_link_libraries(export_cli_test PRIVATE trevik_cli_logic nlohmann_json::nlohmann_json)
+
 # The bash completion script, driven as bash drives it.
 add_test(NAME BashCompletion.CommandsOptionsValuesAndStems
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/completion_test.sh ${CMAKE_SOURCE_DIR}/resources/completion/trevik-cli.bash)

@@ -53,6 +53,7 @@ unexpected=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
 [[ -z $unexpected ]] || fail "unexpected files: $unexpected"
 
+[[ $(dpkg-deb -f "$deb" Recommends) == *graphviz* ]] || fail "Recommends lacks graphviz (export --format svg)"
 control_depends=$(dpkg-deb -f "$deb" Depends)
 for package in "${depends[@]}"; do
   [[ ", $control_depends," == *", $package "* || ", $control_depends," == *", $package,"* ]] ||

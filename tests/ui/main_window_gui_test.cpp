@@ -130,11 +130,12 @@ class MainWindowGuiTest : public QObject {
     for (int part : {0, 1, 2}) QVERIFY(w.StatusText(part).isEmpty());
     QVERIFY(w.ProgressBar() == nullptr);
 
-    // The toolbar: ten entries, buttons with their tooltips and 24-pixel images.
+    // The toolbar: eleven entries, buttons with their tooltips and 24-pixel images.
     const QList<QAction*> entries = w.ToolBar()->actions();
-    QCOMPARE(entries.size(), 10);
-    const QStringList expected = {"", "Locate Data",    "", "Construct Classifier", "Stop", "Review Output",
-                                  "", "Use Classifier", "", "Cross-Reference"};
+    QCOMPARE(entries.size(), 11);
+    const QStringList expected = {
+        "", "Locate Data",    "", "Construct Classifier", "Stop",        "Review Output",
+        "", "Use Classifier", "", "Cross-Reference",      "Tree Picture"};
     for (int i = 0; i < entries.size(); ++i) {
       QCOMPARE(entries[i]->isSeparator(), expected[i].isEmpty());
       if (entries[i]->isSeparator()) continue;
@@ -146,10 +147,11 @@ class MainWindowGuiTest : public QObject {
     // The menu: popups, items and separators in order.
     const QList<QAction*> popups = w.menuBar()->actions();
     QCOMPARE(popups.size(), 3);
-    const QList<QStringList> items = {{"&Locate Data", "", "&Construct Classifier", "&Stop", "&Review Output",
-                                       "", "&Use Classifier", "", "&X-Reference", "", "&Exit"},
-                                      {"&names file", "&costs file"},
-                                      {"&Help", "&About Trevik"}};
+    const QList<QStringList> items = {
+        {"&Locate Data", "", "&Construct Classifier", "&Stop", "&Review Output", "", "&Use Classifier", "",
+         "&X-Reference", "Tree &Picture", "", "&Exit"},
+        {"&names file", "&costs file"},
+        {"&Help", "&About Trevik"}};
     const QStringList titles = {"&File", "&Edit", "&Help"};
     for (int p = 0; p < 3; ++p) {
       QCOMPARE(popups[p]->text(), titles[p]);
