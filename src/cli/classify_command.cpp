@@ -7,8 +7,9 @@
 
 #include "classifier_file/load_classifier.h"
 #include "cli/data_set_paths.h"
-#include "cli/json_text.h"
+#include "cli/field_text.h"
 #include "cli/standard_output.h"
+#include "export/json_writer.h"
 #include "input/case_reader.h"
 #include "run/job_state.h"
 #include "run/large_stack.h"
@@ -37,7 +38,11 @@ struct RecordWarnings {
 class CaseLines {
  public:
   CaseLines(const CommandLine& line, const Problem& problem) : format_(line.format), probs_(line.probs) {
-    for (int c = 1; c <= problem.ClassCount; ++c) class_names_.push_back(problem.ClassName(c));
+    for (int c = 1; c <= problem.ClassCount; ++c) {
+      class_names_.push_back(problem.ClassName(c));
+      // Written on every JSON line: escaped once.
+      json_names_.push_back(JsonString(problem.ClassName(c)));
+    }
     unknown_class_ = problem.ClassName(0);
   }
 
@@ -62,19 +67,15 @@ class CaseLines {
 
   // One case: its label, its class (0 unknown), the class predicted, the
   // confidence and the weights the classification left.
-  void Case(std::string& out, std::string_view label, int given, int predicted, float confidence,
+  void Case(std::string& out, const std::string& label, int given, int predicted, float confidence,
             const std::vector<float>& class_prob) {
     if (format_ == OutputFormat::Json) {
       out += "{\"case\":";
-      AppendJsonString(out, label);
+      out += JsonString(label);
       out += ",\"given\":";
-      if (given == 0) {
-        out += "null";
-      } else {
-        AppendJsonString(out, class_names_[given - 1]);
-      }
+      out += given == 0 ? "null" : json_names_[given - 1];
       out += ",\"predicted\":";
-      AppendJsonString(out, class_names_[predicted - 1]);
+      out += json_names_[predicted - 1];
       out += ",\"confidence\":";
       AppendConfidence(out, confidence);
       if (probs_) {
@@ -82,9 +83,9 @@ class CaseLines {
         ClassProbabilities(class_prob, predicted, probs_buffer_);
         for (size_t c = 0; c < probs_buffer_.size(); ++c) {
           if (c > 0) out += ',';
-          AppendJsonString(out, class_names_[c]);
+          out += json_names_[c];
           out += ':';
-          AppendJsonNumber(out, probs_buffer_[c]);
+          AppendShortestNumber(out, probs_buffer_[c]);
         }
         out += '}';
       }
@@ -103,7 +104,7 @@ class CaseLines {
       ClassProbabilities(class_prob, predicted, probs_buffer_);
       for (float p : probs_buffer_) {
         out += separator;
-        AppendJsonNumber(out, p);
+        AppendShortestNumber(out, p);
       }
     }
     out += '\n';
@@ -121,6 +122,7 @@ class CaseLines {
   OutputFormat format_;
   bool probs_;
   std::vector<std::string> class_names_;  // [0 .. ClassCount - 1]
+  std::vector<std::string> json_names_;   // the same as JSON strings
   std::string unknown_class_;
   std::vector<float> probs_buffer_;  // one case's probabilities, kept for the next
 };

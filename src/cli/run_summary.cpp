@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "cli/cli_options.h"
-#include "cli/json_text.h"
+#include "export/json_writer.h"
 
 namespace trevik {
 namespace {
@@ -17,98 +18,56 @@ struct Shortened {
   double value;
 };
 
-// Builds indented JSON: one member per line, and arrays of numbers or small
-// objects on one line each, so that the document is both readable and easy
-// to diff.
+// The summary's members through the JSON writer of the export: one member
+// per line, arrays of numbers and small objects on one line each.
 class JsonOut {
  public:
-  std::string text;
-
   void Open(char bracket, bool on_one_line = false) {
-    Separate();
-    text += bracket;
-    frames_.push_back({on_one_line || OnOneLine(), true});
+    if (bracket == '{') {
+      writer_.BeginObject(on_one_line);
+    } else {
+      writer_.BeginArray(on_one_line);
+    }
   }
   void Close(char bracket) {
-    const Frame frame = frames_.back();
-    frames_.pop_back();
-    if (!frame.on_one_line && !frame.empty) NewLine();
-    text += bracket;
+    if (bracket == '}') {
+      writer_.EndObject();
+    } else {
+      writer_.EndArray();
+    }
   }
-  void Key(std::string_view key) {
-    Separate();
-    AppendJsonString(text, key);
-    text += OnOneLine() ? ":" : ": ";
-    after_key_ = true;
-  }
+  void Key(const std::string& key) { writer_.Key(key); }
 
-  void Value(bool value) { Raw(value ? "true" : "false"); }
-  void Value(int value) {
-    Separate();
-    AppendJsonNumber(text, value);
-  }
-  void Value(float value) {
-    Separate();
-    AppendJsonNumber(text, value);
-  }
-  void Value(double value) {
-    Separate();
-    AppendJsonNumber(text, value);
-  }
-  void Value(std::string_view value) {
-    Separate();
-    AppendJsonString(text, value);
-  }
-  void Value(const std::string& value) { Value(std::string_view(value)); }
-  void Value(const char* value) { Value(std::string_view(value)); }
+  void Value(bool value) { writer_.Bool(value); }
+  void Value(int value) { writer_.Integer(value); }
+  void Value(float value) { writer_.Number(value); }
+  void Value(double value) { writer_.Number(value); }
+  void Value(const std::string& value) { writer_.String(value); }
+  void Value(const char* value) { writer_.String(value); }
   void Value(Shortened number) {
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g", number.value);
-    Raw(std::isfinite(number.value) ? shown : "null");
+    writer_.Number(std::strtod(shown, nullptr));
   }
   template <typename T>
   void Value(const std::optional<T>& value) {
     if (value) {
       Value(*value);
     } else {
-      Raw("null");
+      writer_.Null();
     }
   }
 
   template <typename T>
-  void Member(std::string_view key, const T& value) {
+  void Member(const std::string& key, const T& value) {
     Key(key);
     Value(value);
   }
 
+  const std::string& text() const { return writer_.text(); }
+
  private:
-  struct Frame {
-    bool on_one_line;
-    bool empty;
-  };
-  void Raw(const char* value) {
-    Separate();
-    text += value;
-  }
-  bool OnOneLine() const { return !frames_.empty() && frames_.back().on_one_line; }
-  void NewLine() {
-    text += '\n';
-    text.append(2 * frames_.size(), ' ');
-  }
-  // Before a value or key: the comma and line break that put it in place.
-  void Separate() {
-    if (after_key_) {
-      after_key_ = false;
-      return;
-    }
-    if (frames_.empty()) return;
-    Frame& frame = frames_.back();
-    if (!frame.empty) text += ',';
-    if (!frame.on_one_line) NewLine();
-    frame.empty = false;
-  }
-  std::vector<Frame> frames_;
-  bool after_key_ = false;
+  JsonWriter writer_;
 };
 
 template <typename T>
@@ -330,8 +289,7 @@ std::string SummaryJson(const RunRecord& record, const SummaryContext& context) 
 
   json.Member("seconds", When(record.finished, record.seconds));
   json.Close('}');
-  json.text += '\n';
-  return json.text;
+  return json.text();
 }
 
 }  // namespace trevik

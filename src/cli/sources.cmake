@@ -7,7 +7,7 @@ add_library(trevik_cli_logic STATIC
   cli/cli_options.cpp
   cli/data_set_paths.cpp
   cli/export_command.cpp
-  cli/json_text.cpp
+  cli/field_text.cpp
   cli/run_summary.cpp
   cli/standard_output.cpp
   cli/terminal_progress.cpp

@@ -1,7 +1,7 @@
 // The pieces of `trevik-cli classify` output: the confidence column (the
 // same text as printf's "%.3f" for every float, ties between thousandths
-// included), the probabilities, and JSON strings and CSV fields that any
-// reader takes back unchanged.
+// included), the probabilities, and numbers and CSV fields that any reader
+// takes back unchanged.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cli/classify_command.h"
-#include "cli/json_text.h"
+#include "cli/field_text.h"
 
 namespace trevik {
 namespace {
@@ -82,47 +82,22 @@ TEST(ClassProbabilities, ScaledToOneInClassOrder) {
   }
 }
 
-TEST(JsonText, StringsAreEscapedAndAlwaysValidUtf8) {
-  struct Row {
-    std::string text, json;
-  };
-  const Row rows[] = {
-      {"plain name", "\"plain name\""},
-      {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
-      {"tab\tnew\nline\rbell\x07"
-       "del\x7f",
-       "\"tab\\tnew\\nline\\rbell\\u0007del\\u007f\""},
-      {std::string("nul\0in", 6), "\"nul\\u0000in\""},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb3",
-       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb3\""},  // UTF-8 kept
-      {"caf\xe9", "\"caf\xc3\xa9\""},                     // Latin-1 taken as such
-      {"\xc0\x80", "\"\xc3\x80\xc2\x80\""},               // an overlong form is not UTF-8
-      {"\xed\xa0\x80", "\"\xc3\xad\xc2\xa0\xc2\x80\""},   // nor is a surrogate
-      {"\xe2\x82", "\"\xc3\xa2\xc2\x82\""},               // nor a cut sequence
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.text));
-    std::string out = "[";
-    AppendJsonString(out, row.text);
-    EXPECT_EQ(out, "[" + row.json);
-  }
-}
-
-TEST(JsonText, NumbersReadBackExactlyAndCsvFieldsAreQuotedWhenNeeded) {
+TEST(FieldText, NumbersReadBackExactlyAndCsvFieldsAreQuotedWhenNeeded) {
   struct Number {
-    double value;
+    float value;
     const char* text;
   };
-  for (const Number& row : {Number{0.1, "0.1"}, Number{150, "150"}, Number{1e-7, "1e-07"},
-                            Number{std::nan(""), "null"}, Number{-HUGE_VAL, "null"}}) {
+  // The float's digits, not the double's: 2/3 is 0.6666667, not 0.66666668653488159.
+  for (const Number& row :
+       {Number{0.1f, "0.1"}, Number{150, "150"}, Number{1e-7f, "1e-07"}, Number{2.0f / 3, "0.6666667"},
+        Number{std::nanf(""), "null"}, Number{-HUGE_VALF, "null"}}) {
     std::string out;
-    AppendJsonNumber(out, row.value);
+    AppendShortestNumber(out, row.value);
     EXPECT_EQ(out, row.text);
+    if (std::isfinite(row.value)) {
+      EXPECT_EQ(std::stof(out), row.value);
+    }
   }
-  std::string single;
-  AppendJsonNumber(single, 2.0f / 3);
-  EXPECT_EQ(std::stof(single), 2.0f / 3);
-  EXPECT_EQ(single, "0.6666667");  // the float's digits, not the double's
 
   struct Field {
     const char* text;
