@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "cli/data_set_paths.h"
+#include "cli/output_file.h"
 #include "cli/run_summary.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
@@ -18,7 +19,6 @@
 #include "run/job.h"
 #include "run/large_stack.h"
 #include "ui/settings_file.h"
-#include "ui/write_all.h"
 
 namespace trevik {
 namespace {
@@ -73,30 +73,6 @@ std::string OutputFolderFault(const DataSetPaths& paths) {
 }
 
 }  // namespace
-
-bool WriteWholeFile(const std::string& path, const std::string& text, std::string& error) {
-  std::string temp;
-  const int fd = CreateTemporaryBeside(path, temp);
-  if (fd < 0) {
-    error = CreateFailureText(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  int cause = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    cause = errno;
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    cause = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = SystemErrorText(cause != 0 ? cause : EIO);
-  }
-  return ok;
-}
 
 int RunBuild(const CommandLine& line) {
   const DataSetPaths paths = LocateDataSet(line.stem_path, line.output);
@@ -178,7 +154,7 @@ int RunBuild(const CommandLine& line) {
     std::string error;
     if (summary_to_stdout) {
       written = WriteOutput(summary) && written;  // a failure says so itself
-    } else if (!WriteWholeFile(line.summary_json, summary, error)) {
+    } else if (!WriteOutputFile(line.summary_json, summary, error)) {
       std::fprintf(stderr, "trevik-cli: cannot write %s: %s\n", line.summary_json.c_str(), error.c_str());
       if (status == 0) status = 1;
     }

@@ -12,8 +12,4 @@ namespace trevik {
 // The exit status: 0 completed, 1 failed, 130 stopped.
 int RunBuild(const CommandLine& line);
 
-// Writes `text` to `path` through a temporary file renamed into place, so
-// that a reader never sees half of it. False with `error` set to the reason.
-bool WriteWholeFile(const std::string& path, const std::string& text, std::string& error);
-
 }  // namespace trevik

@@ -15,6 +15,7 @@
 #include "classifier_file/load_classifier.h"
 #include "cli/cli_options.h"
 #include "cli/data_set_paths.h"
+#include "cli/output_file.h"
 #include "cli/standard_output.h"
 #include "export/dot_export.h"
 #include "export/json_export.h"
@@ -40,51 +41,6 @@ bool ParseTrial(const std::string& text, int& trial) {
 bool IsExecutable(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// Writes `text` to `path`: a regular file (or a new one) is replaced at
-// once by a complete copy, so a failed write leaves the old file as it was;
-// anything else (a device, a pipe) is written in place.
-bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error) {
-  struct stat status {};
-  const bool exists = ::stat(path.c_str(), &status) == 0;
-  if (exists && !S_ISREG(status.st_mode)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-      error = SystemErrorText(errno);
-      return false;
-    }
-    bool ok = WriteAll(fd, text);
-    const int write_error = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) error = SystemErrorText(write_error);
-    return ok;
-  }
-  std::string temp;
-  const int fd = CreateTemporaryBeside(path, temp);
-  if (fd < 0) {
-    error = CreateFailureText(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  int failure = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  // The new file keeps the old one's permissions; a new one gets the usual.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (ok) ::chmod(temp.c_str(), exists ? (status.st_mode & 07777) : (0666 & ~mask));
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = SystemErrorText(failure);
-  }
-  return ok;
 }
 
 // Runs `dot -Tsvg` on `dot_text` (an argument vector, no shell); the SVG,

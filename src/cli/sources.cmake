@@ -8,6 +8,7 @@ add_library(trevik_cli_logic STATIC
   cli/data_set_paths.cpp
   cli/export_command.cpp
   cli/field_text.cpp
+  cli/output_file.cpp
   cli/run_summary.cpp
   cli/standard_output.cpp
   cli/terminal_progress.cpp
