@@ -37,7 +37,7 @@ expected=(usr/bin/trevik-cli usr/share/man/man1/trevik-cli.1.gz usr/share/bash-c
 depends=(libc6 libstdc++6)
 if [[ $with_gui == ON ]]; then
   expected+=(usr/bin/trevik usr/share/man/man1/trevik.1.gz usr/share/applications/trevik.desktop
-    usr/share/doc/trevik/trevik-help.html)
+    usr/share/mime/packages/trevik.xml usr/share/doc/trevik/trevik-help.html)
   for size in 16 32 48 64 128 256; do expected+=(usr/share/icons/hicolor/${size}x${size}/apps/trevik.png); done
   depends+=(libqt6widgets6 libqt6gui6 libqt6core6)
 fi
@@ -67,7 +67,7 @@ if command -v man >/dev/null; then
 fi
 bash -n "$root/usr/share/bash-completion/completions/trevik-cli" || fail "completion script"
 if [[ $with_gui == ON ]]; then
-  grep -q '^Exec=trevik$' "$root/usr/share/applications/trevik.desktop" || fail "desktop entry"
+  grep -Eq '^Exec=trevik( |$)' "$root/usr/share/applications/trevik.desktop" || fail "desktop entry"
 fi
 
 # The packaged tool works on its own.
