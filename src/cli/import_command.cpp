@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/standard_output.h"
 #include "import/import_error.h"
 #include "import/import_plan.h"
 #include "import/write_data_set.h"
@@ -22,7 +21,7 @@
 namespace trevik {
 namespace {
 
-constexpr const char* Try = "; try 'trevik-cli import --help'";
+constexpr const char* Try = "; try 'trevik-cli --help'";
 
 std::atomic<bool> stop_requested{false};
 
@@ -201,60 +200,6 @@ std::optional<size_t> FindColumn(const std::vector<ScannedColumn>& columns, cons
   return std::nullopt;
 }
 
-const char* ImportUsageText() {
-  return "Usage: trevik-cli import SOURCE [options]\n"
-         "\n"
-         "Turns a CSV, TSV or ARFF file into a data set, STEM.names and STEM.data (and\n"
-         "STEM.test when asked), ready for trevik-cli build. The first row of a CSV or\n"
-         "TSV file names the columns; its delimiter (comma, semicolon or tab) is found\n"
-         "from the first lines unless given. SOURCE - reads standard input (give --format\n"
-         "and --out).\n"
-         "\n"
-         "Options (each --opt VALUE may also be written --opt=VALUE):\n"
-         "  --target COLUMN     the column that gives the classes (default: the last);\n"
-         "                      a COLUMN is a name from the header or a number from 1\n"
-         "  --out STEM          the data set to write (default: SOURCE less its extension)\n"
-         "  --test PCT          hold out PCT percent of the rows of each class (chosen at\n"
-         "                      random) as STEM.test, 0 < PCT < 100\n"
-         "  --test-file FILE    FILE, with the same columns, becomes STEM.test; both files\n"
-         "                      are typed together\n"
-         "  --seed N            seed of the --test hold-out (default: drawn from the clock\n"
-         "                      and printed)\n"
-         "  --format F          csv, tsv or arff (default: from the file name; .arff is\n"
-         "                      ARFF, anything else delimited text)\n"
-         "  --delimiter C       the delimiter of a CSV or TSV file: one character, or tab\n"
-         "  --decimal-comma     numbers are written 3,14 (with ';' or tab delimiters)\n"
-         "  --missing LIST      texts, separated by commas, that mean an unknown value\n"
-         "                      (default NA,NaN,null,?; an empty value and ? always do).\n"
-         "                      N/A is not unknown: it means \"not applicable\" and stays N/A\n"
-         "  --label COLUMN      COLUMN names each case (a label)\n"
-         "  --ignore COLUMNS    leave these columns (names or numbers, separated by\n"
-         "                      commas) out of the classifier; may be repeated\n"
-         "  --type COLUMN=TYPE  COLUMN's type: continuous, discrete, label, ignore, date,\n"
-         "                      time or timestamp; may be repeated\n"
-         "  --force             replace an existing STEM.names, STEM.data or STEM.test\n"
-         "  --quiet             print only warnings and errors\n"
-         "  --help              this text\n"
-         "\n"
-         "Types, unless given: a column whose values are all numbers is continuous;\n"
-         "all dates (YYYY-MM-DD or YYYY/MM/DD) date; all times (HH:MM or HH:MM:SS) time;\n"
-         "all date and time (\"YYYY-MM-DD HH:MM:SS\", or with T) timestamp; other text with\n"
-         "at most 20 distinct values, or no more than half as many distinct values as\n"
-         "rows, discrete (values in order of first appearance, numbers in numeric\n"
-         "order); other text an identifier: the first such column a label, later ones\n"
-         "ignored; a column with one value or none is ignored. An ARFF header's types\n"
-         "hold (nominal values in their order). Names and values are written so that\n"
-         "they read back as the same text: tabs and line breaks become spaces and\n"
-         "trailing blanks go.\n"
-         "\n"
-         "A summary of the columns and the command to build next go to stderr. Each\n"
-         "file is written whole under a temporary name and then renamed.\n"
-         "\n"
-         "Exit status: 0 written, 1 the file could not be read or the data set not\n"
-         "written (the message names the file and line), 2 usage error, 130 stopped by\n"
-         "Ctrl-C (nothing is written).\n";
-}
-
 std::optional<ImportCommandLine> ParseImportCommandLine(const std::vector<std::string>& args,
                                                         std::string& error) {
   ImportCommandLine line;
@@ -284,9 +229,9 @@ std::optional<ImportCommandLine> ParseImportCommandLine(const std::vector<std::s
     };
     std::optional<std::string> v;
     bool ok = true;
-    if (arg == "--help" || arg == "-h") {
-      line.help = true;
-      return line;
+    if (arg == "--") {
+      positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
     } else if (arg == "--force") {
       ok = flag(line.force);
     } else if (arg == "--quiet" || arg == "-q") {
@@ -392,14 +337,10 @@ int RunImport(const std::vector<std::string>& args) {
   std::string error;
   std::optional<ImportCommandLine> parsed = ParseImportCommandLine(args, error);
   if (!parsed) {
-    std::fprintf(stderr, "trevik-cli import: %s%s\n", error.c_str(), Try);
+    std::fprintf(stderr, "trevik-cli: %s%s\n", error.c_str(), Try);
     return 2;
   }
   const ImportCommandLine& line = *parsed;
-  if (line.help) {
-    const bool written = WriteOutput(ImportUsageText());
-    return FinishOutput() && written ? 0 : 1;
-  }
   try {
     const std::string stem = OutputStem(line);
     std::unique_ptr<SpooledInput> spooled;
@@ -425,7 +366,7 @@ int RunImport(const std::vector<std::string>& args) {
     ScanResult scan = ScanSources(sources);
     ImportChoices choices;
     if (!Choices(line, scan, choices, error)) {
-      std::fprintf(stderr, "trevik-cli import: %s%s\n", error.c_str(), Try);
+      std::fprintf(stderr, "trevik-cli: %s%s\n", error.c_str(), Try);
       return 2;
     }
     ImportPlan plan = PlanImport(scan, choices);
@@ -441,10 +382,10 @@ int RunImport(const std::vector<std::string>& args) {
     WriteResult result = WriteDataSet(scan, plan, request);
 
     for (const std::vector<std::string>* list : {&scan.warnings, &plan.warnings, &result.warnings}) {
-      for (const std::string& w : *list) std::fprintf(stderr, "trevik-cli import: warning: %s\n", w.c_str());
+      for (const std::string& w : *list) std::fprintf(stderr, "trevik-cli: warning: %s\n", w.c_str());
     }
     if (line.test_percent && !line.seed) {
-      std::fprintf(stderr, "seed %u (repeat with --seed %u)\n", request.seed, request.seed);
+      std::fprintf(stderr, "trevik-cli: seed %u (repeat with --seed %u)\n", request.seed, request.seed);
     }
     if (!line.quiet) {
       std::fprintf(stderr, "%s: %lld rows, %zu columns\n", ShownName(sources).c_str(),
@@ -458,10 +399,10 @@ int RunImport(const std::vector<std::string>& args) {
     }
     return 0;
   } catch (const ImportError& e) {
-    std::fprintf(stderr, "trevik-cli import: %s\n", e.what());
+    std::fprintf(stderr, "trevik-cli: %s\n", e.what());
     return std::string(e.what()) == ImportStoppedText ? 130 : 1;
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "trevik-cli import: out of memory\n");
+    std::fprintf(stderr, "trevik-cli: out of memory\n");
     return 1;
   }
 }

@@ -12,7 +12,6 @@
 namespace trevik {
 
 struct ImportCommandLine {
-  bool help = false;
   std::string source;  // a file, or "-" for standard input
   std::string format;  // "csv", "tsv", "arff" or "" (from the file name)
   std::string target;  // column name or number; "" for the last
@@ -30,14 +29,13 @@ struct ImportCommandLine {
   bool quiet = false;
 };
 
-// Parses the arguments after "import"; on a usage error returns nullopt and sets `error`.
+// Parses the arguments after "import" (--help and --version are the main
+// program's); on a usage error returns nullopt and sets `error` to one line.
 std::optional<ImportCommandLine> ParseImportCommandLine(const std::vector<std::string>& args,
                                                         std::string& error);
 
 // The column `ref` names: a header name, else a column number from 1; none when neither.
 std::optional<size_t> FindColumn(const std::vector<ScannedColumn>& columns, const std::string& ref);
-
-const char* ImportUsageText();
 
 // Runs the command on the arguments after "import"; the exit status.
 int RunImport(const std::vector<std::string>& args);

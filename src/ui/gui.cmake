@@ -14,6 +14,8 @@ add_library(trevik_gui STATIC
   ui/message_boxes.cpp ui/message_boxes.h
   ui/options_dialog.cpp ui/options_dialog.h
   ui/qt_progress.cpp ui/qt_progress.h
+  ui/desktop_memory.cpp ui/desktop_memory.h
+  ui/dialog_title.cpp ui/dialog_title.h
 )
 set_target_properties(trevik_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(trevik_gui PUBLIC trevik_ui_logic trevik_engine Qt6::Widgets)
@@ -49,6 +51,10 @@ include(GNUInstallDirs)
 install(TARGETS trevik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TREVIK_RESOURCES}/help/trevik-help.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${TREVIK_RESOURCES}/trevik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The data set's file types (the desktop entry opens them); update-mime-database
+# picks them up when the package is installed.
+install(FILES ${TREVIK_RESOURCES}/trevik-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+  RENAME trevik.xml)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${TREVIK_RESOURCES}/icons/trevik-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME trevik.png)

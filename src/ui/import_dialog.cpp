@@ -39,6 +39,8 @@ void ImportDialog::Build() {
   table_->verticalHeader()->setVisible(false);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Only the type lists take the keyboard: the cells are read, not edited.
+  table_->setFocusPolicy(Qt::NoFocus);
   table_->horizontalHeader()->setSectionResizeMode(ColumnHow, QHeaderView::Stretch);
   type_boxes_.assign(model_.ColumnCount(), nullptr);
   for (size_t c = 0; c < model_.ColumnCount(); ++c) {

@@ -113,6 +113,15 @@ inline constexpr const char* MustLocateDataText = "Must first locate data.";
 // The status bar's stage part after a run was stopped.
 inline constexpr const char* StoppedStatusText = "Stopped";
 inline constexpr const char* NoEditorText = "Cannot find a text editor";
+// What the main window says before a data set is located.
+inline constexpr const char* EmptyWindowHint =
+    "Locate a data set: File > Locate Data, or drop a .data file here";
+// After a classifier file's row when the report is from a later run that
+// did not save a classifier (stopped, or ended by an error).
+inline constexpr const char* EarlierRunNote = ", from an earlier run";
+inline constexpr const char* StopAndCloseQuestion =
+    "A classifier is being constructed.\nStop the run and close Trevik?";
+inline constexpr const char* StopRunQuestion = "Stop constructing the classifier?";
 
 // Graphical text editors tried in this order. Each is looked for only at
 // an absolute path in EditorFolders, never through PATH or in the data

@@ -70,6 +70,7 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   std::optional<int> AskDiscrete(const JobState& job, int att, int current) override {
     main_.SetCommandStates(PatternStopping);  // every command greyed while asking
     DiscreteValueDialog dialog(&main_, job, att, current);
+    if (window_) dialog.KeepClearOf(window_->TitleBar());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Chosen();
   }
@@ -77,6 +78,7 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   std::optional<AttValue> AskContinuous(const JobState& job, int att, AttValue current) override {
     main_.SetCommandStates(PatternStopping);
     ContinuousValueDialog dialog(&main_, &main_, main_.Boxes(), job, att, current);
+    if (window_) dialog.KeepClearOf(window_->TitleBar());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Value();
   }
@@ -89,6 +91,7 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   }
   ResultChoice ShowResult(const JobState& job, const std::vector<ResultRow>& rows) override {
     ResultDialog dialog(&main_, job, rows);
+    if (window_) dialog.KeepClearOf(window_->TitleBar());
     dialog.exec();
     return dialog.Choice();
   }
@@ -177,6 +180,8 @@ void PredWindow::PlaceIn(const MainWindow& main) {
 }
 
 QString PredWindow::Title() const { return title_->text(); }
+
+QWidget* PredWindow::TitleBar() const { return title_; }
 
 void PredWindow::ShowList(const DisplayList& list, bool newest_visible) {
   list_ = list;

@@ -72,6 +72,13 @@ ContinuousAnswer ReadContinuousAnswer(const Problem& problem, int att, const std
 std::string ContinuousFieldText(const Problem& problem, int att, AttValue v);
 // The discrete dialog's list: "?" then value_names 1 .. value_count.
 std::vector<std::string> DiscreteChoices(const Problem& problem, int att);
+// What a value dialog says beside its field or list: the attribute's kind
+// and what to enter.
+std::string ValueDialogHint(const Problem& problem, int att);
+// The text of the re-enter box after `typed` was refused: the box's
+// instruction (`caption`), then what was typed and the form expected.
+std::string InvalidValueText(const Problem& problem, int att, const std::string& typed,
+                             const std::string& caption);
 
 // Texts whose widest sets the values column's width V: "X" and, per
 // attribute, its sample ("0000-00-00 00:00:00" for a timestamp,

@@ -391,6 +391,10 @@ XRefLayout LayOutXRef(int width, int height, int char_width, int ascent, bool la
   return layout;
 }
 
+int XRefMinimumWidth(int case_pane_width, int char_width) {
+  return case_pane_width + XRefClassPaneMinimum * char_width;
+}
+
 // --- The case window -------------------------------------------------------------
 
 std::string CaseValueText(const Problem& problem, const AttValue* c, int a) {
@@ -438,6 +442,11 @@ XRefModel::~XRefModel() { ReleaseCrossReference(*job_); }
 
 bool XRefModel::Misclassified(int case_no) const {
   return predicted_[case_no] != CaseClass(job_->problem.cases[case_no]);
+}
+
+XRefModel::Mark XRefModel::CaseMark(int case_no) const {
+  if (ValueNumber(job_->problem.cases[case_no][0]) == 0) return Mark::UnknownClass;
+  return Misclassified(case_no) ? Mark::Wrong : Mark::Right;
 }
 
 void XRefModel::AddLine(std::string text, XRefItem item) { class_lines_.push_back({std::move(text), item}); }

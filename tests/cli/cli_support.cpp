@@ -47,7 +47,8 @@ std::vector<std::string> CliArgv(const std::vector<std::string>& args) {
   return argv;
 }
 
-// Runs `argv` with stdout to `out_target` ("" closed, "-" a file read back).
+// Runs `argv` with stdout to `out_target` ("" closed, "-" a file read back)
+// and stdin from `in_path`.
 CliRun RunAndWait(const std::vector<std::string>& argv, const std::string& out_target,
                   const std::string& in_path = "/dev/null") {
   const std::string folder = MakeTempFolder("cli-output");
@@ -75,14 +76,12 @@ int WaitCli(pid_t pid) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-CliRun RunCli(const std::vector<std::string>& args) { return RunAndWait(CliArgv(args), "-"); }
+CliRun RunCli(const std::vector<std::string>& args, const std::string& in_path) {
+  return RunAndWait(CliArgv(args), "-", in_path);
+}
 
 CliRun RunCliWithStdout(const std::vector<std::string>& args, const std::string& out_target) {
   return RunAndWait(CliArgv(args), out_target);
-}
-
-CliRun RunCliWithStdin(const std::vector<std::string>& args, const std::string& in_path) {
-  return RunAndWait(CliArgv(args), "-", in_path);
 }
 
 CliRun RunCliUnder(const std::string& limits, const std::vector<std::string>& args) {

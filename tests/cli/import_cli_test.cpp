@@ -239,12 +239,13 @@ TEST(ImportCli, StandardInputAndTheSeed) {
   for (int i = 0; i < 40; ++i)
     csv += std::to_string(i) + ",5;" + (i % 3 ? "x" : "y") + ";" + (i % 2 ? "p" : "q") + "\n";
   WriteFile(folder, "in.csv", csv);
-  CliRun piped = testing::RunCliWithStdin(
-      {"import", "-", "--format", "csv", "--decimal-comma", "--out", folder + "/s", "--test", "30"},
-      folder + "/in.csv");
+  CliRun piped =
+      RunCli({"import", "-", "--format", "csv", "--decimal-comma", "--out", folder + "/s", "--test", "30"},
+             folder + "/in.csv");
   ASSERT_EQ(piped.status, 0) << piped.err;
   std::smatch seed;
-  ASSERT_TRUE(std::regex_search(piped.err, seed, std::regex("seed (\\d+) \\(repeat with --seed (\\d+)\\)")))
+  ASSERT_TRUE(std::regex_search(piped.err, seed,
+                                std::regex("trevik-cli: seed (\\d+) \\(repeat with --seed (\\d+)\\)")))
       << piped.err;
   EXPECT_EQ(seed[1], seed[2]);
   CliRun again = RunCli({"import", folder + "/in.csv", "--decimal-comma", "--out", folder + "/f", "--test",
@@ -282,10 +283,8 @@ TEST(ImportCli, FaultsGiveOneLineAndTheirStatus) {
     std::string message;
   };
   const Row rows[] = {
-      {{"import"}, 2, "trevik-cli import: no file to import given; try 'trevik-cli import --help'\n"},
-      {{"import", ok, "--bogus"},
-       2,
-       "trevik-cli import: unknown option `--bogus'; try 'trevik-cli import --help'\n"},
+      {{"import"}, 2, "trevik-cli: no file to import given; try 'trevik-cli --help'\n"},
+      {{"import", ok, "--bogus"}, 2, "trevik-cli: unknown option `--bogus'; try 'trevik-cli --help'\n"},
       {{"import", ok, "--test", "0"}, 2, "--test: `0' is not a percentage above 0 and below 100"},
       {{"import", ok, "--test", "20", "--test-file", ok}, 2, "--test and --test-file cannot both be given"},
       {{"import", ok, "--type", "a=number"}, 2, "--type: `a=number' is not COLUMN=TYPE"},
@@ -315,7 +314,9 @@ TEST(ImportCli, FaultsGiveOneLineAndTheirStatus) {
   }
   EXPECT_EQ(ReadFile(folder + "/taken.names"), "keep\n");
   EXPECT_FALSE(std::filesystem::exists(folder + "/ragged.names"));
-  EXPECT_EQ(RunCli({"import", "--help"}).status, 0);
+  CliRun help = RunCli({"import", ok, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Options of import:"), std::string::npos);
   std::filesystem::remove_all(folder);
 }
 

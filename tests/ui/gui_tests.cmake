@@ -1,5 +1,6 @@
 # The main window's plain logic, tested without Qt.
-add_executable(main_window_logic_test ui/main_window_logic_test.cpp)
+add_executable(main_window_logic_test ui/main_window_logic_test.cpp ui/editor_choice_test.cpp
+  ui/desktop_habits_test.cpp)
 target_link_libraries(main_window_logic_test PRIVATE trevik_ui_logic trevik_test_support GTest::gtest_main)
 gtest_discover_tests(main_window_logic_test DISCOVERY_TIMEOUT 60)
 
@@ -26,3 +27,12 @@ endif()
 add_executable(tree_picture_model_test ui/tree_picture_model_test.cpp)
 target_link_libraries(tree_picture_model_test PRIVATE trevik_ui_logic trevik_test_support GTest::gtest_main)
 gtest_discover_tests(tree_picture_model_test DISCOVERY_TIMEOUT 60)
+
+# The installed desktop entry and the file types it opens.
+if(TARGET trevik)
+  find_package(Python3 QUIET COMPONENTS Interpreter)
+  if(Python3_FOUND)
+    add_test(NAME desktop_entry_test
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/ui/desktop_entry_test.py ${CMAKE_BINARY_DIR})
+  endif()
+endif()

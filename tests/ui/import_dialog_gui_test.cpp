@@ -137,6 +137,7 @@ class ImportDialogGuiTest : public QObject {
   }
 
   void importIsOffWhileARunGoesOn() {
+    QCOMPARE(window_->Action(CommandImportData)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     window_->SetCommandStates(PatternRunning);
     QVERIFY(!window_->Action(CommandImportData)->isEnabled());
     window_->SetCommandStates(PatternReady);

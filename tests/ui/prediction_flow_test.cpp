@@ -693,6 +693,38 @@ TEST(ContinuousAnswer, MarkersDatesTimesAndNumbers) {
   }
 }
 
+TEST(ValueDialogHint, KindAndWhatToType) {
+  auto job = testing::ReadNamesText(
+      "yes, no.\n"
+      "x: continuous.\n"
+      "d: date.\n"
+      "t: time.\n"
+      "ts: timestamp.\n"
+      "c: red, green.\n"
+      "o: [ordered] low, middle, high.\n");
+  struct Row {
+    int att;
+    const char* kind;
+    const char* form;  // must appear whole, on one line
+  };
+  const Row rows[] = {{1, "Continuous", "number"},          {2, "Date", "YYYY/MM/DD"},
+                      {3, "Time of day", "HH:MM:SS"},       {4, "Timestamp", "YYYY/MM/DD HH:MM:SS"},
+                      {5, "Discrete values", "choose one"}, {6, "Ordered values", "choose one"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    const std::string hint = ValueDialogHint(job->problem, row.att);
+    EXPECT_EQ(hint.rfind(row.kind, 0), 0u);
+    EXPECT_NE(hint.find(row.form), std::string::npos);
+    EXPECT_NE(hint.find('?'), std::string::npos);
+    // The typed kinds also take N/A, which the list of a discrete one holds.
+    EXPECT_EQ(hint.find("N/A") != std::string::npos, row.att <= 4);
+  }
+  // The re-enter box says what to do, what was typed and the form.
+  EXPECT_EQ(InvalidValueText(job->problem, 3, "25:00", "invalid time -- please re-enter"),
+            "invalid time -- please re-enter\n\n\"25:00\" is not a valid time.\nType it as HH:MM:SS, or ? if "
+            "it is not known.");
+}
+
 TEST(DiscreteChoices, QuestionMarkThenEveryValueInOrder) {
   auto job = testing::ReadNamesText("yes, no.\ncolour: red, green, blue.\n");
   EXPECT_EQ(DiscreteChoices(job->problem, 1), (std::vector<std::string>{"?", "N/A", "red", "green", "blue"}));

@@ -67,6 +67,19 @@ bool RedInRow(QAbstractScrollArea* pane, int top, int height, int from = 0, int 
   return false;
 }
 
+// Whether text drawn in red (its edges blended with white) shows in the row
+// from `top`, left of x `to`.
+bool RedTextInRow(QAbstractScrollArea* pane, int top, int height, int to) {
+  const QImage image = pane->viewport()->grab().toImage();
+  for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y) {
+    for (int x = 0; x < std::min(image.width(), to); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.red() > 200 && pixel.green() < 90 && pixel.blue() < 90) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 class XRefGuiTest : public QObject {
@@ -261,6 +274,61 @@ class XRefGuiTest : public QObject {
     QTest::keyClick(window, Qt::Key_Home);
     QCOMPARE(cases_bar->value(), 0);
     QCOMPARE(rules_bar->value(), rules_bar->maximum());
+  }
+
+  // A case of unknown class (kept from the .cases file) is not marked as an
+  // error; a long class name stops short of the selection disc; however
+  // narrow the window is made, the classifier pane keeps a width.
+  void unknownClassLongClassNamesAndANarrowWindow() {
+    const std::string folder = folder_->path().toStdString();
+    const std::string long_name = "a-class-name-long-enough-to-run-into-the-disc";
+    testing::WriteFile(folder, "t.names", long_name + ", short.\nx: continuous.\n");
+    std::string data;
+    for (int i = 0; i < 20; ++i) data += std::to_string(i) + (i < 10 ? ", short\n" : ", " + long_name + "\n");
+    testing::WriteFile(folder, "t.data", data);
+    // Unknown class, wrongly classified, rightly classified.
+    testing::WriteFile(folder, "t.cases", "15, ?\n15, short\n15, " + long_name + "\n");
+    {
+      ConstructionOptions options;
+      JobState job;
+      SilentProgress progress;
+      RunConstructionJob(job, progress, options, folder, "t");
+    }
+    Locate("t");
+    int file_choice = XRefCasesFile;
+    XRefCtrWindow* window = RunCrossReference(*main_, file_choice, Choose(XRefCasesFile));
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    XRefDataWindow* cases = window->CasePane();
+    const int lh = window->Font().line_height;
+    QCOMPARE(window->Model().CaseMark(0), XRefModel::Mark::UnknownClass);
+    QVERIFY(!RedTextInRow(cases, cases->RowTop(0), lh, cases->MarkRight()));
+    QVERIFY(RedTextInRow(cases, cases->RowTop(1), lh, cases->MarkRight()));
+    QVERIFY(!RedTextInRow(cases, cases->RowTop(2), lh, cases->MarkRight()));
+
+    // The disc of the chosen case has no class-name green under it.
+    ClickRow(*window, 2, false);
+    QCOMPARE(window->Model().selected_case_row(), 2);
+    const int u = (lh + window->Font().char_width) / 2;
+    const int pane_width = window->Layout().case_pane_width;
+    const QImage image = cases->viewport()->grab().toImage();
+    int green = 0, red = 0;
+    for (int y = cases->RowTop(2); y < cases->RowTop(2) + lh; ++y) {
+      for (int x = pane_width - 3 * u; x < std::min(image.width(), pane_width - 2 * u); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        green += pixel.green() > 60 && pixel.red() < 60 && pixel.blue() < 60;
+        red += pixel == QColor(255, 0, 0);
+      }
+    }
+    QVERIFY(red > 0);
+    QCOMPARE(green, 0);
+
+    // Made as narrow as the window allows, both panes stay in sight.
+    window->resize(50, 30);
+    QTest::qWait(20);
+    QVERIFY(window->width() > 50);
+    QVERIFY(window->ClassPane()->width() >= XRefClassPaneMinimum * window->Font().char_width);
+    QVERIFY(window->CasePane()->geometry().right() <= window->width());
   }
 
   void noCaseFileAndCancelOpenNothing() {

@@ -1,6 +1,8 @@
 // Pictures of the cross-reference windows for docs/screenshots: a tree
 // with a leaf chosen, the same tree showing a case's path, a ruleset with a
-// rule chosen, and a case window. Run under a display (Xvfb): xref-screenshots <folder>.
+// rule chosen, a case window, the file dialog, and cases of unknown class
+// with long class names in a window made as narrow as it goes. Run under a
+// display (Xvfb, best with a window manager): xref-screenshots <folder>.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -13,6 +15,7 @@
 #include "run/job.h"
 #include "support/test_support.h"
 #include "ui/main_window.h"
+#include "ui/screenshot.h"
 #include "ui/xref_windows.h"
 
 namespace trevik {
@@ -31,17 +34,16 @@ bool BuildDataSet(const QString& folder, const std::string& name, bool rulesets)
   return RunConstructionJob(job, progress, options, folder.toStdString(), name) == JobOutcome::Completed;
 }
 
-bool Save(QWidget& widget, const QString& path) {
-  QTest::qWait(200);
-  const bool saved = widget.grab().save(path);
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", path.toLocal8Bit().constData());
-  return saved;
-}
+bool Save(QWidget& widget, const QString& path) { return SaveWindowShot(widget, path); }
 
-XRefCtrWindow* Open(MainWindow& main, const QString& data_path) {
+XRefCtrWindow* Open(MainWindow& main, const QString& data_path, int file_choice = XRefTestFile,
+                    const QString& dialog_shot = QString()) {
   main.LocateDataSet(data_path);
-  int file_choice = XRefTestFile;
-  XRefCtrWindow* window = RunCrossReference(main, file_choice, [](XRefFileDialog& dialog) {
+  XRefCtrWindow* window = RunCrossReference(main, file_choice, [&](XRefFileDialog& dialog) {
+    if (!dialog_shot.isEmpty()) {
+      dialog.show();
+      SaveWindowShot(main, dialog_shot, &dialog);
+    }
     dialog.accept();
     return true;
   });
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   if (!BuildDataSet(folder.path(), "breastcancer", false)) return 1;
-  XRefCtrWindow* tree = Open(main, folder.filePath("breastcancer.data"));
+  XRefCtrWindow* tree =
+      Open(main, folder.filePath("breastcancer.data"), XRefTestFile, out + "/xref-file-dialog.png");
   if (tree == nullptr) return 1;
   // A leaf of the whole tree, then a case's path with a leaf on it.
   XRefModel& model = tree->Model();
@@ -108,6 +111,38 @@ int main(int argc, char** argv) {
   rules->ClassLineClicked(ItemLine(rules->Model(), true, 12));
   ok = Save(*rules, out + "/xref-ruleset.png") && ok;
   rules->close();
+
+  // Iris with long class names, and a case file whose first cases have no
+  // class: their marks are grey, not red; the window as narrow as it goes.
+  QTemporaryDir long_folder;
+  const std::string iris = testing::DatasetFolder("iris") + "/iris";
+  const auto renamed = [](std::string text) {
+    for (const char* name : {"setosa", "versicolor", "virginica"}) {
+      const std::string longer = std::string(name) + "-from-the-gaspe-peninsula";
+      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + longer.size()))
+        text.replace(at, std::string(name).size(), longer);
+    }
+    return text;
+  };
+  const std::string to = long_folder.path().toStdString() + "/iris";
+  testing::WriteFile(long_folder.path().toStdString(), "iris.names",
+                     renamed(testing::ReadFile(iris + ".names")));
+  const std::string data = renamed(testing::ReadFile(iris + ".data"));
+  testing::WriteFile(long_folder.path().toStdString(), "iris.data", data);
+  std::string cases = "5.1,3.5,1.4,0.2,?\n6.3,2.5,4.9,1.5,?\n" + data.substr(0, data.find('\n', 400) + 1);
+  testing::WriteFile(long_folder.path().toStdString(), "iris.cases", cases);
+  {
+    ConstructionOptions options;
+    JobState job;
+    SilentProgress progress;
+    RunConstructionJob(job, progress, options, long_folder.path().toStdString(), "iris");
+  }
+  XRefCtrWindow* narrow = Open(main, QString::fromStdString(to + ".data"), XRefCasesFile);
+  if (narrow == nullptr) return 1;
+  narrow->CaseRowClicked(3, false);
+  narrow->resize(50, 30);
+  ok = Save(*narrow, out + "/xref-unknown-class-narrow.png") && ok;
+  narrow->close();
   QDir::setCurrent(QDir::tempPath());
   return ok ? 0 : 1;
 }
