@@ -234,7 +234,7 @@ std::string ConditionLine(const JobState& job, const Condition& condition) {
 
 bool OpenForWriting(JobState& job, const std::string& extension) {
   ClassifierFileState& file = job.classifier_file;
-  const std::string final_path = job.StemPath(extension);
+  const std::string final_path = job.OutputPath(extension);
   std::string temp_path;
   const int fd = CreateTemporaryBeside(final_path, temp_path);
   std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
@@ -1030,7 +1030,7 @@ bool OpenForReading(JobState& job, const std::string& extension) {
   ClassifierFileState& file = job.classifier_file;
   bool missing = false;
   std::string reason;
-  std::FILE* in = OpenInputFile(job.StemPath(extension), missing, reason);
+  std::FILE* in = OpenInputFile(job.OutputPath(extension), missing, reason);
   if (in == nullptr) {
     job.errors.ReportError(0, "", missing ? "" : ": " + reason);
     return false;
@@ -1086,7 +1086,7 @@ void CloseClassifierFile(JobState& job) {
   if (error_number == 0) file.temp_path.clear();
   const std::string extension = file.extension;
   ResetState(file);  // removes the temporary file when it was not renamed
-  job.StemPath(extension);  // names the file in the message
+  job.OutputPath(extension);  // names the file in the message
   if (error_number != 0) {
     // The open worked; the previous classifier stays, as the new one is not whole.
     job.errors.ReportFileFailure("cannot write file " + job.errors.CurrentFileName + ": " +

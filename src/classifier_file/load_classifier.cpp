@@ -102,10 +102,10 @@ LoadResult LoadClassifier(JobState& job, ClassifierChoice choice) {
     ReadNamesFile(job, names);
 
     std::optional<FileTime> tree_time, rules_time;
-    if (choice != ClassifierChoice::Rules) tree_time = ReadableFileTime(job.StemPath(".tree"));
-    if (choice != ClassifierChoice::Tree) rules_time = ReadableFileTime(job.StemPath(".rules"));
+    if (choice != ClassifierChoice::Rules) tree_time = ReadableFileTime(job.OutputPath(".tree"));
+    if (choice != ClassifierChoice::Tree) rules_time = ReadableFileTime(job.OutputPath(".rules"));
     if (!tree_time && !rules_time) {
-      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.file_stem + "\n");
+      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.OutputStem() + "\n");
     }
     // Equal times choose the rules.
     job.options.RuleSets = rules_time && (!tree_time || !(*rules_time < *tree_time));
@@ -124,16 +124,16 @@ LoadResult LoadClassifier(JobState& job, ClassifierChoice choice) {
   if (opened && !ended) {
     LoadResult result;
     result.loaded = true;
-    result.classifier_file = job.file_stem + (job.options.RuleSets ? ".rules" : ".tree");
+    result.classifier_file = job.OutputStem() + (job.options.RuleSets ? ".rules" : ".tree");
     result.names_newer =
-        ModifiedLater(job.StemPath(".names"), job.StemPath(job.options.RuleSets ? ".rules" : ".tree"));
+        ModifiedLater(job.StemPath(".names"), job.OutputPath(job.options.RuleSets ? ".rules" : ".tree"));
     return result;
   }
   job.classifiers = Classifiers{};
   job.costs = Costs{};
   if (incompatible) return Failed(LoadFailure::BadClassifier, job.errors.last_message);
   // The file went away between the look and the read.
-  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.file_stem + "\n");
+  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + job.OutputStem() + "\n");
 }
 
 }  // namespace trevik

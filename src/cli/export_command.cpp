@@ -14,6 +14,8 @@
 
 #include "classifier_file/load_classifier.h"
 #include "cli/cli_options.h"
+#include "cli/data_set_paths.h"
+#include "cli/output_file.h"
 #include "cli/standard_output.h"
 #include "export/dot_export.h"
 #include "export/json_export.h"
@@ -39,51 +41,6 @@ bool ParseTrial(const std::string& text, int& trial) {
 bool IsExecutable(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// Writes `text` to `path`: a regular file (or a new one) is replaced at
-// once by a complete copy, so a failed write leaves the old file as it was;
-// anything else (a device, a pipe) is written in place.
-bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error) {
-  struct stat status {};
-  const bool exists = ::stat(path.c_str(), &status) == 0;
-  if (exists && !S_ISREG(status.st_mode)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-      error = SystemErrorText(errno);
-      return false;
-    }
-    bool ok = WriteAll(fd, text);
-    const int write_error = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) error = SystemErrorText(write_error);
-    return ok;
-  }
-  std::string temp;
-  const int fd = CreateTemporaryBeside(path, temp);
-  if (fd < 0) {
-    error = CreateFailureText(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  int failure = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  // The new file keeps the old one's permissions; a new one gets the usual.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (ok) ::chmod(temp.c_str(), exists ? (status.st_mode & 07777) : (0666 & ~mask));
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = SystemErrorText(failure);
-  }
-  return ok;
 }
 
 // Runs `dot -Tsvg` on `dot_text` (an argument vector, no shell); the SVG,
@@ -191,10 +148,8 @@ bool SelectTrials(const ExportLine& line, const JobState& job, const std::string
 
 int Export(const ExportLine& line) {
   JobState job;
-  std::string folder, stem;
-  SplitStemPath(line.stem_path, folder, stem);
-  job.folder = folder;
-  job.file_stem = stem;
+  PlaceJob(job, LocateDataSet(line.stem_path, line.output));
+  const std::string stem = job.OutputStem();  // the classifier's files are stem.tree and stem.rules
   const bool picture = line.format != ExportFormat::Json;
   const ClassifierChoice choice = picture || line.tree ? ClassifierChoice::Tree
                                   : line.rules         ? ClassifierChoice::Rules
@@ -203,8 +158,8 @@ int Export(const ExportLine& line) {
   if (!loaded.loaded) {
     if (loaded.failure == LoadFailure::NoClassifier && choice != ClassifierChoice::Newer) {
       const std::string wanted = choice == ClassifierChoice::Tree ? ".tree" : ".rules";
-      std::string message = "cannot find " + job.StemPath(wanted);
-      if (picture && ::access(job.StemPath(".rules").c_str(), R_OK) == 0) {
+      std::string message = "cannot find " + job.OutputPath(wanted);
+      if (picture && ::access(job.OutputPath(".rules").c_str(), R_OK) == 0) {
         message += ": the classifier of " + stem +
                    " is a ruleset, which has no tree to draw (--format json exports it)";
       }
@@ -216,13 +171,14 @@ int Export(const ExportLine& line) {
   }
 
   if (loaded.names_newer) {
-    std::fprintf(stderr, "trevik-cli: warning: %s\n", NamesNewerText(stem, loaded.classifier_file).c_str());
+    std::fprintf(stderr, "trevik-cli: warning: %s\n",
+                 NamesNewerText(job.file_stem, loaded.classifier_file).c_str());
   }
 
   ExportedClassifier classifier;
   classifier.problem = &job.problem;
   classifier.costs = &job.costs;
-  classifier.stem = stem;
+  classifier.stem = job.file_stem;
   classifier.rulesets = job.options.RuleSets;
   classifier.file = stem + (classifier.rulesets ? ".rules" : ".tree");
   classifier.trial_count = job.options.Trials;
@@ -325,6 +281,14 @@ std::optional<ExportLine> ParseExportLine(const std::vector<std::string>& args, 
         return std::nullopt;
       }
       line.out_path = *text == "-" ? "" : *text;
+    } else if (arg == "--output") {
+      std::optional<std::string> text = value();
+      if (!text) return std::nullopt;
+      if (text->empty()) {
+        error = "--output: the prefix is empty";
+        return std::nullopt;
+      }
+      line.output = *text;
     } else if (arg == "--tree" && !attached) {
       line.tree = true;
     } else if (arg == "--rules" && !attached) {
@@ -362,7 +326,7 @@ int RunExport(const std::vector<std::string>& args) {
   std::string error;
   std::optional<ExportLine> line = ParseExportLine(args, error);
   if (!line) {
-    std::fprintf(stderr, "trevik-cli: %s\ntry 'trevik-cli --help'\n", error.c_str());
+    std::fprintf(stderr, "trevik-cli: %s; try 'trevik-cli --help'\n", error.c_str());
     return 2;
   }
   int status = 1;

@@ -16,6 +16,7 @@ struct ExportLine {
   bool all_trials = false;           // --trial all
   std::optional<int> trial;          // --trial N
   std::string out_path;              // --out FILE; "" for standard output
+  std::string output;                // --output PREFIX: the classifier is PREFIX.tree / .rules
   bool tree = false, rules = false;  // --tree / --rules
 };
 

@@ -1,8 +1,22 @@
-add_executable(trevik-cli cli/main.cpp cli/cli_options.cpp cli/terminal_progress.cpp cli/classify_command.cpp
-  cli/standard_output.cpp
-  cli/export_command.cpp)
-target_link_libraries(trevik-cli PRIVATE trevik_engine trevik_ui_logic trevik_export)
-# --help points to the user's guide where it is installed.
+# The command-line tool: its commands in a library that the tests link too,
+# and the program.
 include(GNUInstallDirs)
-target_compile_definitions(trevik-cli PRIVATE TREVIK_GUIDE_PATH="${CMAKE_INSTALL_FULL_DOCDIR}/guide.md")
-install(TARGETS trevik-cli RUNTIME DESTINATION bin)
+add_library(trevik_cli_logic STATIC
+  cli/build_command.cpp
+  cli/classify_command.cpp
+  cli/cli_options.cpp
+  cli/data_set_paths.cpp
+  cli/export_command.cpp
+  cli/field_text.cpp
+  cli/import_command.cpp
+  cli/output_file.cpp
+  cli/run_summary.cpp
+  cli/standard_output.cpp
+  cli/terminal_progress.cpp
+)
+target_link_libraries(trevik_cli_logic PUBLIC trevik_engine trevik_ui_logic trevik_export trevik_import)
+# --help points to the user's guide where it is installed.
+target_compile_definitions(trevik_cli_logic PRIVATE TREVIK_GUIDE_PATH="${CMAKE_INSTALL_FULL_DOCDIR}/guide.md")
+add_executable(trevik-cli cli/main.cpp)
+target_link_libraries(trevik-cli PRIVATE trevik_cli_logic)
+install(TARGETS trevik-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

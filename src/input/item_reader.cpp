@@ -34,6 +34,19 @@ bool TextSource::OpenFile(const std::string& path, ErrorReporter* errors) {
   return true;
 }
 
+bool TextSource::OpenStandardInput(ErrorReporter* errors) {
+  Close();
+  missing_ = false;
+  failure_.clear();
+  file_ = OpenStandardInputStream(failure_);
+  if (file_ == nullptr) return false;
+  errors_ = errors;
+  name_ = errors != nullptr ? errors->CurrentFileName : "standard input";
+  at_start_ = true;
+  data_.resize(BufferSize);
+  return true;
+}
+
 void TextSource::OpenText(std::string text) {
   Close();
   data_ = std::move(text);

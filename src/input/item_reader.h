@@ -30,6 +30,9 @@ class TextSource {
   // is never taken for the end of the file. A UTF-8 byte-order mark at the
   // start is skipped, here and in OpenText.
   bool OpenFile(const std::string& path, ErrorReporter* errors = nullptr);
+  // The same for standard input, whatever it is (a pipe too): read once,
+  // from where it stands, and never rewound.
+  bool OpenStandardInput(ErrorReporter* errors = nullptr);
   void OpenText(std::string text);
   // After a failed OpenFile: whether there is no such file, and the cause.
   bool missing() const { return missing_; }

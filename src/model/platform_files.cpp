@@ -85,6 +85,16 @@ std::FILE* OpenInputFile(const std::string& path, bool& missing, std::string& re
   return file;
 }
 
+std::FILE* OpenStandardInputStream(std::string& reason) {
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) {
+    reason = SystemErrorText(errno);
+    if (fd >= 0) ::close(fd);
+  }
+  return file;
+}
+
 bool IsReadableFile(const std::string& path) {
   bool missing = false;
   std::string reason;

@@ -20,6 +20,10 @@ std::string SystemErrorText(int error_number);
 // `reason` gives the cause in words.
 std::FILE* OpenInputFile(const std::string& path, bool& missing, std::string& reason);
 
+// A stream of its own on standard input, whatever that is: closing it
+// leaves descriptor 0 open. Null with `reason` when it cannot be had.
+std::FILE* OpenStandardInputStream(std::string& reason);
+
 // Why a new file could not be made (errno after CreateTemporaryBeside or an
 // open with O_CREAT): as SystemErrorText, but a missing folder is named so.
 std::string CreateFailureText(int error_number);

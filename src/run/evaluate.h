@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/run_record.h"
 #include "tree/classify.h"
 #include "tree/tree_node.h"
 
@@ -21,8 +22,9 @@ struct EvaluationHeader {
 EvaluationHeader EvaluationHeaderLines(bool rulesets, bool costs);
 
 // Writes one evaluation block for cases 0 .. CaseCount - 1 and trials
-// 0 .. Trials - 1, with the confusion matrix when asked.
-void EvaluateClassifiers(JobState& job, bool with_confusion_matrix);
+// 0 .. Trials - 1, with the confusion matrix when asked; `record`, when
+// given, receives the block's figures.
+void EvaluateClassifiers(JobState& job, bool with_confusion_matrix, EvaluationRecord* record = nullptr);
 // `matrix` is [real * (ClassCount + 1) + predicted]; nothing is written for
 // more than 20 classes.
 void WriteConfusionMatrix(JobState& job, const std::vector<int>& matrix);

@@ -11,6 +11,7 @@
 #include "input/names_reader.h"
 #include "model/platform_files.h"
 #include "model/release.h"
+#include "run/attribute_usage.h"
 #include "run/boost.h"
 #include "run/cross_validation.h"
 #include "run/evaluate.h"
@@ -120,11 +121,27 @@ void EvaluateOnTestData(JobState& job) {
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
   job.SetStage(StageEvaluatingTest);
   job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-  EvaluateClassifiers(job, true);
+  EvaluateClassifiers(job, true, job.record != nullptr ? &job.record->test : nullptr);
+}
+
+// The data set's counts and names, for a caller that keeps the figures.
+void RecordDataSet(JobState& job) {
+  RunRecord& record = *job.record;
+  const Problem& problem = job.problem;
+  record.training_cases = problem.CaseCount;
+  record.attributes = problem.AttributeCount;
+  record.classes = problem.ClassCount;
+  record.class_names.assign(1, "");
+  for (int c = 1; c <= problem.ClassCount; ++c) record.class_names.push_back(problem.ClassName(c));
+  record.attribute_names.assign(1, "");
+  for (int a = 1; a <= problem.AttributeCount; ++a)
+    record.attribute_names.push_back(problem.attributes[a].name);
+  record.costs = job.costs.present();
 }
 
 void RunJobSteps(JobState& job, Clock::time_point start) {
   ReadTrainingData(job);
+  if (job.record != nullptr) RecordDataSet(job);
   if (!job.options.Boost) job.options.Trials = 1;
   // A hand-edited settings file may hold any number: at least one trial is
   // always built, and the tables have one entry more than there are trials.
@@ -144,6 +161,10 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     RunCrossValidation(job);
   } else {
     BuildClassifiers(job);
+    if (job.record != nullptr) {
+      job.record->trials_built = job.options.Trials;
+      job.record->usage = FinalClassifierUsage(job);
+    }
     // Evaluation needs only the classifiers: the working tables of growing,
     // pruning and rule selection (some as long as the training set) go now.
     job.tables = ConstructionTables{};
@@ -151,12 +172,16 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
     job.SetStage(StageEvaluatingTraining);
     job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-    EvaluateClassifiers(job, true);
+    EvaluateClassifiers(job, true, job.record != nullptr ? &job.record->training : nullptr);
     EvaluateOnTestData(job);
   }
 
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   job.report.Printf("\n\nTime: %.1f secs\n", static_cast<double>(static_cast<float>(seconds)));
+  if (job.record != nullptr) {
+    job.record->seconds = static_cast<float>(seconds);
+    job.record->finished = true;
+  }
 }
 
 }  // namespace
@@ -251,15 +276,16 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   job.holdout_random.Reset();
   ResetRunState(job);
 
-  const std::string out_path = job.StemPath(".out");
+  const std::string out_path = job.OutputPath(".out");
+  const std::string out_stem = job.OutputStem();
   std::string reason;
   for (LockedCreate opened; (opened = job.report.Open(out_path, reason)) != LockedCreate::Created;) {
-    // The lock on FileStem.out stands for the whole data set: another run
-    // is writing its report and classifier, and nothing of ours may touch them.
+    // The lock on the report stands for the files of the run: another run
+    // is writing this report and classifier, and nothing of ours may touch them.
     const bool locked = opened == LockedCreate::Locked;
-    if (locked) progress.RunRefused("another run on " + stem + " is in progress");
-    if (locked || !progress.RetryOutputFile(OutputFileRetryText(stem, reason),
-                                            "cannot write file " + stem + ".out: " + reason)) {
+    if (locked) progress.RunRefused("another run on " + out_stem + " is in progress");
+    if (locked || !progress.RetryOutputFile(OutputFileRetryText(out_stem, reason),
+                                            "cannot write file " + out_stem + ".out: " + reason)) {
       CleanupJob(job);
       progress.FinishJob(JobOutcome::Failed);
       return JobOutcome::Failed;
@@ -268,7 +294,7 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   job.errors.output = &job.report;
   // Holding the lock, no other run of this data set is writing: temporary
   // files of a run that was killed can go.
-  RemoveStaleTemporaries(folder, stem, {".out", ".tree", ".rules"});
+  RemoveStaleTemporaries(job.OutputFolder(), out_stem, {".out", ".tree", ".rules"});
 
   JobOutcome outcome = JobOutcome::Completed;
   try {
@@ -299,7 +325,7 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   CleanupJob(job);
   // A report that could not be written completely is a failed run.
   if (job.report.failed()) {
-    progress.ShowMessage("cannot write file " + stem + ".out: " + job.report.failure(), "Error",
+    progress.ShowMessage("cannot write file " + out_stem + ".out: " + job.report.failure(), "Error",
                          MessageIcon::Error);
     if (outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
   }

@@ -17,6 +17,7 @@
 #include "rules/ruleset.h"
 #include "run/options.h"
 #include "run/progress.h"
+#include "run/run_record.h"
 #include "tree/classify.h"
 #include "tree/construction_tables.h"
 #include "tree/tree_node.h"
@@ -57,9 +58,16 @@ struct JobState {
   // Called before an implicit definition reads an attribute's slot; set only
   // while interactive prediction runs.
   ValueRequestHook* value_request = nullptr;
+  // Filled by a construction job with its figures when set; never read by it.
+  RunRecord* record = nullptr;
 
   std::string folder;            // folder of the data set ("" = current directory)
   std::string file_stem;         // FileStem: file name without folder and ".data"
+  // Where the report and the classifier are written and the classifier is
+  // read, when not beside the data set: folder and file name without
+  // extension. Empty: folder and file_stem.
+  std::string output_folder;
+  std::string output_stem;
   int current_stage = 0;
   std::string classifier_saved;  // the classifier file this job saved ("iris.tree"), or ""
   int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
@@ -74,6 +82,16 @@ struct JobState {
     errors.CurrentFileName = file_stem + extension;
     return folder.empty() ? errors.CurrentFileName : folder + "/" + errors.CurrentFileName;
   }
+  // Path of the report or classifier file with this extension; sets
+  // CurrentFileName to the file's name for messages.
+  std::string OutputPath(const std::string& extension) {
+    if (output_stem.empty()) return StemPath(extension);
+    errors.CurrentFileName = output_stem + extension;
+    return output_folder.empty() ? errors.CurrentFileName : output_folder + "/" + errors.CurrentFileName;
+  }
+  // The folder and name of the report and classifier files, without extension.
+  const std::string& OutputFolder() const { return output_stem.empty() ? folder : output_folder; }
+  const std::string& OutputStem() const { return output_stem.empty() ? file_stem : output_stem; }
   bool InJob() const { return report.IsOpen(); }
 
   void SetStage(int stage) {

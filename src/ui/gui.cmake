@@ -23,6 +23,8 @@ target_link_libraries(trevik_gui PUBLIC trevik_ui_logic trevik_engine Qt6::Widge
 target_sources(trevik_gui PRIVATE ui/pred_window.cpp ui/pred_window.h ui/value_dialogs.cpp ui/value_dialogs.h)
 # The cross-reference windows.
 target_sources(trevik_gui PRIVATE ui/xref_windows.cpp ui/xref_windows.h)
+# File > Import Data.
+target_sources(trevik_gui PRIVATE ui/import_dialog.cpp ui/import_dialog.h ui/main_window_import.cpp)
 # The output viewer and its printing.
 target_sources(trevik_gui PRIVATE ui/res_window.cpp ui/res_window.h ui/print_report.cpp ui/print_report.h)
 target_link_libraries(trevik_gui PUBLIC Qt6::PrintSupport)
@@ -43,13 +45,10 @@ add_executable(trevik-screenshots EXCLUDE_FROM_ALL ui/screenshots_main.cpp ${TRE
 set_target_properties(trevik-screenshots PROPERTIES AUTORCC ON)
 target_link_libraries(trevik-screenshots PRIVATE trevik_gui)
 target_compile_definitions(trevik-screenshots PRIVATE
-  TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/datasets")
+  TREVIK_DATASETS_DIR="${CMAKE_SOURCE_DIR}/datasets" TREVIK_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 
 include(GNUInstallDirs)
 install(TARGETS trevik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The user's guide, as the help window shows it, with its pictures.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.png")
 install(FILES ${TREVIK_RESOURCES}/trevik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The data set's file types (the desktop entry opens them); update-mime-database
 # picks them up when the package is installed.

@@ -20,5 +20,8 @@ target_link_libraries(trevik_ui_logic PUBLIC trevik_export)
 # go, the recent data sets, finding text in the viewer.
 target_sources(trevik_ui_logic PRIVATE ui/editor_choice.cpp ui/window_placement.cpp ui/recent_data_sets.cpp
   ui/viewer_navigation.cpp)
+# File > Import Data without its window.
+target_sources(trevik_ui_logic PRIVATE ui/import_dialog_logic.cpp)
+target_link_libraries(trevik_ui_logic PUBLIC trevik_import)
 # The help page's anchors and the sections F1 opens.
 target_sources(trevik_ui_logic PRIVATE ui/help_page.cpp)

@@ -34,6 +34,7 @@
 #include "ui/desktop_memory.h"
 #include "ui/help_page.h"
 #include "ui/help_window.h"
+#include "ui/import_dialog.h"
 #include "ui/options_dialog.h"
 #include "ui/pred_window.h"
 #include "ui/qt_progress.h"
@@ -168,6 +169,7 @@ bool StartDetached(const QString& program, const QStringList& arguments) {
 MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent) : QMainWindow(parent), boxes_(boxes) {
   launcher_ = {InstalledEditors, StartDetached};
   run_options_dialog_ = [](OptionsDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+  run_import_dialog_ = [](ImportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
   setWindowTitle(MainWindowTitle);
   setContextMenuPolicy(Qt::PreventContextMenu);  // the toolbar stays
   setWindowIcon(QIcon(":/icons/trevik-32.png"));
@@ -226,6 +228,7 @@ QAction* MainWindow::AddCommand(int command, const QString& text) {
 void MainWindow::BuildMenu() {
   QMenu* file = menuBar()->addMenu("&File");
   file->addAction(AddCommand(CommandLocateData, "&Locate Data"));
+  file->addAction(AddCommand(CommandImportData, "&Import Data..."));
   recent_menu_ = file->addMenu("Recent &Data Sets");
   RebuildRecentMenu();
   file->addSeparator();
@@ -248,6 +251,7 @@ void MainWindow::BuildMenu() {
 
   const std::pair<int, void (MainWindow::*)()> handlers[] = {
       {CommandLocateData, &MainWindow::LocateData},
+      {CommandImportData, &MainWindow::ImportData},
       {CommandConstruct, &MainWindow::ConstructClassifier},
       {CommandStop, &MainWindow::StopJob},
       {CommandReviewOutput, &MainWindow::ReviewOutput},
@@ -264,6 +268,7 @@ void MainWindow::BuildMenu() {
 
   // The shortcuts a Linux desktop user expects.
   actions_.at(CommandLocateData)->setShortcut(QKeySequence::Open);
+  actions_.at(CommandImportData)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   actions_.at(CommandConstruct)->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_B)});
   actions_.at(CommandExit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   actions_.at(CommandHelp)->setShortcut(QKeySequence(Qt::Key_F1));
@@ -421,6 +426,7 @@ void MainWindow::SetCommandStates(const std::string& pattern) {
   pattern_ = pattern;
   CommandStates states = ComputeCommandStates(pattern, present_, !stem_.empty());
   for (int command : PatternCommands) actions_.at(command)->setEnabled(states.Enabled(command));
+  actions_.at(CommandImportData)->setEnabled(states.Enabled(CommandLocateData));
   actions_.at(CommandEditNames)->setEnabled(states.edit_enabled);
   actions_.at(CommandEditCosts)->setEnabled(states.edit_enabled);
   actions_.at(CommandTreePicture)->setEnabled(states.picture_enabled);

@@ -30,6 +30,7 @@ class QToolBar;
 
 namespace trevik {
 
+class ImportDialog;
 class DesktopMemory;
 class OptionsDialog;
 class StatusBar;
@@ -47,6 +48,8 @@ class MainWindow : public QMainWindow {
   };
   // Runs the options dialog; true when it was closed with OK.
   using OptionsDialogRunner = std::function<bool(OptionsDialog&)>;
+  // Runs the Import Data dialog; true when it was closed with OK.
+  using ImportDialogRunner = std::function<bool(ImportDialog&)>;
   // Asks for a data set's .data file, starting in `folder` (empty: where
   // the last one was); empty when cancelled.
   using DataFileChooser = std::function<QString(const QString& folder)>;
@@ -96,6 +99,7 @@ class MainWindow : public QMainWindow {
   QWidget* HelpWindow() const { return help_window_; }
   void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
   void SetOptionsDialogRunner(OptionsDialogRunner runner) { run_options_dialog_ = std::move(runner); }
+  void SetImportDialogRunner(ImportDialogRunner runner) { run_import_dialog_ = std::move(runner); }
   void SetDataFileChooser(DataFileChooser chooser) { choose_data_file_ = std::move(chooser); }
   // The presence of each file as the file list was painted last.
   const FilePresence& PaintedPresence() const { return painted_; }
@@ -112,6 +116,11 @@ class MainWindow : public QMainWindow {
   void LocateData();
   // Locate Data after its file dialog: `path` names the chosen .data file.
   bool LocateDataSet(const QString& path);
+  // File > Import Data: a table file becomes a data set, which is then located.
+  void ImportData();
+  // Import Data after its file dialog: reads `path`, runs the dialog, writes
+  // the data set and locates it; false when nothing was written.
+  bool ImportDataFile(const QString& path);
   // Locates the data set whose .data or .names file is `path` (a program
   // argument, a dropped or a recent file); a box and false when it is none.
   bool OpenDataSetFile(const QString& path);
@@ -215,6 +224,7 @@ class MainWindow : public QMainWindow {
 
   Launcher launcher_;
   OptionsDialogRunner run_options_dialog_;
+  ImportDialogRunner run_import_dialog_;
   DataFileChooser choose_data_file_;
 };
 

@@ -40,6 +40,7 @@ enum Command {
   CommandAbout = 11,
   CommandEditNames = 20,
   CommandEditCosts = 21,
+  CommandImportData = 30,  // enabled with Locate Data
 };
 
 // The six commands a pattern sets, in pattern order.

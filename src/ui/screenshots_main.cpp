@@ -1,7 +1,7 @@
 // Takes the screenshots of the main window for the README: empty, with a
-// data set located, its File menu, the options dialog, a run, the question
-// before closing during a run, the file list after a stopped run, and the
-// box that refuses a date. Not part of the normal build; run under a
+// data set located, its File menu, the options dialog, the Import Data
+// dialog, a run, the question before closing during a run, the file list
+// after a stopped run, and the box that refuses a date. Not part of the normal build; run under a
 // display, best with a window manager (tools/screenshots does both), e.g.
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/src/trevik-screenshots docs/screenshots
 #include <QApplication>
@@ -11,12 +11,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 
+#include "ui/import_dialog.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/prediction_flow.h"
@@ -114,6 +116,20 @@ int main(int argc, char** argv) {
     QWidget* help = window.HelpWindow();
     ok = help != nullptr && trevik::SaveWindowShot(*help, out + "/help-window.png") && ok;
     if (help != nullptr) help->close();
+  }
+
+  // The example table, with a quarter held out.
+  {
+    const std::string csv = folder.path().toStdString() + "/customers.csv";
+    std::filesystem::copy_file(std::string(TREVIK_EXAMPLES_DIR) + "/customers/customers.csv", csv);
+    window.SetImportDialogRunner([&](trevik::ImportDialog& dialog) {
+      dialog.HoldOutBox()->setValue(25);
+      dialog.show();
+      ok = trevik::SaveWindowShot(dialog, out + "/import-dialog.png") && ok;
+      return true;
+    });
+    ok = window.ImportDataFile(QString::fromStdString(csv)) && ok;
+    window.LocateDataSet(iris);
   }
 
   // The box that refuses a date typed in prediction.

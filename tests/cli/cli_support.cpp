@@ -15,15 +15,17 @@ extern char** environ;
 namespace trevik::testing {
 namespace {
 
-// Starts `argv_text`; stdout to `out_path` (closed when empty), stderr to `err_path`.
-pid_t Spawn(std::vector<std::string> argv_text, const std::string& out_path, const std::string& err_path) {
+// Starts `argv_text`; stdin from `in_path`, stdout to `out_path` (closed
+// when empty), stderr to `err_path`.
+pid_t Spawn(std::vector<std::string> argv_text, const std::string& out_path, const std::string& err_path,
+            const std::string& in_path = "/dev/null") {
   std::vector<char*> argv;
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in_path.c_str(), O_RDONLY, 0);
   if (out_path.empty()) {
     posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
   } else {
@@ -45,12 +47,14 @@ std::vector<std::string> CliArgv(const std::vector<std::string>& args) {
   return argv;
 }
 
-// Runs `argv` with stdout to `out_target` ("" closed, "-" a file read back).
-CliRun RunAndWait(const std::vector<std::string>& argv, const std::string& out_target) {
+// Runs `argv` with stdout to `out_target` ("" closed, "-" a file read back)
+// and stdin from `in_path`.
+CliRun RunAndWait(const std::vector<std::string>& argv, const std::string& out_target,
+                  const std::string& in_path = "/dev/null") {
   const std::string folder = MakeTempFolder("cli-output");
   CliRun run;
   const std::string out = out_target == "-" ? folder + "/out" : out_target;
-  run.status = WaitCli(Spawn(argv, out, folder + "/err"));
+  run.status = WaitCli(Spawn(argv, out, folder + "/err", in_path));
   if (out_target == "-") run.out = ReadFile(folder + "/out");
   run.err = ReadFile(folder + "/err");
   std::filesystem::remove_all(folder);
@@ -72,7 +76,9 @@ int WaitCli(pid_t pid) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-CliRun RunCli(const std::vector<std::string>& args) { return RunAndWait(CliArgv(args), "-"); }
+CliRun RunCli(const std::vector<std::string>& args, const std::string& in_path) {
+  return RunAndWait(CliArgv(args), "-", in_path);
+}
 
 CliRun RunCliWithStdout(const std::vector<std::string>& args, const std::string& out_target) {
   return RunAndWait(CliArgv(args), out_target);

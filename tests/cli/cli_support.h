@@ -14,8 +14,9 @@ struct CliRun {
   std::string out, err;
 };
 
-// Runs trevik-cli with `args` and waits for it.
-CliRun RunCli(const std::vector<std::string>& args);
+// Runs trevik-cli with `args` and waits for it; its standard input is the
+// file `in_path` (by default empty).
+CliRun RunCli(const std::vector<std::string>& args, const std::string& in_path = "/dev/null");
 // The same with stdout going to `out_target` (a file such as /dev/full), or
 // closed when it is empty; `out` of the result stays empty.
 CliRun RunCliWithStdout(const std::vector<std::string>& args, const std::string& out_target);

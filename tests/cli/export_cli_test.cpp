@@ -206,6 +206,28 @@ TEST(ExportCli, FailuresSayWhatWentWrong) {
   }
 }
 
+TEST(ExportCli, OutputPrefixFindsTheClassifierThatBuildWroteThere) {
+  const std::string folder = testing::CopyDataSet("iris");
+  const std::string iris = folder + "/iris";
+  ASSERT_EQ(RunCli({"build", "--quiet", "--rules", "--output", folder + "/run", iris}).status, 0);
+  const CliRun run = RunCli({"export", iris, "--format", "json", "--output=" + folder + "/run"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json exported = json::parse(run.out);
+  EXPECT_EQ(exported["stem"], "iris");
+  EXPECT_EQ(exported["file"], "run.rules");
+  EXPECT_EQ(exported["classifier"], "rules");
+  // Nothing was written beside the data set, and there is nothing to find.
+  const CliRun beside = RunCli({"export", iris, "--format", "json"});
+  EXPECT_EQ(beside.status, 1);
+  EXPECT_EQ(beside.err, "trevik-cli: Cannot find classifier for iris\n");
+  // Help is help, for export too.
+  const CliRun help = RunCli({"export", iris, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("  --output PREFIX   use the classifier PREFIX.tree or PREFIX.rules\n"),
+            std::string::npos);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(ExportCli, SvgWithoutGraphvizSaysSo) {
   const std::string iris = Built("iris", {});
   const std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";

@@ -203,7 +203,7 @@ class MainWindowGuiTest : public QObject {
     const QList<QAction*> popups = w.menuBar()->actions();
     QCOMPARE(popups.size(), 3);
     const QList<QStringList> items = {
-        {"&Locate Data", "Recent &Data Sets", "", "&Construct Classifier", "&Stop", "&Review Output", "",
+        {"&Locate Data", "&Import Data...", "Recent &Data Sets", "", "&Construct Classifier", "&Stop", "&Review Output", "",
          "&Use Classifier", "", "&X-Reference", "&Tree Picture", "", "&Exit"},
         {"&names file", "&costs file"},
         {"&Help", "&About Trevik"}};
