@@ -26,6 +26,7 @@ class HeadingAnchors {
 
 // The guide's sections about the windows (headings of docs/guide.md).
 inline constexpr const char* HelpMainWindow = "the-main-window";
+inline constexpr const char* HelpImport = "importing-a-table";
 inline constexpr const char* HelpOptionsDialog = "the-options-dialog";
 inline constexpr const char* HelpOutputViewer = "the-output-viewer";
 inline constexpr const char* HelpPrediction = "using-the-classifier";
@@ -34,8 +35,8 @@ inline constexpr const char* HelpTreePicture = "the-tree-picture";
 inline constexpr const char* HelpHelpWindow = "the-help-window";
 
 inline constexpr const char* HelpWindowSections[] = {
-    HelpMainWindow,     HelpOptionsDialog, HelpOutputViewer, HelpPrediction,
-    HelpCrossReference, HelpTreePicture,   HelpHelpWindow,
+    HelpMainWindow, HelpImport,         HelpOptionsDialog, HelpOutputViewer,
+    HelpPrediction, HelpCrossReference, HelpTreePicture,   HelpHelpWindow,
 };
 
 }  // namespace trevik

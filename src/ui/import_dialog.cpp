@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/help_page.h"
+#include "ui/help_window.h"
+
 namespace trevik {
 namespace {
 
@@ -23,6 +26,7 @@ enum TableColumn { ColumnName, ColumnType_, ColumnValues, ColumnUnknown, ColumnH
 }  // namespace
 
 ImportDialog::ImportDialog(QWidget* owner, ImportDialogModel& model) : QDialog(owner), model_(model) {
+  SetHelpSection(this, HelpImport);
   setWindowTitle(ImportDialogTitle);
   Build();
   ShowModel();

@@ -125,7 +125,7 @@ class HelpWindowGuiTest : public QObject {
       if (!fragment.charFormat().isImageFormat()) return;
       const QTextImageFormat image = fragment.charFormat().toImageFormat();
       const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(image.name()));
-      QVERIFY2(resource.isValid(), qPrintable(image.name()));
+      QVERIFY2(resource.isValid(), qPrintable(image.name() + " is not in resources/trevik.qrc"));
       QVERIFY2(image.width() > 0 && image.width() <= view, qPrintable(image.name()));
       ++pictures;
     });

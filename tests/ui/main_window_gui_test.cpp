@@ -41,6 +41,7 @@
 #include "ui/dialog_title.h"
 #include "ui/help_page.h"
 #include "ui/help_window.h"
+#include "ui/import_dialog.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/print_report.h"
@@ -203,8 +204,8 @@ class MainWindowGuiTest : public QObject {
     const QList<QAction*> popups = w.menuBar()->actions();
     QCOMPARE(popups.size(), 3);
     const QList<QStringList> items = {
-        {"&Locate Data", "&Import Data...", "Recent &Data Sets", "", "&Construct Classifier", "&Stop", "&Review Output", "",
-         "&Use Classifier", "", "&X-Reference", "&Tree Picture", "", "&Exit"},
+        {"&Locate Data", "&Import Data...", "Recent &Data Sets", "", "&Construct Classifier", "&Stop",
+         "&Review Output", "", "&Use Classifier", "", "&X-Reference", "&Tree Picture", "", "&Exit"},
         {"&names file", "&costs file"},
         {"&Help", "&About Trevik"}};
     const QStringList titles = {"&File", "&Edit", "&Help"};
@@ -973,6 +974,21 @@ class MainWindowGuiTest : public QObject {
     // The dialog has gone: the help window stays, a window of its own again.
     QVERIFY(help() != nullptr && help()->isVisible());
     QVERIFY(help()->Owner() == nullptr && help()->parentWidget() == nullptr);
+
+    // File > Import Data's dialog, on the example table.
+    QString in_import;
+    const std::string csv = FolderPath() + "/customers.csv";
+    std::filesystem::copy_file(std::string(TREVIK_SOURCE_DIR) + "/examples/customers/customers.csv", csv);
+    w.SetImportDialogRunner([&](ImportDialog& dialog) {
+      QTimer::singleShot(0, [&] {
+        press_f1(&dialog);
+        in_import = help()->SectionAtTop();
+        dialog.reject();
+      });
+      return dialog.exec() == QDialog::Accepted;
+    });
+    QVERIFY(!w.ImportDataFile(QString::fromStdString(csv)));
+    QCOMPARE(in_import, QString(HelpImport));
 
     // A run: the output viewer and the tree picture.
     w.SetOptionsDialogRunner(ClickOkAndAccept);
