@@ -103,9 +103,14 @@ TEST(TrevikCli, UsageErrorsPrintOneLineAndExitWithStatus2) {
 }
 
 TEST(TrevikCli, HelpPrintsTheUsageAndVersionTheRelease) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"-h"}, {"help"}, {"build", "--help"}, {"classify", "-h", "--nope"},
-           {"export", "--help"}, {"import", "--help"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"-h"},
+                                             {"help"},
+                                             {"build", "--help"},
+                                             {"classify", "-h", "--nope"},
+                                             {"export", "--help"},
+                                             {"import", "--help"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.status, 0);
