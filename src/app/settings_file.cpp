@@ -50,11 +50,11 @@ void SanitiseSettings(ConstructionOptions& options) {
 // link); -1 when none can be made.
 int CreateTempFile(const std::string& path, std::string& temp_path) {
   std::random_device device;
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  static const char Base36Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   for (int attempt = 0; attempt < 100; ++attempt) {
     uint32_t bits = device();
     temp_path = path + ".tmp-";
-    for (int i = 0; i < 6; ++i, bits /= 36) temp_path += kDigits[bits % 36];
+    for (int i = 0; i < 6; ++i, bits /= 36) temp_path += Base36Digits[bits % 36];
     int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -26,7 +26,7 @@ class BinaryReader {
   explicit BinaryReader(const ClassifierFileContext& ctx) : ctx_(ctx), file_(ctx.file) {}
 
   size_t Remaining() const { return file_.data.size() - file_.pos; }
-  bool Have(size_t bytes) { return Remaining() >= bytes || Fail(ctx_, kUnexpectedEof, ""); }
+  bool Have(size_t bytes) { return Remaining() >= bytes || Fail(ctx_, UnexpectedEof, ""); }
 
   bool Byte(int& b) {
     if (!Have(1)) return false;
@@ -55,14 +55,14 @@ class BinaryReader {
   // A float that must be finite (and, with `non_negative`, at least 0).
   bool Number(float& x, bool non_negative) {
     if (!Float(x)) return false;
-    if (!std::isfinite(x) || (non_negative && x < 0)) return Fail(ctx_, kBadValue, FormatNumber("%g", x));
+    if (!std::isfinite(x) || (non_negative && x < 0)) return Fail(ctx_, BadValue, FormatNumber("%g", x));
     return true;
   }
   // An int length, then that many bytes holding a name and its terminating zero.
   bool Name(std::string& name) {
     int length = 0;
     if (!Int(length)) return false;
-    if (length < 0) return Fail(ctx_, kUnexpectedEof, "");
+    if (length < 0) return Fail(ctx_, UnexpectedEof, "");
     if (!Have(static_cast<size_t>(length))) return false;
     const char* p = file_.data.data() + file_.pos;
     name.assign(p, strnlen(p, static_cast<size_t>(length)));
@@ -82,7 +82,7 @@ class BinaryReader {
       for (int bit = 0; bit < 8; ++bit) {
         if (!((byte >> bit) & 1)) continue;
         const int v = static_cast<int>(i) * 8 + bit;
-        if (v > stored_values) return Fail(ctx_, kBadValueSet, attribute.name);
+        if (v > stored_values) return Fail(ctx_, BadValueSet, attribute.name);
         SetBit(set, v + 1);
       }
     }
@@ -94,13 +94,13 @@ class BinaryReader {
     if (!Int(att)) return false;
     const Problem& problem = ctx_.problem;
     if (att < 1 || att > problem.AttributeCount || (problem.attributes[att].status & StatusIgnore)) {
-      return Fail(ctx_, kUndefinedAttribute, FormatInt(att));
+      return Fail(ctx_, UndefinedAttribute, FormatInt(att));
     }
     return true;
   }
   bool ClassNumber(int& c) {
     if (!Int(c)) return false;
-    if (c < 1 || c > ctx_.problem.ClassCount) return Fail(ctx_, kUndefinedClass, FormatInt(c));
+    if (c < 1 || c > ctx_.problem.ClassCount) return Fail(ctx_, UndefinedClass, FormatInt(c));
     return true;
   }
 
@@ -114,30 +114,30 @@ bool ReadBinaryCondition(const ClassifierFileContext& ctx, BinaryReader& in, Con
   int skipped = 0, outcome = 0;
   if (!in.Byte(condition.Kind)) return false;
   if (condition.Kind < ValueTest || condition.Kind > SubsetTest) {
-    return Fail(ctx, kBadConditionType, FormatInt(condition.Kind));
+    return Fail(ctx, BadConditionType, FormatInt(condition.Kind));
   }
   if (!in.AttributeNumber(condition.TestAtt)) return false;
   const Attribute& attribute = problem.attributes[condition.TestAtt];
   const bool kind_fits = condition.Kind == ThresholdTest ? attribute.IsContinuous() : attribute.IsDiscrete();
-  if (!kind_fits) return Fail(ctx, kBadTest, attribute.name);
+  if (!kind_fits) return Fail(ctx, BadTest, attribute.name);
   if (!in.Int(skipped) || !in.Number(condition.Cut, false)) return false;
   if (condition.Kind == SubsetTest && !in.ShiftedSet(condition.TestAtt, condition.Subset)) return false;
   if (!in.Int(outcome)) return false;
   bool outcome_fits = outcome >= 0 && outcome < INT32_MAX;
   if (condition.Kind == ValueTest) outcome_fits = outcome_fits && outcome + 1 <= attribute.value_count;
   if (condition.Kind == ThresholdTest) outcome_fits = outcome_fits && outcome + 1 <= 3;
-  if (!outcome_fits) return Fail(ctx, kBadValue, FormatInt(outcome));
+  if (!outcome_fits) return Fail(ctx, BadValue, FormatInt(outcome));
   condition.Outcome = outcome + 1;
   return true;
 }
 
 bool ReadBinaryRule(const ClassifierFileContext& ctx, BinaryReader& in, Rule& rule) {
   // A condition takes at least its kind, attribute, skipped field, cut and outcome.
-  constexpr size_t kMinConditionBytes = 1 + 4 + 4 + 4 + 4;
+  constexpr size_t MinConditionBytes = 1 + 4 + 4 + 4 + 4;
   if (!in.Int(rule.Number) || !in.Int(rule.TrialNumber) || !in.Int(rule.ConditionCount)) return false;
   if (rule.ConditionCount < 1 || rule.ConditionCount > MaxTreeDepth ||
-      static_cast<size_t>(rule.ConditionCount) > in.Remaining() / kMinConditionBytes) {
-    return Fail(ctx, kBadConditionCount, FormatInt(rule.ConditionCount));
+      static_cast<size_t>(rule.ConditionCount) > in.Remaining() / MinConditionBytes) {
+    return Fail(ctx, BadConditionCount, FormatInt(rule.ConditionCount));
   }
   rule.Conditions.resize(static_cast<size_t>(rule.ConditionCount) + 1);
   for (int d = 1; d <= rule.ConditionCount; ++d) {
@@ -149,14 +149,16 @@ bool ReadBinaryRule(const ClassifierFileContext& ctx, BinaryReader& in, Rule& ru
     return false;
   }
   if (rule.Correct >= 1) {
-    if (!std::isfinite(fourth) || !(fourth > 0)) return Fail(ctx, kBadRule, FormatNumber("%g", fourth));
+    if (!std::isfinite(fourth) || !(fourth > 0))
+      return Fail(ctx, BadRuleStatistics, FormatNumber("%g", fourth));
     rule.Prior = fourth;
     rule.VoteWeight = VoteWeightOf(rule);
   } else {
     // Older files: Correct holds an error rate and the fourth field the
     // vote weight's bits.
     std::memcpy(&rule.VoteWeight, &fourth, sizeof rule.VoteWeight);
-    if (rule.VoteWeight < 0 || rule.VoteWeight > 1000) return Fail(ctx, kBadRule, FormatInt(rule.VoteWeight));
+    if (rule.VoteWeight < 0 || rule.VoteWeight > 1000)
+      return Fail(ctx, BadRuleStatistics, FormatInt(rule.VoteWeight));
     rule.Correct = (rule.Cover + 2) * (1 - rule.Correct) - 1;
     rule.Prior = 1e38;
   }
@@ -170,7 +172,7 @@ bool ReadBinaryHeader(const ClassifierFileContext& ctx) {
   BinaryReader in(ctx);
   int trials = 0;
   if (!in.Int(trials)) return false;
-  if (trials < 1 || trials > MaxClassifiers) return Fail(ctx, kBadClassifierCount, FormatInt(trials));
+  if (trials < 1 || trials > MaxClassifiers) return Fail(ctx, BadClassifierCount, FormatInt(trials));
   ctx.options.Trials = trials;
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     Attribute& attribute = problem.attributes[a];
@@ -179,7 +181,7 @@ bool ReadBinaryHeader(const ClassifierFileContext& ctx) {
     if (!in.Int(k)) return false;
     // Each name takes at least its 4-byte length.
     if (k < 0 || k > attribute.value_limit - 1LL || static_cast<size_t>(k) > in.Remaining() / 4) {
-      return Fail(ctx, kTooManyValues, attribute.name);
+      return Fail(ctx, TooManyValues, attribute.name);
     }
     std::vector<std::string> names(static_cast<size_t>(k));
     for (std::string& name : names) {
@@ -197,7 +199,7 @@ bool ReadBinaryNode(const ClassifierFileContext& ctx, Tree& out) {
   auto node = std::make_unique<TreeNode>();
   int type = 0;
   if (!in.Byte(type)) return false;
-  if (type > SubsetTest) return Fail(ctx, kBadNodeType, FormatInt(type));
+  if (type > SubsetTest) return Fail(ctx, BadNodeType, FormatInt(type));
   node->type = static_cast<uint8_t>(type);
   if (!in.ClassNumber(node->node_class) || !in.Number(node->case_weight, true) ||
       !in.Number(node->error_weight, false)) {
@@ -216,12 +218,12 @@ bool ReadBinaryNode(const ClassifierFileContext& ctx, Tree& out) {
   if (!in.AttributeNumber(node->att) || !in.Int(stored)) return false;
   const Attribute& attribute = problem.attributes[node->att];
   const bool kind_fits = node->type == ThresholdTest ? attribute.IsContinuous() : attribute.IsDiscrete();
-  if (!kind_fits) return Fail(ctx, kBadTest, attribute.name);
+  if (!kind_fits) return Fail(ctx, BadTest, attribute.name);
   bool count_fits =
       stored >= 0 && static_cast<size_t>(stored) <= in.Remaining() / MinBinaryNodeBytes(problem.ClassCount);
   if (node->type == ValueTest) count_fits = count_fits && stored + 1 <= attribute.value_count;
   if (node->type == ThresholdTest) count_fits = stored == 2;
-  if (!count_fits) return Fail(ctx, kBadBranchCount, FormatInt(stored));
+  if (!count_fits) return Fail(ctx, BadBranchCount, FormatInt(stored));
   node->forks = stored + 1;
 
   if (node->type == ThresholdTest) {
@@ -248,12 +250,12 @@ bool ReadBinaryNode(const ClassifierFileContext& ctx, Tree& out) {
 
 std::unique_ptr<RuleSet> ReadBinaryRuleSet(const ClassifierFileContext& ctx) {
   // A rule takes at least its three counts, one condition and its class and statistics.
-  constexpr size_t kMinRuleBytes = 3 * 4 + 17 + 4 * 4;
+  constexpr size_t MinRuleBytes = 3 * 4 + 17 + 4 * 4;
   BinaryReader in(ctx);
   auto ruleset = std::make_unique<RuleSet>();
   if (!in.Int(ruleset->RuleCount)) return nullptr;
-  if (ruleset->RuleCount < 0 || static_cast<size_t>(ruleset->RuleCount) > in.Remaining() / kMinRuleBytes) {
-    Fail(ctx, kBadRuleCount, FormatInt(ruleset->RuleCount));
+  if (ruleset->RuleCount < 0 || static_cast<size_t>(ruleset->RuleCount) > in.Remaining() / MinRuleBytes) {
+    Fail(ctx, BadRuleCount, FormatInt(ruleset->RuleCount));
     return nullptr;
   }
   if (!in.ClassNumber(ruleset->DefaultClass)) return nullptr;

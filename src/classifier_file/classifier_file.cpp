@@ -84,7 +84,7 @@ Tree ReadTreeInPreorder(const ClassifierFileContext& ctx, ReadNode read_node, in
       // The child's depth is stack.size() + 1 (the root has depth 1).
       if (stack.size() + 1 > static_cast<size_t>(MaxTreeDepth) - 1) {
         FreeTreeIteratively(std::move(root));
-        Fail(ctx, kTreeTooDeep, FormatInt(MaxTreeDepth));
+        Fail(ctx, TreeTooDeep, FormatInt(MaxTreeDepth));
         return nullptr;
       }
       stack.push_back({child_node, first_branch});

@@ -12,26 +12,26 @@ namespace trevik::classifier_format {
 
 // Detail texts of IncompatibleClassifier: failed name lookups and the end of the file,
 // then what else makes a file unusable.
-inline constexpr const char* kUnexpectedEof = "unexpected eof";
-inline constexpr const char* kUndefinedClass = "undefined class";
-inline constexpr const char* kUndefinedAttribute = "undefined or excluded attribute";
-inline constexpr const char* kUndefinedValue = "undefined attribute value";
-inline constexpr const char* kUnknownKeyword = "unknown keyword";
-inline constexpr const char* kBadValue = "bad value";
-inline constexpr const char* kBadDate = "bad date";
-inline constexpr const char* kBadClassifierCount = "bad number of classifiers";
-inline constexpr const char* kValuesNotCollected = "attribute values not collected from data";
-inline constexpr const char* kTooManyValues = "too many values for attribute";
-inline constexpr const char* kBadNodeType = "bad node type";
-inline constexpr const char* kBadTest = "test does not suit attribute";
-inline constexpr const char* kBadBranchCount = "bad number of branches";
-inline constexpr const char* kBadValueSet = "bad value set";
-inline constexpr const char* kBadClassDistribution = "bad class distribution";
-inline constexpr const char* kTreeTooDeep = "tree too deep";
-inline constexpr const char* kBadRuleCount = "bad number of rules";
-inline constexpr const char* kBadConditionCount = "bad number of conditions";
-inline constexpr const char* kBadConditionType = "bad condition type";
-inline constexpr const char* kBadRule = "bad rule statistics";
+inline constexpr const char* UnexpectedEof = "unexpected eof";
+inline constexpr const char* UndefinedClass = "undefined class";
+inline constexpr const char* UndefinedAttribute = "undefined or excluded attribute";
+inline constexpr const char* UndefinedValue = "undefined attribute value";
+inline constexpr const char* UnknownKeyword = "unknown keyword";
+inline constexpr const char* BadValue = "bad value";
+inline constexpr const char* BadDate = "bad date";
+inline constexpr const char* BadClassifierCount = "bad number of classifiers";
+inline constexpr const char* ValuesNotCollected = "attribute values not collected from data";
+inline constexpr const char* TooManyValues = "too many values for attribute";
+inline constexpr const char* BadNodeType = "bad node type";
+inline constexpr const char* BadTest = "test does not suit attribute";
+inline constexpr const char* BadBranchCount = "bad number of branches";
+inline constexpr const char* BadValueSet = "bad value set";
+inline constexpr const char* BadClassDistribution = "bad class distribution";
+inline constexpr const char* TreeTooDeep = "tree too deep";
+inline constexpr const char* BadRuleCount = "bad number of rules";
+inline constexpr const char* BadConditionCount = "bad number of conditions";
+inline constexpr const char* BadConditionType = "bad condition type";
+inline constexpr const char* BadRuleStatistics = "bad rule statistics";
 
 // Reports IncompatibleClassifier; always false so that a reader can `return Fail(...)`.
 bool Fail(const ClassifierFileContext& ctx, const char* detail, const std::string& name);

@@ -9,11 +9,12 @@ namespace trevik {
 namespace {
 
 // Keyword table; entry 0 matches nothing.
-constexpr const char* kKeywords[] = {"null", "att",  "class", "cut", "conds",   "elts",  "entries", "forks",
-                                     "freq", "id",   "type",  "low", "mid",     "high",  "result",  "rules",
-                                     "val",  "lift", "cover", "ok",  "default", "costs", "sample",  "init"};
-constexpr int kKeywordCount = static_cast<int>(sizeof kKeywords / sizeof kKeywords[0]) - 1;
-constexpr size_t kMaxKeywordLength = 19;
+constexpr const char* KeywordTexts[] = {"null",    "att",   "class",   "cut",   "conds",  "elts",
+                                        "entries", "forks", "freq",    "id",    "type",   "low",
+                                        "mid",     "high",  "result",  "rules", "val",    "lift",
+                                        "cover",   "ok",    "default", "costs", "sample", "init"};
+constexpr int KeywordTextCount = static_cast<int>(sizeof KeywordTexts / sizeof KeywordTexts[0]) - 1;
+constexpr size_t MaxKeywordLength = 19;
 
 }  // namespace
 
@@ -23,7 +24,7 @@ int ReadProperty(ClassifierFileState& file, ErrorReporter& errors, char& delimit
   file.value.clear();
   file.read_error = false;
   auto fail = [&]() {
-    errors.ReportError(ErrorCode::IncompatibleClassifier, classifier_format::kUnexpectedEof, "");
+    errors.ReportError(ErrorCode::IncompatibleClassifier, classifier_format::UnexpectedEof, "");
     file.read_error = true;
     return 0;
   };
@@ -31,7 +32,7 @@ int ReadProperty(ClassifierFileState& file, ErrorReporter& errors, char& delimit
     if (file.pos >= data.size()) return fail();
     char ch = data[file.pos++];
     if (ch == '=') break;
-    if (file.keyword.size() >= kMaxKeywordLength) return fail();
+    if (file.keyword.size() >= MaxKeywordLength) return fail();
     file.keyword += ch;
   }
   bool quoted = false;
@@ -52,8 +53,8 @@ int ReadProperty(ClassifierFileState& file, ErrorReporter& errors, char& delimit
     }
     file.value += ch;
   }
-  for (int k = 1; k <= kKeywordCount; ++k) {
-    if (file.keyword == kKeywords[k]) return k;
+  for (int k = 1; k <= KeywordTextCount; ++k) {
+    if (file.keyword == KeywordTexts[k]) return k;
   }
   return KeywordUnknown;
 }
@@ -81,7 +82,7 @@ namespace classifier_format {
 
 bool QuotedValue(const ClassifierFileContext& ctx, std::string& text) {
   const std::string& value = ctx.file.value;
-  if (value.empty() || value[0] != '"') return FailProperty(ctx, kBadValue);
+  if (value.empty() || value[0] != '"') return FailProperty(ctx, BadValue);
   text = Unquote(value);
   return true;
 }
@@ -89,7 +90,7 @@ bool QuotedValue(const ClassifierFileContext& ctx, std::string& text) {
 bool IntValue(const ClassifierFileContext& ctx, int& n) {
   const std::string& value = ctx.file.value;
   size_t pos = 1;
-  if (value.empty() || value[0] != '"' || !ScanInt(value, pos, n)) return FailProperty(ctx, kBadValue);
+  if (value.empty() || value[0] != '"' || !ScanInt(value, pos, n)) return FailProperty(ctx, BadValue);
   return true;
 }
 
@@ -104,7 +105,7 @@ bool FloatValue(const ClassifierFileContext& ctx, float& x, bool read_as_double)
   } else if (ok) {
     ok = ScanReal(value, pos, x);
   }
-  if (!ok || !std::isfinite(x)) return FailProperty(ctx, kBadValue);
+  if (!ok || !std::isfinite(x)) return FailProperty(ctx, BadValue);
   return true;
 }
 

@@ -26,7 +26,7 @@ bool ReadIdDate(const ClassifierFileContext& ctx) {
                ScanInt(tail, pos, month) && pos < tail.size() && tail[pos++] == '-' &&
                ScanInt(tail, pos, day);
   if (!dated) return true;
-  if (year < 1 || year > 9999) return FailProperty(ctx, kBadDate);
+  if (year < 1 || year > 9999) return FailProperty(ctx, BadDate);
   ctx.problem.TimestampBase = TimestampBaseForYear(year);
   return true;
 }
@@ -46,13 +46,13 @@ void ReadCostsOfClassifier(const ClassifierFileContext& ctx) {
 bool ReadHeaderValues(const ClassifierFileContext& ctx, int att) {
   Problem& problem = ctx.problem;
   if (att == 0 || !(problem.attributes[att].status & StatusCollect) || att == problem.ClassAttribute) {
-    return Fail(ctx, kValuesNotCollected, att == 0 ? std::string() : problem.attributes[att].name);
+    return Fail(ctx, ValuesNotCollected, att == 0 ? std::string() : problem.attributes[att].name);
   }
   Attribute& attribute = problem.attributes[att];
   std::vector<std::string> names;
-  if (!SplitNameList(ctx.file.value, names)) return FailProperty(ctx, kBadValue);
+  if (!SplitNameList(ctx.file.value, names)) return FailProperty(ctx, BadValue);
   if (static_cast<long long>(names.size()) > attribute.value_limit - 1LL) {
-    return Fail(ctx, kTooManyValues, attribute.name);
+    return Fail(ctx, TooManyValues, attribute.name);
   }
   RebuildCollectedValues(problem, attribute, names);
   return true;
@@ -61,22 +61,21 @@ bool ReadHeaderValues(const ClassifierFileContext& ctx, int att) {
 bool ReadFreq(const ClassifierFileContext& ctx, TreeNode& node) {
   const std::string& value = ctx.file.value;
   const int class_count = ctx.problem.ClassCount;
-  if (value.empty() || value[0] != '"') return FailProperty(ctx, kBadClassDistribution);
+  if (value.empty() || value[0] != '"') return FailProperty(ctx, BadClassDistribution);
   size_t pos = 1;
   // Summed in float, into the node's own field.
   node.case_weight = 0;
   for (int c = 1; c <= class_count; ++c) {
-    if (c > 1 && (pos >= value.size() || value[pos++] != ','))
-      return FailProperty(ctx, kBadClassDistribution);
+    if (c > 1 && (pos >= value.size() || value[pos++] != ',')) return FailProperty(ctx, BadClassDistribution);
     float x = 0;
     if (!ScanReal(value, pos, x) || !std::isfinite(x) || x < 0)
-      return FailProperty(ctx, kBadClassDistribution);
+      return FailProperty(ctx, BadClassDistribution);
     node.freq[c] = x;
     node.case_weight += x;
   }
   // Exactly ClassCount numbers, then the closing quote.
   if (pos >= value.size() || value[pos] != '"' || !std::isfinite(node.case_weight)) {
-    return FailProperty(ctx, kBadClassDistribution);
+    return FailProperty(ctx, BadClassDistribution);
   }
   return true;
 }
@@ -87,21 +86,21 @@ bool ReadNodeProperty(const ClassifierFileContext& ctx, int keyword, TreeNode& n
   int n = 0;
   switch (keyword) {
     case KeywordUnknown:
-      return ctx.file.read_error ? false : Fail(ctx, kUnknownKeyword, ctx.file.keyword);
+      return ctx.file.read_error ? false : Fail(ctx, UnknownKeyword, ctx.file.keyword);
     case KeywordType:
       if (!IntValue(ctx, n)) return false;
-      if (n < LeafNode || n > SubsetTest) return FailProperty(ctx, kBadNodeType);
+      if (n < LeafNode || n > SubsetTest) return FailProperty(ctx, BadNodeType);
       node.type = static_cast<uint8_t>(n);
       return true;
     case KeywordClass:
       if (!QuotedValue(ctx, name)) return false;
       node.node_class = FindName(name, problem.ClassNames(), 1, problem.ClassCount);
-      return node.node_class != 0 || Fail(ctx, kUndefinedClass, name);
+      return node.node_class != 0 || Fail(ctx, UndefinedClass, name);
     case KeywordAtt:
       if (!QuotedValue(ctx, name)) return false;
       node.att = FindAttribute(problem, name);
       if (node.att == 0 || (problem.attributes[node.att].status & StatusIgnore)) {
-        return Fail(ctx, kUndefinedAttribute, name);
+        return Fail(ctx, UndefinedAttribute, name);
       }
       return true;
     case KeywordForks:
@@ -137,17 +136,17 @@ bool ReadNodeProperty(const ClassifierFileContext& ctx, int keyword, TreeNode& n
 bool CheckNode(const ClassifierFileContext& ctx, TreeNode& node) {
   const Problem& problem = ctx.problem;
   const int set_count = node.elts.empty() ? 0 : static_cast<int>(node.elts.size()) - 1;
-  if (node.node_class == 0) return Fail(ctx, kUndefinedClass, "");  // every node names its class
+  if (node.node_class == 0) return Fail(ctx, UndefinedClass, "");  // every node names its class
   if (node.IsLeaf()) {
-    if (node.forks != 0) return Fail(ctx, kBadBranchCount, FormatInt(node.forks));
-    if (set_count != 0) return Fail(ctx, kBadValueSet, "");
+    if (node.forks != 0) return Fail(ctx, BadBranchCount, FormatInt(node.forks));
+    if (set_count != 0) return Fail(ctx, BadValueSet, "");
     node.att = 0;
     return true;
   }
   const Attribute& attribute = problem.attributes[node.att];
   const bool kind_fits =
       node.att != 0 && (node.type == ThresholdTest ? attribute.IsContinuous() : attribute.IsDiscrete());
-  if (!kind_fits) return Fail(ctx, kBadTest, attribute.name);
+  if (!kind_fits) return Fail(ctx, BadTest, attribute.name);
   bool forks_fit = false;
   switch (node.type) {
     case ValueTest:
@@ -160,7 +159,7 @@ bool CheckNode(const ClassifierFileContext& ctx, TreeNode& node) {
       forks_fit = node.forks >= 1 && node.forks == set_count;
       break;
   }
-  if (!forks_fit) return Fail(ctx, kBadBranchCount, FormatInt(node.forks));
+  if (!forks_fit) return Fail(ctx, BadBranchCount, FormatInt(node.forks));
   return true;
 }
 
@@ -173,36 +172,36 @@ bool ReadRuleLine(const ClassifierFileContext& ctx, Rule& rule) {
     float lift = 0;
     switch (keyword) {
       case KeywordUnknown:
-        return ctx.file.read_error ? false : Fail(ctx, kUnknownKeyword, ctx.file.keyword);
+        return ctx.file.read_error ? false : Fail(ctx, UnknownKeyword, ctx.file.keyword);
       case KeywordConds:
         if (!IntValue(ctx, rule.ConditionCount)) return false;
         if (rule.ConditionCount < 1 || rule.ConditionCount > MaxTreeDepth)
-          return FailProperty(ctx, kBadConditionCount);
+          return FailProperty(ctx, BadConditionCount);
         break;
       case KeywordCover:
         if (!FloatValue(ctx, rule.Cover, false)) return false;
-        if (rule.Cover < 0) return FailProperty(ctx, kBadRule);
+        if (rule.Cover < 0) return FailProperty(ctx, BadRuleStatistics);
         break;
       case KeywordOk:
         if (!FloatValue(ctx, rule.Correct, false)) return false;
         break;
       case KeywordLift:
         if (!FloatValue(ctx, lift, false)) return false;
-        if (!(lift > 0)) return FailProperty(ctx, kBadRule);
+        if (!(lift > 0)) return FailProperty(ctx, BadRuleStatistics);
         // Single precision throughout, as the rule's fields are held.
         rule.Prior = (rule.Correct + 1) / ((rule.Cover + 2) * lift);
         break;
       case KeywordClass:
         if (!QuotedValue(ctx, name)) return false;
         rule.Class = FindName(name, problem.ClassNames(), 1, problem.ClassCount);
-        if (rule.Class == 0) return Fail(ctx, kUndefinedClass, name);
+        if (rule.Class == 0) return Fail(ctx, UndefinedClass, name);
         break;
       default:
         break;
     }
   } while (delimiter != '\n');
-  if (rule.ConditionCount < 1) return Fail(ctx, kBadConditionCount, "");
-  if (rule.Class == 0) return Fail(ctx, kUndefinedClass, "");
+  if (rule.ConditionCount < 1) return Fail(ctx, BadConditionCount, "");
+  if (rule.Class == 0) return Fail(ctx, UndefinedClass, "");
   return true;
 }
 
@@ -216,24 +215,24 @@ bool ReadConditionLine(const ClassifierFileContext& ctx, Condition& condition) {
     std::string name;
     switch (keyword) {
       case KeywordUnknown:
-        return ctx.file.read_error ? false : Fail(ctx, kUnknownKeyword, ctx.file.keyword);
+        return ctx.file.read_error ? false : Fail(ctx, UnknownKeyword, ctx.file.keyword);
       case KeywordType:
         if (!IntValue(ctx, condition.Kind)) return false;
         if (condition.Kind < ValueTest || condition.Kind > SubsetTest)
-          return FailProperty(ctx, kBadConditionType);
+          return FailProperty(ctx, BadConditionType);
         break;
       case KeywordAtt:
         if (!QuotedValue(ctx, name)) return false;
         condition.TestAtt = FindAttribute(problem, name);
         if (condition.TestAtt == 0 || (problem.attributes[condition.TestAtt].status & StatusIgnore)) {
-          return Fail(ctx, kUndefinedAttribute, name);
+          return Fail(ctx, UndefinedAttribute, name);
         }
         break;
       case KeywordCut:
         if (!FloatValue(ctx, condition.Cut, true)) return false;
         break;
       case KeywordResult:
-        if (ctx.file.value.empty() || ctx.file.value[0] != '"') return FailProperty(ctx, kBadValue);
+        if (ctx.file.value.empty() || ctx.file.value[0] != '"') return FailProperty(ctx, BadValue);
         condition.Outcome = ctx.file.value.size() > 1 && ctx.file.value[1] == '<' ? 2 : 3;
         break;
       case KeywordVal:
@@ -241,7 +240,7 @@ bool ReadConditionLine(const ClassifierFileContext& ctx, Condition& condition) {
         has_val = true;
         if (attribute.IsDiscrete()) {
           condition.Outcome = FindName(name, attribute.value_names, 1, attribute.value_count);
-          if (condition.Outcome == 0) return Fail(ctx, kUndefinedValue, name);
+          if (condition.Outcome == 0) return Fail(ctx, UndefinedValue, name);
         } else {
           condition.Outcome = 1;
         }
@@ -268,9 +267,9 @@ bool ReadConditionLine(const ClassifierFileContext& ctx, Condition& condition) {
       fits = attribute.IsDiscrete() && has_elts;
       break;
     default:
-      return Fail(ctx, kBadConditionType, "");
+      return Fail(ctx, BadConditionType, "");
   }
-  if (condition.TestAtt == 0 || !fits) return Fail(ctx, kBadTest, attribute.name);
+  if (condition.TestAtt == 0 || !fits) return Fail(ctx, BadTest, attribute.name);
   return true;
 }
 
@@ -288,7 +287,7 @@ bool ReadTextHeader(const ClassifierFileContext& ctx) {
     switch (keyword) {
       case KeywordUnknown:
         // The header ends with `entries`; anything else cannot be read.
-        return file.read_error ? false : Fail(ctx, kUnknownKeyword, file.keyword);
+        return file.read_error ? false : Fail(ctx, UnknownKeyword, file.keyword);
       case KeywordId:
         if (!ReadIdDate(ctx)) return false;
         break;
@@ -305,7 +304,7 @@ bool ReadTextHeader(const ClassifierFileContext& ctx) {
         if (!QuotedValue(ctx, name)) return false;
         att = FindAttribute(problem, name);
         if (att == 0 || (problem.attributes[att].status & StatusIgnore))
-          return Fail(ctx, kUndefinedAttribute, name);
+          return Fail(ctx, UndefinedAttribute, name);
         break;
       case KeywordElts:
         if (!ReadHeaderValues(ctx, att)) return false;
@@ -314,7 +313,7 @@ bool ReadTextHeader(const ClassifierFileContext& ctx) {
       case KeywordEntries: {
         int trials = 0;
         if (!IntValue(ctx, trials)) return false;
-        if (trials < 1 || trials > MaxClassifiers) return FailProperty(ctx, kBadClassifierCount);
+        if (trials < 1 || trials > MaxClassifiers) return FailProperty(ctx, BadClassifierCount);
         ctx.options.Trials = trials;
         file.rulesets_read = 0;
         return true;
@@ -353,13 +352,13 @@ std::unique_ptr<RuleSet> ReadTextRuleSet(const ClassifierFileContext& ctx) {
     std::string name;
     switch (keyword) {
       case KeywordUnknown:
-        if (!file.read_error) Fail(ctx, kUnknownKeyword, file.keyword);
+        if (!file.read_error) Fail(ctx, UnknownKeyword, file.keyword);
         return nullptr;
       case KeywordRules:
         if (!IntValue(ctx, ruleset->RuleCount)) return nullptr;
         // Every rule takes more than one byte of what is left.
         if (ruleset->RuleCount < 0 || static_cast<size_t>(ruleset->RuleCount) > file.data.size() - file.pos) {
-          FailProperty(ctx, kBadRuleCount);
+          FailProperty(ctx, BadRuleCount);
           return nullptr;
         }
         has_count = true;
@@ -368,7 +367,7 @@ std::unique_ptr<RuleSet> ReadTextRuleSet(const ClassifierFileContext& ctx) {
         if (!QuotedValue(ctx, name)) return nullptr;
         ruleset->DefaultClass = FindName(name, problem.ClassNames(), 1, problem.ClassCount);
         if (ruleset->DefaultClass == 0) {
-          Fail(ctx, kUndefinedClass, name);
+          Fail(ctx, UndefinedClass, name);
           return nullptr;
         }
         break;
@@ -377,7 +376,7 @@ std::unique_ptr<RuleSet> ReadTextRuleSet(const ClassifierFileContext& ctx) {
     }
   } while (delimiter != '\n');
   if (!has_count || ruleset->DefaultClass == 0) {
-    Fail(ctx, has_count ? kUndefinedClass : kBadRuleCount, "");
+    Fail(ctx, has_count ? UndefinedClass : BadRuleCount, "");
     return nullptr;
   }
   for (int r = 1; r <= ruleset->RuleCount; ++r) {
@@ -405,11 +404,11 @@ using namespace classifier_format;
 bool ReadValueSubset(const ClassifierFileContext& ctx, int att, ValueSet& set) {
   const Attribute& attribute = ctx.problem.attributes[att];
   std::vector<std::string> names;
-  if (!SplitNameList(ctx.file.value, names)) return FailProperty(ctx, kBadValue);
+  if (!SplitNameList(ctx.file.value, names)) return FailProperty(ctx, BadValue);
   set = MakeValueSet(attribute.value_count);
   for (const std::string& name : names) {
     int v = FindName(name, attribute.value_names, 1, attribute.value_count);
-    if (v == 0) return Fail(ctx, kUndefinedValue, name);
+    if (v == 0) return Fail(ctx, UndefinedValue, name);
     SetBit(set, v);
   }
   return true;

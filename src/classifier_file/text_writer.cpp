@@ -119,9 +119,9 @@ std::string ConditionLine(const ClassifierFileContext& ctx, const Condition& con
 }
 
 std::string TemporaryName(const std::string& final_path, std::mt19937& random) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static const char NameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string name = final_path + ".tmp-";
-  for (int i = 0; i < 6; ++i) name += kChars[random() % (sizeof kChars - 1)];
+  for (int i = 0; i < 6; ++i) name += NameCharacters[random() % (sizeof NameCharacters - 1)];
   return name;
 }
 

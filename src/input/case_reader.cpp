@@ -167,7 +167,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
                                              uint64_t& mantissa) {
   const char* const first = p;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  static constexpr uint64_t PowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   uint64_t m = mantissa;
   while (readable_end - p >= 8) {
     uint64_t x;
@@ -185,7 +185,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
       x = (((x & 0x000000FF000000FFu) * 0x000F424000000064u) +
            (((x >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
           32;
-      m = m * kPowers[n] + static_cast<uint32_t>(x);
+      m = m * PowersOfTen[n] + static_cast<uint32_t>(x);
       p += n;
     }
     if (n < 8) {
@@ -209,7 +209,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
 // `text`) may be read.
 [[gnu::always_inline]] inline bool QuickDecimal(std::string_view text, float& value,
                                                 const char* readable_end) {
-  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr float PowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const char* p = text.data();
   const char* const end = p + text.size();
   uint64_t mantissa = 0;
@@ -234,7 +234,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
   }
   if (p != end || exponent < -10 || exponent > 10) return false;
   value = exponent < 0 ? DecimalQuotient(static_cast<uint32_t>(mantissa), -exponent)
-                       : static_cast<float>(mantissa) * kPowers[exponent];
+                       : static_cast<float>(mantissa) * PowersOfTen[exponent];
   return true;
 }
 

@@ -79,8 +79,9 @@ class CaseBlocks {
 // each of these mantissas and powers it rounds to the same float (tested
 // for all of them).
 inline float DecimalQuotient(uint32_t mantissa, int k) {
-  static constexpr double kInverses[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
-  return static_cast<float>(static_cast<double>(mantissa) * kInverses[k]);
+  static constexpr double InversePowersOfTen[] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
+                                                  1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+  return static_cast<float>(static_cast<double>(mantissa) * InversePowersOfTen[k]);
 }
 
 // Counts the records of a case file and rewinds it.

@@ -73,11 +73,11 @@ struct PlainTables {
     }
   }
 };
-const PlainTables kPlainTables;
+const PlainTables PlainCharacters;
 
 // NUL is never taken in bulk, so a NUL stop and a NUL datum both go the slow way.
 const bool* PlainTable(char stop) {
-  return stop == ':' ? kPlainTables.with_colon : kPlainTables.without_colon;
+  return stop == ':' ? PlainCharacters.with_colon : PlainCharacters.without_colon;
 }
 
 #if defined(__SSE2__)
@@ -104,7 +104,8 @@ void TextSource::MarkBuffer() {
   for (; p + 16 <= end_; p += 16) marks_[p >> 6] |= static_cast<uint64_t>(SpecialMask16(d + p)) << (p & 63);
 #endif
   for (; p < end_; ++p) {
-    if (!kPlainTables.with_colon[static_cast<unsigned char>(d[p])]) marks_[p >> 6] |= uint64_t{1} << (p & 63);
+    if (!PlainCharacters.with_colon[static_cast<unsigned char>(d[p])])
+      marks_[p >> 6] |= uint64_t{1} << (p & 63);
   }
   marks_[end_ >> 6] |= ~uint64_t{0} << (end_ & 63);
   marks_.back() = ~uint64_t{0};

@@ -48,7 +48,7 @@ struct ErrorText {
 };
 
 // Every error's text. The box errors' texts are shown in a message box.
-constexpr ErrorText kErrorTexts[] = {
+constexpr ErrorText ErrorTexts[] = {
     {ErrorCode::CannotOpenFile, true, false, "cannot open file %s%s\n", {Arg::FileName, Arg::Text2}},
     {ErrorCode::ColonExpected, false, true, "`:' or `:=' expected after attribute name `%s'\n", {Arg::Text1}},
     {ErrorCode::EofInAttribute, false, true, "unexpected eof while reading attribute `%s'\n", {Arg::Text1}},
@@ -131,13 +131,13 @@ constexpr ErrorText kErrorTexts[] = {
 };
 
 // A code outside the table (only a cast can make one) is reported as such.
-constexpr ErrorText kUnknownError{ErrorCode::NoClasses, false, true, "unknown error\n", {}};
+constexpr ErrorText UnknownErrorText{ErrorCode::NoClasses, false, true, "unknown error\n", {}};
 
 const ErrorText& TextOf(ErrorCode code) {
-  for (const ErrorText& text : kErrorTexts) {
+  for (const ErrorText& text : ErrorTexts) {
     if (text.code == code) return text;
   }
-  return kUnknownError;
+  return UnknownErrorText;
 }
 
 bool IsFatal(ErrorCode code) { return TextOf(code).fatal; }

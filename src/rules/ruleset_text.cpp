@@ -11,8 +11,8 @@ namespace {
 // Value names come from the tree or a classifier file; a number outside the
 // attribute's list names nothing.
 const std::string& ValueName(const Attribute& att, int v) {
-  static const std::string kNone;
-  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : kNone;
+  static const std::string NoName;
+  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : NoName;
 }
 
 // Cover and error counts are shown to one decimal place. 10 x a float field

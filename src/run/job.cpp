@@ -19,7 +19,7 @@
 namespace trevik {
 namespace {
 
-constexpr const char* kProductName = "Trevik";
+constexpr const char* ProductName = "Trevik";
 
 using Clock = std::chrono::steady_clock;
 
@@ -167,17 +167,17 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
 }  // namespace
 
 std::string HeaderDateText(int year, int month, int day, int weekday, int hour, int minute, int second) {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char text[64];
-  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[((weekday % 7) + 7) % 7],
-                kMonths[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", DayNames[((weekday % 7) + 7) % 7],
+                MonthNames[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
   return text;
 }
 
 void WriteReportHeader(JobState& job, const std::string& suffix) {
-  std::string title = std::string(kProductName) + suffix + " [Release " + Release + "]";
+  std::string title = std::string(ProductName) + suffix + " [Release " + Release + "]";
   std::tm local{};
   std::time_t now = job.job_time != 0 ? static_cast<std::time_t>(job.job_time) : std::time(nullptr);
   localtime_r(&now, &local);

@@ -17,14 +17,14 @@ namespace trevik {
 namespace {
 
 const std::string& ValueName(const Attribute& att, int v) {
-  static const std::string kNone;
-  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : kNone;
+  static const std::string NoName;
+  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : NoName;
 }
 
 const std::string& ClassNameOf(const Problem& problem, int c) {
-  static const std::string kNone;
+  static const std::string NoName;
   const std::vector<std::string>& names = problem.ClassNames();
-  return c >= 0 && c < static_cast<int>(names.size()) ? names[c] : kNone;
+  return c >= 0 && c < static_cast<int>(names.size()) ? names[c] : NoName;
 }
 
 // "%-*s": `text` left-justified in `width` characters, never cut.

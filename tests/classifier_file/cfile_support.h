@@ -31,10 +31,10 @@ struct CfileState : rules_testing::RulesState {
 // Classes yes, no; attributes 1 age (continuous), 2 we"ird\name
 // (continuous), 3 colour (N/A, red, green, blue, q"uote), 4 size (discrete
 // 5, values collected), 5 note (ignore).
-extern const char* const kCfileNames;
+extern const char* const CfileNames;
 enum FixtureAttribute { Age = 1, Weird = 2, Colour = 3, Size = 4, Note = 5 };
 
-// A state with kCfileNames read (outside a job) for the data set folder/t,
+// A state with CfileNames read (outside a job) for the data set folder/t,
 // and the date 2002-04-03 for the id line.
 std::unique_ptr<CfileState> FixtureState(const std::string& folder);
 // Gives size the values collected from data: 2 sm"all, 3 la\rge.

@@ -28,8 +28,8 @@ using testing::Values;
 using testing::Weird;
 using testing::WriteFile;
 
-const std::string kHeader = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
-const std::string kLeaf = "type=\"0\" class=\"yes\" freq=\"1,0\"\n";
+const std::string HeaderText = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
+const std::string LeafNodeLine = "type=\"0\" class=\"yes\" freq=\"1,0\"\n";
 
 // A tree with every kind of node: a soft threshold on an attribute whose
 // name holds a quote and a backslash, a leaf without cases, a subset test, a
@@ -68,7 +68,7 @@ Tree FixtureTree() {
   return root;
 }
 
-const char* const kFixtureTreeText =
+const char* const FixtureTreeText =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "costs=\"1\"\n"
     "sample=\"0.5\" init=\"77\"\n"
@@ -106,12 +106,12 @@ TEST(SaveTree, WritesTheTextFormatExactly) {
   Tree tree = FixtureTree();
   SaveTree(state->ClassifierFile(), *tree, ".tree");
   CloseClassifierFile(state->ClassifierFile());
-  EXPECT_EQ(ReadFile(folder + "/t.tree"), kFixtureTreeText);
+  EXPECT_EQ(ReadFile(folder + "/t.tree"), FixtureTreeText);
 }
 
 TEST(LoadTree, ReadsBackWhatWasWritten) {
   std::string folder = testing::MakeTempFolder("cfile");
-  WriteFile(folder, "t.tree", kFixtureTreeText);
+  WriteFile(folder, "t.tree", FixtureTreeText);
   WriteFile(folder, "t.costs", "yes, no: 5\n");
   auto state = testing::FixtureState(folder);
   Tree loaded = LoadTree(state->ClassifierFile(), ".tree");
@@ -138,7 +138,7 @@ TEST(LoadTree, ReadsBackWhatWasWritten) {
   std::filesystem::remove(folder + "/t.tree");
   SaveTree(state->ClassifierFile(), *loaded, ".tree");
   CloseClassifierFile(state->ClassifierFile());
-  EXPECT_EQ(ReadFile(folder + "/t.tree"), kFixtureTreeText);
+  EXPECT_EQ(ReadFile(folder + "/t.tree"), FixtureTreeText);
 }
 
 // The ruleset example of the file format, one Trial and one rule.
@@ -336,7 +336,7 @@ TEST(WriteQuoted, EscapesAndUnquoteGivesTheTextBack) {
 TEST(LoadTree, NestingDepthIsCapped) {
   std::string folder = testing::MakeTempFolder("cfile");
   auto chain = [](int depth) {
-    std::string text = kHeader;
+    std::string text = HeaderText;
     for (int d = 1; d < depth; ++d) {
       text += "type=\"2\" class=\"yes\" freq=\"2,1\" att=\"age\" forks=\"3\" cut=\"1\"\n";
       text += "type=\"0\" class=\"yes\"\ntype=\"0\" class=\"yes\" freq=\"1,0\"\n";
@@ -390,7 +390,7 @@ TEST(LoadTree, IdDateSetsTheTimestampBase) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
     std::string folder = testing::MakeTempFolder("cfile");
-    WriteFile(folder, "t.tree", std::string("id=\"") + row.id + "\"\nentries=\"1\"\n" + kLeaf);
+    WriteFile(folder, "t.tree", std::string("id=\"") + row.id + "\"\nentries=\"1\"\n" + LeafNodeLine);
     auto state = testing::FixtureState(folder);
     state->problem.TimestampBase = 12345;
     EXPECT_NE(LoadTree(state->ClassifierFile(), ".tree"), nullptr) << state->errors.last_message;
@@ -587,7 +587,8 @@ TEST(SaveTree, UnwritableFolderEndsTheJob) {
 // marked as collected.
 TEST(LoadTree, HeaderLeavesTheTargetAttributeAlone) {
   std::string folder = testing::MakeTempFolder("cfile");
-  WriteFile(folder, "t.tree", "id=\"x\"\natt=\"kind\" elts=\"a\",\"b\",\"c\"\nentries=\"1\"\n" + kLeaf);
+  WriteFile(folder, "t.tree",
+            "id=\"x\"\natt=\"kind\" elts=\"a\",\"b\",\"c\"\nentries=\"1\"\n" + LeafNodeLine);
   std::unique_ptr<testing::CfileState> state =
       testing::ReadNamesText<testing::CfileState>("kind.\nkind: yes, no.\nage: continuous.\n");
   state->folder = folder;

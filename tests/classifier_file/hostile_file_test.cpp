@@ -65,7 +65,7 @@ class Line {
   std::vector<std::pair<std::string, std::string>> properties_;
 };
 
-// The valid records of a file for kCfileNames.
+// The valid records of a file for CfileNames.
 Line IdLine() { return {{"id", Q("Trevik/Mallo 1.16 2002-04-03")}}; }
 Line EntriesLine() { return {{"entries", Q("1")}}; }
 Line LeafLine() { return {{"type", Q("0")}, {"class", Q("yes")}, {"freq", Q("1,0")}}; }
@@ -111,7 +111,7 @@ std::string RulesFile(const Line& ruleset, const Line& rule, const Line& conditi
 
 // ---------------------------------------------------------------- binary
 
-// Fields of a stored binary file for kCfileNames (two classes, so a node
+// Fields of a stored binary file for CfileNames (two classes, so a node
 // has three class weights); a row overrides one.
 struct BinaryNode {
   int type = 0;
@@ -243,7 +243,7 @@ TEST(HostileFile, TheValidRecordsLoad) {
   }
 }
 
-const Line kElts = Line{{"att", Q("size")}, {"elts", Q("a")}};
+const Line EltsLine = Line{{"att", Q("size")}, {"elts", Q("a")}};
 
 INSTANTIATE_TEST_SUITE_P(
     Text, HostileFile,
@@ -271,17 +271,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRow{"noEntries", ".tree", TreeFile(LeafLine(), 0, IdLine(), Line{{"zork", Q("1")}}),
                    "unknown keyword"},
         HostileRow{"headerEof", ".tree", IdLine().Text(), "unexpected eof"},
-        HostileRow{"eltsNotCollected", ".tree", HeaderWith(kElts.With("att", Q("colour"))),
+        HostileRow{"eltsNotCollected", ".tree", HeaderWith(EltsLine.With("att", Q("colour"))),
                    "attribute values not collected from data"},
-        HostileRow{"eltsWithoutAtt", ".tree", HeaderWith(kElts.Without("att")),
+        HostileRow{"eltsWithoutAtt", ".tree", HeaderWith(EltsLine.Without("att")),
                    "attribute values not collected from data"},
-        HostileRow{"eltsAfterBadAtt", ".tree", HeaderWith(kElts.With("att", Q("nosuch"))),
+        HostileRow{"eltsAfterBadAtt", ".tree", HeaderWith(EltsLine.With("att", Q("nosuch"))),
                    "undefined or excluded attribute"},
-        HostileRow{"eltsIgnoredAtt", ".tree", HeaderWith(kElts.With("att", Q("note"))),
+        HostileRow{"eltsIgnoredAtt", ".tree", HeaderWith(EltsLine.With("att", Q("note"))),
                    "undefined or excluded attribute"},
-        HostileRow{"eltsTooMany", ".tree", HeaderWith(kElts.With("elts", R"("a","b","c","d","e","f")")),
+        HostileRow{"eltsTooMany", ".tree", HeaderWith(EltsLine.With("elts", R"("a","b","c","d","e","f")")),
                    "too many values for attribute"},
-        HostileRow{"eltsUnquoted", ".tree", HeaderWith(kElts.With("elts", "a")), "bad value"},
+        HostileRow{"eltsUnquoted", ".tree", HeaderWith(EltsLine.With("elts", "a")), "bad value"},
         // Tree nodes
         HostileRow{"type4", ".tree", TreeFile(LeafLine().With("type", Q("4"))), "bad node type"},
         HostileRow{"typeNegative", ".tree", TreeFile(LeafLine().With("type", Q("-1"))), "bad node type"},

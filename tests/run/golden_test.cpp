@@ -78,7 +78,7 @@ struct OptionSet {
   void (*set)(ConstructionOptions&);
 };
 
-const OptionSet kOptionSets[] = {
+const OptionSet OptionSets[] = {
     {"default", Default},
     {"fuzzy", Fuzzy},
     {"subsets", Subsets},
@@ -97,7 +97,7 @@ std::vector<GoldenRun> Runs() {
   // Continuous only; continuous with six classes; ordered discrete with
   // unknown values and a label; discrete with N/A and nineteen classes.
   for (const char* stem : {"pima", "glass", "breastcancer", "soybean"}) {
-    for (const OptionSet& o : kOptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
+    for (const OptionSet& o : OptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
   }
   // Costs make every weight fractional and change the class choice.
   runs.push_back({"pima", "costs", Default, "pos, neg: 3\nneg, pos: 0.5\n"});

@@ -144,13 +144,13 @@ bool SaveScreenshot(MainWindow& main, QDialog& dialog, const QString& name) {
 
 // Colour and born date; the tree tests colour, then the age computed from
 // born, so born is asked only for red.
-const char kNames[] =
+const char NamesFile[] =
     "old, young.\n"
     "colour: red, <i>green</i>.\n"
     "born: date.\n"
     "amount: continuous.\n"
     "age := 2002-04-03 - born.\n";
-const char kTree[] =
+const char TreeText[] =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "entries=\"1\"\n"
     "type=\"1\" class=\"old\" freq=\"6,4\" att=\"colour\" forks=\"3\"\n"
@@ -198,8 +198,8 @@ class PredWindowGuiTest : public QObject {
   }
 
   void predictsWithTheRealDialogs() {
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     QVERIFY(Locate());
     MainWindow& main = *window_;
     const float min_cases = main.Options().MinCases;
@@ -295,8 +295,8 @@ class PredWindowGuiTest : public QObject {
   }
 
   void cancelEndsPredictionAtOnce() {
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     QVERIFY(Locate());
     DialogDriver driver({
         [&](QDialog& d) {
@@ -315,7 +315,7 @@ class PredWindowGuiTest : public QObject {
   }
 
   void escapeClosesThePredictionDialog() {
-    Write("t.names", kNames);
+    Write("t.names", NamesFile);
     // Three boosted rulesets without rules: nothing is asked.
     Write("t.rules",
           "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"3\"\n"
@@ -418,11 +418,11 @@ class PredWindowGuiTest : public QObject {
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no classifier") << kNames << ""
+    QTest::newRow("no classifier") << NamesFile << ""
                                    << "Error"
                                    << "Cannot find classifier for t\n";
     QTest::newRow("incompatible")
-        << kNames << "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\ntype=\"0\" class=\"<b>x</b>\"\n"
+        << NamesFile << "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\ntype=\"0\" class=\"<b>x</b>\"\n"
         << "Cannot Load Classifier"
         << "(undefined class `<b>x</b>')";
     QTest::newRow("continuous target")
@@ -449,8 +449,8 @@ class PredWindowGuiTest : public QObject {
     QCOMPARE(boxes_->shown[0].caption, caption);
     QVERIFY2(boxes_->shown[0].text.contains(text), qPrintable(boxes_->shown[0].text));
     // The program goes on: the next command works.
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     DialogDriver next({[&](QDialog& d) { Click(d, DiscreteValueDialog::CancelId); }});
     window_->UseClassifier();
     QVERIFY(next.Done());

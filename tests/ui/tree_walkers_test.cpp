@@ -98,7 +98,7 @@ struct Row {
 
 Tree Plain() { return SoftThreshold(); }
 
-const Row kRows[] = {
+const Row WalkRows[] = {
     // Shares below 0.01 of a case are dropped, on either side of a soft threshold.
     {"low share 0.0099 dropped", Plain, LowShare(0.0099), Unknown(), {false, false, true, false}},
     {"low share 0.0101 kept", Plain, LowShare(0.0101), Unknown(), {false, true, true, false}, 0.0101, 1},
@@ -150,7 +150,7 @@ std::string Name(const ::testing::TestParamInfo<WalkCase>& info) {
 
 std::vector<WalkCase> AllCases() {
   std::vector<WalkCase> cases;
-  for (const Row& row : kRows) {
+  for (const Row& row : WalkRows) {
     cases.push_back({&row, Walker::Standard});
     cases.push_back({&row, Walker::Prediction});
   }
