@@ -35,45 +35,44 @@ bool InRange(const char* flag, double value, OptionField field, std::string& err
 }  // namespace
 
 const char* UsageText() {
-  return
-      "Usage: trevik-cli build [options] STEM\n"
-      "       trevik-cli classify STEM [CASEFILE]\n"
-      "\n"
-      "build   reads STEM.names and STEM.data (and STEM.test, STEM.costs when present),\n"
-      "        builds a classifier, writes the report STEM.out and the classifier\n"
-      "        STEM.tree or STEM.rules, and prints the report.\n"
-      "classify loads the classifier saved for STEM and classifies every case of\n"
-      "        CASEFILE (default STEM.cases), one line per case: case, given class,\n"
-      "        predicted class and confidence, separated by tabs.\n"
-      "\n"
-      "STEM is the data set's path without extension (a trailing .data is dropped);\n"
-      "its folder is where every file is read and written.\n"
-      "\n"
-      "Options of build (they start from STEM.set when it exists, else the defaults;\n"
-      "STEM.set is not written):\n"
-      "  --winnow          winnow attributes first\n"
-      "  --rules           build rulesets instead of trees\n"
-      "  --bands N         rule utility bands, 2 .. 10000 (implies --rules)\n"
-      "  --boost N         boosting with N trials, 2 .. 1000\n"
-      "  --subsets         tests on subsets of discrete values\n"
-      "  --sample PCT      train on PCT percent of the data, 1 .. 99; the rest is the test set\n"
-      "  --seed N          seed of the sample (keeps it between runs), 0 .. 1000000\n"
-      "  --xval N          cross-validate with N folds, 2 .. 1000\n"
-      "  --ignore-costs    ignore STEM.costs\n"
-      "  --fuzzy           soft thresholds on continuous tests\n"
-      "  --cf PCT          pruning confidence level in percent, 0 .. 100 (default 25)\n"
-      "  --min N           minimum cases in two branches of a test, 1 .. 1000000 (default 2)\n"
-      "  --threads N       threads for sorting and scoring cases, 1 .. 256 (default 1);\n"
-      "                    results are the same for every N\n"
-      "  --quiet           do not print the report\n"
-      "  --help            this text\n"
-      "\n"
-      "Progress is shown on stderr when it is a terminal. Ctrl-C stops the run: the\n"
-      "report keeps what was written and no classifier file is written.\n"
-      "\n"
-      "Exit status: 0 completed, 1 the run ended on an input error (the messages are\n"
-      "also printed to stderr) or the classifier could not be loaded, 2 usage error,\n"
-      "130 stopped.\n";
+  return "Usage: trevik-cli build [options] STEM\n"
+         "       trevik-cli classify STEM [CASEFILE]\n"
+         "\n"
+         "build   reads STEM.names and STEM.data (and STEM.test, STEM.costs when present),\n"
+         "        builds a classifier, writes the report STEM.out and the classifier\n"
+         "        STEM.tree or STEM.rules, and prints the report.\n"
+         "classify loads the classifier saved for STEM and classifies every case of\n"
+         "        CASEFILE (default STEM.cases), one line per case: case, given class,\n"
+         "        predicted class and confidence, separated by tabs.\n"
+         "\n"
+         "STEM is the data set's path without extension (a trailing .data is dropped);\n"
+         "its folder is where every file is read and written.\n"
+         "\n"
+         "Options of build (they start from STEM.set when it exists, else the defaults;\n"
+         "STEM.set is not written):\n"
+         "  --winnow          winnow attributes first\n"
+         "  --rules           build rulesets instead of trees\n"
+         "  --bands N         rule utility bands, 2 .. 10000 (implies --rules)\n"
+         "  --boost N         boosting with N trials, 2 .. 1000\n"
+         "  --subsets         tests on subsets of discrete values\n"
+         "  --sample PCT      train on PCT percent of the data, 1 .. 99; the rest is the test set\n"
+         "  --seed N          seed of the sample (keeps it between runs), 0 .. 1000000\n"
+         "  --xval N          cross-validate with N folds, 2 .. 1000\n"
+         "  --ignore-costs    ignore STEM.costs\n"
+         "  --fuzzy           soft thresholds on continuous tests\n"
+         "  --cf PCT          pruning confidence level in percent, 0 .. 100 (default 25)\n"
+         "  --min N           minimum cases in two branches of a test, 1 .. 1000000 (default 2)\n"
+         "  --threads N       threads for sorting and scoring cases, 1 .. 256 (default 1);\n"
+         "                    results are the same for every N\n"
+         "  --quiet           do not print the report\n"
+         "  --help            this text\n"
+         "\n"
+         "Progress is shown on stderr when it is a terminal. Ctrl-C stops the run: the\n"
+         "report keeps what was written and no classifier file is written.\n"
+         "\n"
+         "Exit status: 0 completed, 1 the run ended on an input error (the messages are\n"
+         "also printed to stderr) or the classifier could not be loaded, 2 usage error,\n"
+         "130 stopped.\n";
 }
 
 void SplitStemPath(const std::string& path, std::string& folder, std::string& stem) {
@@ -86,7 +85,8 @@ void SplitStemPath(const std::string& path, std::string& folder, std::string& st
     name = name.substr(slash + 1);
   }
   const std::string extension = ".data";
-  if (name.size() >= extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+  if (name.size() >= extension.size() &&
+      name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
     name.erase(name.size() - extension.size());
   }
   stem = name;

@@ -18,9 +18,9 @@ struct OptionFlags {
 };
 
 struct CommandLine {
-  std::string command;     // "build", "classify" or "help"
-  std::string stem_path;   // the data set: folder and FileStem
-  std::string case_file;   // classify: the case file (default STEM.cases)
+  std::string command;    // "build", "classify" or "help"
+  std::string stem_path;  // the data set: folder and FileStem
+  std::string case_file;  // classify: the case file (default STEM.cases)
   bool quiet = false;
   OptionFlags flags;
 };

@@ -68,7 +68,8 @@ int RunBuild(const trevik::CommandLine& line) {
   progress.cross_validate = options.CrossValidate;
   trevik::JobOutcome outcome = trevik::JobOutcome::Failed;
   trevik::JobState job;
-  trevik::RunWithLargeStack([&] { outcome = trevik::RunConstructionJob(job, progress, options, folder, stem); });
+  trevik::RunWithLargeStack(
+      [&] { outcome = trevik::RunConstructionJob(job, progress, options, folder, stem); });
   std::signal(SIGINT, SIG_DFL);
 
   std::string report = ReadWholeFile(base + ".out");

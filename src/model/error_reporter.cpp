@@ -186,7 +186,8 @@ void ErrorReporter::ReportError(ErrorCode code, const std::string& text1, const 
   if (code == ErrorCode::OutOfMemory) ReportOutOfMemory();
   if (code == ErrorCode::IncompatibleClassifier) {
     last_message = MessageOf(code, text1, text2);
-    if (messages != nullptr) messages->ShowMessage(last_message, "Cannot Load Classifier", MessageIcon::Error);
+    if (messages != nullptr)
+      messages->ShowMessage(last_message, "Cannot Load Classifier", MessageIcon::Error);
     ++ErrorCount;
     return;
   }

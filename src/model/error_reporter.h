@@ -72,15 +72,15 @@ class ErrorReporter {
   // OutOfMemory: the message box, then the job ends.
   [[noreturn]] void ReportOutOfMemory();
 
-  Report* output = nullptr;        // the open report, or null outside a job
-  MessageSink* messages = nullptr; // where message boxes go (may be null)
+  Report* output = nullptr;         // the open report, or null outside a job
+  MessageSink* messages = nullptr;  // where message boxes go (may be null)
   int ErrorCount = 0;
   int LineNumber = 0;
   std::string CurrentFileName;
-  std::string current_attribute;   // the attribute being defined (names file)
-  int reading_case = 0;            // number of the case being read (case files)
-  int cases_before = 0;            // cases of the file read before those held (read in blocks)
-  std::string last_message;        // text of the last message box (IncompatibleClassifier)
+  std::string current_attribute;  // the attribute being defined (names file)
+  int reading_case = 0;           // number of the case being read (case files)
+  int cases_before = 0;           // cases of the file read before those held (read in blocks)
+  std::string last_message;       // text of the last message box (IncompatibleClassifier)
   // Outside a job a fatal code normally passes unnoticed; when this is set
   // it ends the activity instead: its message goes to a box (caption
   // "Error") and to last_message, ErrorCount + 1, and JobEnded is thrown.

@@ -467,7 +467,8 @@ void MainWindow::ReviewOutput() {
   } else {
     CloseOutputViewer();
     ShowStage(StagePreparingResults);
-    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this, &boxes_};
+    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this,
+                         &boxes_};
     ResWindow* viewer =
         ResWindow::Open(StemPath(".out"), stem_, QSize(secondary_size_.width, secondary_size_.height), hooks);
     if (viewer == nullptr) {

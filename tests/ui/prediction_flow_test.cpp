@@ -513,7 +513,7 @@ TEST(PredictionFlow, ExhaustedMemoryEndsTheActivityNotTheProgram) {
     f.Write(
         ".tree",
         std::string(HeaderText) + "type=\"0\" class=\"maybe\"\n");  // IncompatibleClassifier shows a box...
-    f.sink.throw_first = true;                                                // ...which runs out of memory
+    f.sink.throw_first = true;                                      // ...which runs out of memory
     ScriptView view;
     FakeHost host(view);
     EXPECT_FALSE(UseClassifier(*f.job, host));
