@@ -1,5 +1,6 @@
 #include "classifier_file/classifier_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@ void ResetState(ClassifierFileState& file) {
   file.binary = false;
   file.final_path.clear();
   file.write_failed = false;
+  file.write_error = 0;
   file.data.clear();
   file.data.shrink_to_fit();
   file.pos = 0;
@@ -95,15 +97,24 @@ Tree ReadTreeInPreorder(const ClassifierFileContext& ctx, ReadNode read_node, in
 
 bool OpenForReading(const ClassifierFileContext& ctx, const std::string& extension) {
   ClassifierFileState& file = ctx.file;
-  std::FILE* in = std::fopen(ctx.StemPath(extension).c_str(), "rb");
+  bool missing = false;
+  std::string reason;
+  std::FILE* in = OpenInputFile(ctx.OutputPath(extension), missing, reason);
   if (in == nullptr) {
-    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", missing ? "" : ": " + reason);
     return false;
   }
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) file.data.append(buffer, n);
+  // A read error is no end of the file: nothing half read is loaded.
+  const int error_number = std::ferror(in) != 0 ? errno : 0;
   std::fclose(in);
+  if (error_number != 0) {
+    file.data.clear();
+    ctx.errors.ReportFileFailure("cannot read file " + ctx.errors.CurrentFileName + ": " +
+                                 SystemErrorText(error_number));
+  }
   file.extension = extension;
   file.writing = false;
   file.binary = file.data.compare(0, 3, "id=") != 0;
@@ -132,17 +143,25 @@ void CloseClassifierFile(const ClassifierFileContext& ctx) {
     return;
   }
   WriteText(file, "\n");
-  bool ok = !file.write_failed && FlushToDisk(file.out);
-  ok = std::fclose(file.out) == 0 && ok;
+  // The first step that fails gives the cause.
+  int error_number = file.write_failed ? file.write_error : 0;
+  auto step = [&error_number](bool done) {
+    if (!done && error_number == 0) error_number = errno != 0 ? errno : EIO;
+  };
+  if (error_number == 0) step(FlushToDisk(file.out));
+  step(std::fclose(file.out) == 0);
   file.out = nullptr;
-  ok = ok && std::rename(file.temp_path.c_str(), file.final_path.c_str()) == 0;
-  if (ok) file.temp_path.clear();
+  if (error_number == 0) step(std::rename(file.temp_path.c_str(), file.final_path.c_str()) == 0);
+  if (error_number == 0) file.temp_path.clear();
   const std::string extension = file.extension;
-  ResetState(file);  // removes the temporary file when it was not renamed
-  if (!ok) {
-    ctx.StemPath(extension);  // names the file in the message
-    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", " for writing");
+  ResetState(file);           // removes the temporary file when it was not renamed
+  ctx.OutputPath(extension);  // names the file in the message
+  if (error_number != 0) {
+    // The open worked; the previous classifier stays, as the new one is not whole.
+    ctx.errors.ReportFileFailure("cannot write file " + ctx.errors.CurrentFileName + ": " +
+                                 SystemErrorText(error_number));
   }
+  ctx.saved = ctx.errors.CurrentFileName;
 }
 
 void AbandonClassifierFile(const ClassifierFileContext& ctx) { ResetState(ctx.file); }

@@ -37,8 +37,11 @@ void ReadCostsOfClassifier(const ClassifierFileContext& ctx) {
   const std::string file_name = ctx.errors.CurrentFileName;
   const int line_number = ctx.errors.LineNumber;
   TextSource costs;
-  if (costs.OpenFile(ctx.StemPath(".costs")))
+  if (costs.OpenFile(ctx.StemPath(".costs"), &ctx.errors)) {
     ReadCostsFile(ctx.problem, ctx.errors, costs, ctx.costs, ctx.options.MinCases);
+  } else if (!costs.missing()) {
+    ctx.errors.ReportFileFailure("cannot open file " + ctx.errors.CurrentFileName + ": " + costs.failure());
+  }
   ctx.errors.CurrentFileName = file_name;
   ctx.errors.LineNumber = line_number;
 }

@@ -1,6 +1,6 @@
 #include "classifier_file/text_writer.h"
 
-#include <random>
+#include <cerrno>
 #include <vector>
 
 #include "classifier_file/format_support.h"
@@ -118,35 +118,26 @@ std::string ConditionLine(const ClassifierFileContext& ctx, const Condition& con
   return line + "\n";
 }
 
-std::string TemporaryName(const std::string& final_path, std::mt19937& random) {
-  static const char NameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = final_path + ".tmp-";
-  for (int i = 0; i < 6; ++i) name += NameCharacters[random() % (sizeof NameCharacters - 1)];
-  return name;
-}
-
 }  // namespace
 
 void WriteText(ClassifierFileState& file, const std::string& text) {
   if (file.out == nullptr) return;
-  if (std::fwrite(text.data(), 1, text.size(), file.out) != text.size()) file.write_failed = true;
+  if (std::fwrite(text.data(), 1, text.size(), file.out) != text.size() && !file.write_failed) {
+    file.write_failed = true;
+    file.write_error = errno;
+  }
 }
 
 bool OpenForWriting(const ClassifierFileContext& ctx, const std::string& extension) {
   ClassifierFileState& file = ctx.file;
-  const std::string final_path = ctx.StemPath(extension);
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::FILE* out = nullptr;
+  const std::string final_path = ctx.OutputPath(extension);
   std::string temp_path;
-  for (int attempt = 0; attempt < 100 && out == nullptr; ++attempt) {
-    temp_path = TemporaryName(final_path, random);
-    bool exists = false;
-    out = CreateExclusive(temp_path, exists);
-    if (out == nullptr && !exists) break;
-  }
+  const int fd = CreateTemporaryBeside(final_path, temp_path);
+  std::FILE* out = fd >= 0 ? StreamOnDescriptor(fd, "wb") : nullptr;
   if (out == nullptr) {
-    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", " for writing");
+    const int error_number = errno;
+    if (fd >= 0) RemoveFile(temp_path);
+    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", " for writing: " + CreateFailureText(error_number));
     return false;
   }
   file.extension = extension;

@@ -121,6 +121,10 @@ struct CaseReader {
   NameIndex class_index;
   std::vector<char> quick_kind;  // [a]: QuickNumber, QuickValue or QuickNone (see TakeQuickValue)
   size_t texts_mark = 0;         // problem.texts before the record read last
+  // Records end where their line ends (see CaseBlocks); `malformed` marks
+  // the record read last when it had too few or too many items.
+  bool line_records = false;
+  bool malformed = false;
 };
 
 // Gives back the record read last, with the texts it took.
@@ -381,6 +385,31 @@ bool TakeQuickValue(CaseReader& r, int a, AttValue& slot) {
   return true;
 }
 
+// Line-bound records: the record read has ended before all its items (see
+// ReadSlots). What is read stays (the caller does not use the case); the
+// next record starts on the next line.
+[[gnu::cold, gnu::noinline]] void RecordCutShort(CaseReader& r) {
+  r.errors.ReportError(r.items.LastDelimiter == ItemReader::EndOfFile ? ErrorCode::UnexpectedEof
+                                                                      : ErrorCode::RecordTooShort);
+  r.malformed = true;
+}
+
+// Line-bound records: items after the last one belong to no case and are
+// passed over to the end of the record.
+[[gnu::cold, gnu::noinline]] void SkipExtraItems(CaseReader& r) {
+  r.errors.ReportError(ErrorCode::RecordTooLong);
+  r.malformed = true;
+  // Empty items among them would each add a message of their own.
+  auto warn = std::move(r.errors.warn);
+  r.errors.warn = nullptr;
+  while (r.items.LastDelimiter == ',' && r.items.ReadItem(r.item, '\0')) {
+  }
+  r.errors.warn = std::move(warn);
+}
+
+// With line-bound records, an item of a case file ends with ',' when its
+// record goes on (also on the next line); every other delimiter (a line
+// end, the end of the file, a period and a blank) ends the record.
 void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   Problem& problem = r.problem;
   bool have_item = true;  // the record's first item is already read
@@ -391,6 +420,10 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
       if (r.flags && IsUnknown(c[a])) att.has_unknown = true;
       if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
       continue;
+    }
+    if (r.line_records && !have_item && r.items.LastDelimiter != ',') [[unlikely]] {
+      RecordCutShort(r);
+      return;
     }
     if (!have_item && r.quick_kind[a] != QuickNone && TakeQuickValue(r, a, c[a])) continue;
     if (!have_item && !NextItem(r)) {
@@ -404,6 +437,10 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   if (problem.ClassAttribute != 0) {
     CaseClass(c) = ValueNumber(c[problem.ClassAttribute]);
   } else {
+    if (r.line_records && !have_item && r.items.LastDelimiter != ',') [[unlikely]] {
+      RecordCutShort(r);
+      return;
+    }
     std::string_view text;
     int cls = 0;
     if (!have_item && r.items.PeekSimpleItem('\0', text)) cls = r.class_index.Find(text);
@@ -419,6 +456,9 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
         r.errors.ReportError(ErrorCode::BadClassValue, "", r.item);
     }
     CaseClass(c) = cls;
+  }
+  if (r.line_records && r.items.LastDelimiter == ',') [[unlikely]] {
+    SkipExtraItems(r);
   }
   if (problem.LabelAttribute != 0) {
     int length = static_cast<int>(problem.SlotText(c[problem.LabelAttribute]).size());
@@ -543,11 +583,13 @@ struct CaseBlocks::Reading {
   CaseReader reader;
 };
 
-CaseBlocks::CaseBlocks(const CaseReading& reading, TextSource& file) : context_(reading), file_(file) {
+CaseBlocks::CaseBlocks(const CaseReading& reading, TextSource& file, bool line_records)
+    : context_(reading), file_(file) {
   reading.errors.LineNumber = 1;
   reading.errors.cases_before = 0;
   StartWithNoCases(reading.problem);
   reading_ = std::make_unique<Reading>(reading, file);
+  reading_->reader.line_records = line_records;
 }
 
 CaseBlocks::~CaseBlocks() { context_.errors.cases_before = 0; }
@@ -560,12 +602,18 @@ bool CaseBlocks::Next(int count) {
   problem.CaseCount = 0;
   problem.texts.clear();
   problem.store.ReuseRecords();
+  malformed_.clear();
+  CaseReader& reader = reading_->reader;
   while (!done_ && problem.CaseCount < count) {
-    if (ReadCase(reading_->reader) == nullptr) {
+    if (ReadCase(reader) == nullptr) {
       done_ = true;
       file_.Close();
       context_.progress.ShowCounter("", -1);
       break;
+    }
+    if (reader.malformed) {
+      malformed_.push_back(problem.CaseCount);
+      reader.malformed = false;
     }
     CountKept(context_.progress, file_, before_ + problem.CaseCount++);
   }

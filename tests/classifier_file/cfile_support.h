@@ -19,12 +19,15 @@ struct CfileState : rules_testing::RulesState {
   ClassifierFileState classifier_file;
   std::string folder;
   std::string file_stem;
+  std::string output_folder;
+  std::string output_stem;
+  std::string classifier_saved;
   int job_month = 0;
   int job_day = 0;
 
   ClassifierFileContext ClassifierFile() {
-    return {problem, errors,    classifier_file, options,   costs,
-            folder,  file_stem, job_year,        job_month, job_day};
+    return {problem,       errors,      classifier_file,  options,  costs,     folder, file_stem,
+            output_folder, output_stem, classifier_saved, job_year, job_month, job_day};
   }
 };
 

@@ -579,7 +579,7 @@ TEST(SaveTree, UnwritableFolderEndsTheJob) {
   state->errors.output = &state->report;
   Tree leaf = Leaf(1, {1, 0});
   EXPECT_THROW(SaveTree(state->ClassifierFile(), *leaf, ".tree"), JobEnded);
-  EXPECT_EQ(state->report.memory(), "\n*** cannot open file t.tree for writing\n");
+  EXPECT_EQ(state->report.memory(), "\n*** cannot open file t.tree for writing: The folder does not exist\n");
   EXPECT_FALSE(state->classifier_file.IsOpen());
 }
 

@@ -193,27 +193,5 @@ TEST(WholeReport, CostsAndIncludedListing) {
   EXPECT_EQ(Body(ReadFile(folder + "/t.out")), expected);
 }
 
-// Records the message of the FileStem.out retry box.
-class RetryRecorder : public SilentProgress {
- public:
-  bool RetryOutputFile(const std::string& message) override {
-    message_ = message;
-    return false;
-  }
-  std::string message_;
-};
-
-TEST(RunConstructionJob, ReportInUseMessageNamesAnEditor) {
-  const std::string folder = MakeTempFolder("format-audit-ro");
-  WriteFile(folder, "t.names", NamesFile);
-  std::filesystem::create_directory(folder + "/t.out");  // cannot be opened as a file
-  JobState job;
-  RetryRecorder progress;
-  EXPECT_EQ(RunConstructionJob(job, progress, {}, folder, "t"), JobOutcome::Failed);
-  EXPECT_EQ(progress.message_,
-            "File t.out in use by another application.\n(Perhaps it is open in an editor?)\n"
-            "Please close file and then click OK\n");
-}
-
 }  // namespace
 }  // namespace trevik

@@ -133,10 +133,7 @@ class GoldenTest : public ::testing::TestWithParam<GoldenRun> {};
 
 // Builds in a fresh copy of the data set; returns the folder.
 std::string BuildInCopy(const GoldenRun& run) {
-  const std::string folder = testing::MakeTempFolder("golden");
-  for (const char* ext : {".names", ".data", ".test"}) {
-    fs::copy_file(testing::DatasetFolder(run.stem) + "/" + run.stem + ext, folder + "/" + run.stem + ext);
-  }
+  const std::string folder = testing::CopyDataSet(run.stem);
   if (run.costs != nullptr) testing::WriteFile(folder, std::string(run.stem) + ".costs", run.costs);
 
   ConstructionOptions options;

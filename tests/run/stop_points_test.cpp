@@ -111,6 +111,7 @@ class StopPoints : public ::testing::TestWithParam<RunKind> {
     JobOutcome outcome = RunConstructionJob(job, progress, options_, folder_, "t");
     questions = progress.questions();
     report = testing::ReadFile(folder_ + "/t.out");
+    classifier_saved_ = job.classifier_saved;
     EXPECT_EQ(job.problem.CaseCount, 0);
     EXPECT_TRUE(job.problem.cases.empty());
     EXPECT_FALSE(job.InJob());
@@ -119,6 +120,7 @@ class StopPoints : public ::testing::TestWithParam<RunKind> {
 
   std::string folder_;
   ConstructionOptions options_;
+  std::string classifier_saved_;  // of the last Run
 };
 
 TEST_P(StopPoints, EveryStopEndsCleanlyWithAPrefixOfTheReport) {
@@ -156,6 +158,8 @@ TEST_P(StopPoints, EveryStopEndsCleanlyWithAPrefixOfTheReport) {
     // before that keeps the previous file, a stop after it has the new one.
     const bool saved = body.find("\n\nEvaluation on training data") != std::string::npos;
     ASSERT_EQ(testing::ReadFile(folder_ + "/" + extension), saved ? full_classifier : previous);
+    // And the job knows which, for the message of a stopped run.
+    ASSERT_EQ(classifier_saved_, saved ? extension : "");
     testing::WriteFile(folder_, extension, previous);
     int files_after = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) files_after += entry.exists();

@@ -131,6 +131,11 @@ class FakeHost : public PredictionHost {
   void ShowMessage(const std::string& text, const std::string& caption) override {
     messages.push_back(caption + ": " + text);
   }
+  void ShowWarning(const std::string& text) override {
+    messages.push_back("Warning: " + text);
+    windows_before_warning = opened;
+  }
+  int windows_before_warning = -1;
   PredictionView& OpenPredictionWindow(const JobState& job) override {
     ++opened;
     title = PredictionTitle(job.file_stem, job.options.Boost, job.options.RuleSets);
@@ -458,6 +463,33 @@ TEST(PredictionFlow, EqualFileTimesChooseTheRuleSet) {
   }
 }
 
+// A names file edited after the classifier was saved: prediction warns
+// first, then goes on.
+TEST(PredictionFlow, ANamesFileNewerThanTheClassifierIsAWarning) {
+  for (const int names_age : {200, 50}) {
+    SCOPED_TRACE(names_age);
+    Fixture f;
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + LeafOnly);
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    fs::last_write_time(f.folder + "/t.tree", now - std::chrono::seconds(100));
+    fs::last_write_time(f.folder + "/t.names", now - std::chrono::seconds(names_age));
+    ScriptView view;
+    view.choices = {ResultChoice::NewCase};
+    FakeHost host(view);
+    ASSERT_TRUE(UseClassifier(*f.job, host));
+    EXPECT_EQ(host.opened, 1);
+    if (names_age < 100) {
+      EXPECT_EQ(host.messages,
+                std::vector<std::string>{"Warning: t.names is newer than t.tree: the classifier "
+                                         "may no longer match it (construct the classifier again)"});
+      EXPECT_EQ(host.windows_before_warning, 0);
+    } else {
+      EXPECT_TRUE(host.messages.empty());
+    }
+  }
+}
+
 TEST(PredictionFlow, FailedLoadsOpenNoWindowAndKeepNothing) {
   struct Row {
     const char* what;
@@ -668,6 +700,38 @@ TEST(ContinuousAnswer, MarkersDatesTimesAndNumbers) {
   }
 }
 
+TEST(ValueDialogHint, KindAndWhatToType) {
+  auto job = testing::ReadNamesText(
+      "yes, no.\n"
+      "x: continuous.\n"
+      "d: date.\n"
+      "t: time.\n"
+      "ts: timestamp.\n"
+      "c: red, green.\n"
+      "o: [ordered] low, middle, high.\n");
+  struct Row {
+    int att;
+    const char* kind;
+    const char* form;  // must appear whole, on one line
+  };
+  const Row rows[] = {{1, "Continuous", "number"},          {2, "Date", "YYYY/MM/DD"},
+                      {3, "Time of day", "HH:MM:SS"},       {4, "Timestamp", "YYYY/MM/DD HH:MM:SS"},
+                      {5, "Discrete values", "choose one"}, {6, "Ordered values", "choose one"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    const std::string hint = ValueDialogHint(job->problem, row.att);
+    EXPECT_EQ(hint.rfind(row.kind, 0), 0u);
+    EXPECT_NE(hint.find(row.form), std::string::npos);
+    EXPECT_NE(hint.find('?'), std::string::npos);
+    // The typed kinds also take N/A, which the list of a discrete one holds.
+    EXPECT_EQ(hint.find("N/A") != std::string::npos, row.att <= 4);
+  }
+  // The re-enter box says what to do, what was typed and the form.
+  EXPECT_EQ(InvalidValueText(job->problem, 3, "25:00", "invalid time -- please re-enter"),
+            "invalid time -- please re-enter\n\n\"25:00\" is not a valid time.\nType it as HH:MM:SS, or ? if "
+            "it is not known.");
+}
+
 TEST(DiscreteChoices, QuestionMarkThenEveryValueInOrder) {
   auto job = testing::ReadNamesText<JobState>("yes, no.\ncolour: red, green, blue.\n");
   EXPECT_EQ(DiscreteChoices(job->problem, 1), (std::vector<std::string>{"?", "N/A", "red", "green", "blue"}));
@@ -745,10 +809,7 @@ std::string SourceFolder(const std::string& name) {
 // Builds the classifier in a fresh folder holding a copy of the data set.
 std::string BuildClassifier(const Built& b) {
   const std::string folder = testing::MakeTempFolder("predict-build");
-  for (const char* extension : {".names", ".data", ".test"}) {
-    fs::copy_file(SourceFolder(b.dataset) + "/" + b.dataset + extension,
-                  folder + "/" + b.dataset + extension);
-  }
+  EXPECT_TRUE(testing::CopyDataSetFiles(SourceFolder(b.dataset) + "/" + b.dataset, folder + "/" + b.dataset));
   if (b.costs != nullptr) testing::WriteFile(folder, std::string(b.dataset) + ".costs", b.costs);
   ConstructionOptions options;
   options.RuleSets = b.rulesets;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -723,6 +724,7 @@ class FakeStartUi : public XRefStartUi {
  public:
   void ShowNoFiles() override { calls.push_back("no files"); }
   void ShowLoadFailure(const LoadResult& result) override { calls.push_back("load: " + result.message); }
+  void ShowWarning(const std::string& text) override { calls.push_back("warning: " + text); }
   void ShowCannotOpen(const std::string& file) override { calls.push_back("cannot open " + file); }
   int ChooseFile(const XRefAvailable& available, int file_choice) override {
     calls.push_back("dialog");
@@ -805,6 +807,34 @@ TEST(StartCrossReference, OnlyCasesFileNeedsNoDialogAndKeepsUnknownClasses) {
   EXPECT_EQ(CaseValueText(job->problem, job->problem.cases[31], 3), "<other>");
   XRefModel model(std::move(job));
   EXPECT_TRUE(model.Misclassified(30));
+}
+
+// A names file edited after the classifier was saved: a warning, before the
+// file dialog, and cross-reference goes on.
+TEST(StartCrossReference, ANamesFileNewerThanTheClassifierIsAWarning) {
+  const std::string folder = testing::MakeTempFolder("xref-newer");
+  BuildDataSet(folder, FileData(30));
+  testing::WriteFile(folder, "t.test", FileData(10));
+  for (const bool newer : {false, true}) {
+    SCOPED_TRACE(newer);
+    const auto tree_time = std::filesystem::last_write_time(folder + "/t.tree");
+    std::filesystem::last_write_time(folder + "/t.names", tree_time + std::chrono::seconds(newer ? 5 : -5));
+    std::unique_ptr<JobState> job = XRefJob(folder);
+    FakeStartUi ui;
+    int file_choice = XRefDataFile;
+    ASSERT_TRUE(StartCrossReference(*job, file_choice, ui));
+    const std::vector<std::string> warned = {
+        "warning: t.names is newer than t.tree: the classifier may no longer match it (construct the "
+        "classifier again)",
+        "dialog"};
+    if (newer) {
+      EXPECT_EQ(std::vector<std::string>(ui.calls.begin(), ui.calls.begin() + 2), warned);
+    } else {
+      EXPECT_EQ(ui.calls.front(), "dialog");
+    }
+    ReleaseCrossReference(*job);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(StartCrossReference, MissingFilesAndCancelReleaseEverything) {
