@@ -75,12 +75,12 @@ std::unique_ptr<JobState> MakeJob(int cases, bool rulesets = false) {
   job->options.RuleSets = rulesets;
   trevik::TextSource names;
   names.OpenText(NamesText());
-  trevik::ReadNamesFile(*job, names);
+  trevik::ReadNamesFile(job->problem, job->errors, names, job->job_year);
   trevik::TextSource data;
   data.OpenText(DataText(cases, 1));
-  trevik::ReadCases(*job, data, true, false);
-  trevik::AllocateTreeTables(*job);
-  trevik::ResetCaseWeights(*job);
+  trevik::ReadCases(job->Reading(), data, true, false);
+  trevik::AllocateTreeTables(job->problem, job->tables, job->options);
+  trevik::ResetCaseWeights(job->Grow());
   return job;
 }
 
@@ -89,7 +89,7 @@ int LastCase(const JobState& job) { return job.problem.CaseCount - 1; }
 void BM_EvaluateContinuous(benchmark::State& state) {
   auto job = MakeJob(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    for (int a = 1; a <= Continuous; ++a) trevik::EvaluateContinuous(*job, a, 0, LastCase(*job));
+    for (int a = 1; a <= Continuous; ++a) trevik::EvaluateContinuous(job->Grow(), a, 0, LastCase(*job));
   }
   state.SetItemsProcessed(state.iterations() * Continuous * state.range(0));
 }
@@ -101,7 +101,7 @@ void BM_SortByValue(benchmark::State& state) {
   job->options.Threads = threads;
   for (auto _ : state) {
     // Each sort starts from the order the one before left, as at a node.
-    for (int a = 1; a <= Continuous; a += 5) trevik::SortByValue(*job, 0, LastCase(*job), a);
+    for (int a = 1; a <= Continuous; a += 5) trevik::SortByValue(job->Grow(), 0, LastCase(*job), a);
   }
   state.SetItemsProcessed(state.iterations() * 4 * state.range(0));
 }
@@ -116,14 +116,14 @@ BENCHMARK(BM_SortByValue)
 // GrowTree over the whole tree.
 void BM_DivideCases(benchmark::State& state) {
   auto job = MakeJob(static_cast<int>(state.range(0)));
-  trevik::EvaluateContinuous(*job, 1, 0, LastCase(*job));
+  trevik::EvaluateContinuous(job->Grow(), 1, 0, LastCase(*job));
   for (auto _ : state) {
-    trevik::ResetCaseWeights(*job);
+    trevik::ResetCaseWeights(job->Grow());
     std::vector<float> freq(job->problem.ClassCount + 1, 0.0f);
     trevik::Tree root = trevik::NewLeaf(freq, 1, static_cast<float>(job->problem.CaseCount), 0);
-    trevik::TallyClasses(*job, root->freq, 0, LastCase(*job));
-    trevik::MakeThresholdTest(*job, *root, 1);
-    trevik::DivideCases(*job, *root, 0, LastCase(*job), 0);
+    trevik::TallyClasses(job->Grow(), root->freq, 0, LastCase(*job));
+    trevik::MakeThresholdTest(job->Grow(), *root, 1);
+    trevik::DivideCases(job->Grow(), *root, 0, LastCase(*job), 0);
     benchmark::DoNotOptimize(root.get());
   }
 }
@@ -133,9 +133,9 @@ BENCHMARK(BM_DivideCases)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond
 void BM_PruneAndEstimate(benchmark::State& state) {
   auto job = MakeJob(static_cast<int>(state.range(0)));
   trevik::Tree tree;
-  trevik::GrowTree(*job, 0, LastCase(*job), 0, tree);
+  trevik::GrowTree(job->Grow(), 0, LastCase(*job), 0, tree);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(trevik::PruneAndEstimate(*job, *tree, 0, LastCase(*job), 0, 0));
+    benchmark::DoNotOptimize(trevik::PruneAndEstimate(job->Grow(), *tree, 0, LastCase(*job), 0, 0));
   }
 }
 BENCHMARK(BM_PruneAndEstimate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -144,9 +144,9 @@ BENCHMARK(BM_PruneAndEstimate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 std::unique_ptr<JobState> MakePrunedJob(int cases, trevik::Tree& pruned) {
   auto job = MakeJob(cases, true);
   trevik::Tree grown;
-  trevik::GrowTree(*job, 0, LastCase(*job), 0, grown);
+  trevik::GrowTree(job->Grow(), 0, LastCase(*job), 0, grown);
   pruned = trevik::CopyTree(*grown);
-  trevik::SimplifyTree(*job, *pruned, true);
+  trevik::SimplifyTree(job->Grow(), *pruned, true);
   return job;
 }
 
@@ -155,7 +155,7 @@ void BM_FormCandidateRules(benchmark::State& state) {
   trevik::Tree pruned;
   auto job = MakePrunedJob(static_cast<int>(state.range(0)), pruned);
   for (auto _ : state) {
-    trevik::RuleSet candidates = trevik::FormCandidateRules(*job, *pruned);
+    trevik::RuleSet candidates = trevik::FormCandidateRules(job->Rules(), *pruned);
     benchmark::DoNotOptimize(candidates.RuleCount);
   }
   state.counters["leaves"] = trevik::TreeSize(*pruned);
@@ -165,12 +165,12 @@ BENCHMARK(BM_FormCandidateRules)->Arg(10000)->Arg(100000)->Unit(benchmark::kMill
 void BM_SelectRules(benchmark::State& state) {
   trevik::Tree pruned;
   auto job = MakePrunedJob(static_cast<int>(state.range(0)), pruned);
-  const trevik::RuleSet candidates = trevik::FormCandidateRules(*job, *pruned);
+  const trevik::RuleSet candidates = trevik::FormCandidateRules(job->Rules(), *pruned);
   for (auto _ : state) {
     state.PauseTiming();
     trevik::RuleSet rules = candidates;
     state.ResumeTiming();
-    trevik::SelectRules(*job, rules);
+    trevik::SelectRules(job->Rules(), rules);
     benchmark::DoNotOptimize(rules.RuleCount);
   }
   state.counters["candidates"] = candidates.RuleCount;
@@ -184,7 +184,7 @@ void BM_ClassifyByTree(benchmark::State& state) {
   for (auto _ : state) {
     int sum = 0;
     for (int i = 0; i <= LastCase(*job); ++i)
-      sum += trevik::ClassifyByTree(*job, job->problem.cases[i], pruned.get());
+      sum += trevik::ClassifyByTree(job->Classify(), job->problem.cases[i], pruned.get());
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -200,10 +200,10 @@ void BM_ReadCasesInMemory(benchmark::State& state) {
     job.errors.output = &job.report;
     trevik::TextSource names;
     names.OpenText(NamesText());
-    trevik::ReadNamesFile(job, names);
+    trevik::ReadNamesFile(job.problem, job.errors, names, job.job_year);
     trevik::TextSource source;
     source.OpenText(data);
-    trevik::ReadCases(job, source, true, false);
+    trevik::ReadCases(job.Reading(), source, true, false);
     benchmark::DoNotOptimize(job.problem.cases.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

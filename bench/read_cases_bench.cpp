@@ -32,13 +32,13 @@ void BM_ReadCases(benchmark::State& state) {
       state.SkipWithError("cannot open the names file");
       return;
     }
-    trevik::ReadNamesFile(job, names);
+    trevik::ReadNamesFile(job.problem, job.errors, names, job.job_year);
     trevik::TextSource data;
     if (!data.OpenFile(stem + ".data")) {
       state.SkipWithError("cannot open the data file");
       return;
     }
-    trevik::ReadCases(job, data, true, false);
+    trevik::ReadCases(job.Reading(), data, true, false);
     state.counters["cases"] = job.problem.CaseCount;
     state.counters["store_MB"] =
         4.0 * (job.problem.AttributeCount + 2) * job.problem.CaseCount / (1024.0 * 1024.0);

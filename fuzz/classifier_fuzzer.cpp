@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool rules = (data[0] & 1) != 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   static const bool prepared = [] {
-    fuzz::WriteScratchFile("t.names", fuzz::kFixedNames);
-    fuzz::WriteScratchFile("t.costs", fuzz::kFixedCosts);
+    fuzz::WriteScratchFile("t.names", fuzz::FixedNames);
+    fuzz::WriteScratchFile("t.costs", fuzz::FixedCosts);
     return true;
   }();
   (void)prepared;
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job->folder = fuzz::ScratchFolder();
   LoadResult loaded;
   try {
-    loaded = LoadClassifier(*job);
+    loaded = LoadClassifier(job->ClassifierFile(), job->classifiers);
   } catch (const JobEnded&) {
     return 0;
   }
@@ -36,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job->report.OpenInMemory();
   job->errors.output = &job->report;
   job->options.SampleFraction = 0;
-  if (!fuzz::ReadData(*job, fuzz::kFixedData, false, true)) return 0;
-  AllocateClassifyTables(*job);
+  if (!fuzz::ReadData(*job, fuzz::FixedData, false, true)) return 0;
+  AllocateClassifyTables(job->classify, job->problem.ClassCount, job->options.Boost);
   for (int i = 0; i < job->problem.CaseCount; ++i) {
-    const int predicted = ClassifyCase(*job, job->problem.cases[i]);
+    const int predicted = ClassifyCase(job->Vote(), job->problem.cases[i]);
     if (predicted < 0 || predicted > job->problem.ClassCount) std::abort();
   }
   for (int t = 0; t < job->options.Trials; ++t) {
     if (rules) {
       if (job->classifiers.rulesets[t] == nullptr) std::abort();
-      WriteRuleSet(*job, *job->classifiers.rulesets[t], "Rules:");
+      WriteRuleSet(job->RuleTextOf(), *job->classifiers.rulesets[t], "Rules:");
     } else {
       if (job->classifiers.pruned[t] == nullptr) std::abort();
       WriteTree(*job, *job->classifiers.pruned[t], "Decision tree:");

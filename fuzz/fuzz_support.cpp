@@ -47,21 +47,22 @@ bool ReadNames(JobState& job, const std::string& text) {
   TextSource file;
   file.OpenText(text);
   job.errors.CurrentFileName = "t.names";
-  return ReadEndingJob([&] { ReadNamesFile(job, file); });
+  return ReadEndingJob([&] { ReadNamesFile(job.problem, job.errors, file, job.job_year); });
 }
 
 bool ReadData(JobState& job, const std::string& text, bool training, bool keep_unknown_class) {
   TextSource file;
   file.OpenText(text);
   job.errors.CurrentFileName = "t.data";
-  return ReadEndingJob([&] { ReadCases(job, file, training, keep_unknown_class); });
+  return ReadEndingJob([&] { ReadCases(job.Reading(), file, training, keep_unknown_class); });
 }
 
 bool ReadCosts(JobState& job, const std::string& text) {
   TextSource file;
   file.OpenText(text);
   job.errors.CurrentFileName = "t.costs";
-  return ReadEndingJob([&] { ReadCostsFile(job, file); });
+  return ReadEndingJob(
+      [&] { ReadCostsFile(job.problem, job.errors, file, job.costs, job.options.MinCases); });
 }
 
 const std::string& ScratchFolder() {
@@ -93,7 +94,7 @@ void RemoveScratchFile(const std::string& name) { std::remove((ScratchFolder() +
 std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts) {
   std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> pieces;
-  const std::string marker = kFileMarker;
+  const std::string marker = FileMarker;
   size_t start = 0;
   while (pieces.size() + 1 < parts) {
     size_t at = text.find(marker, start);

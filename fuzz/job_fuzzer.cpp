@@ -6,9 +6,9 @@
 // option values are tried too.
 #include <algorithm>
 
+#include "app/settings_file.h"
 #include "fuzz_support.h"
 #include "run/job.h"
-#include "ui/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace trevik;

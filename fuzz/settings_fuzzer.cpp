@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "run/options.h"
-#include "ui/settings_file.h"
+#include "app/settings_file.h"
+#include "model/options.h"
 
 namespace {
 

@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "input/costs.h"
+#include "model/error_reporter.h"
+#include "model/options.h"
+#include "model/problem.h"
+#include "model/stem_path.h"
 #include "model/value_set.h"
 #include "rules/ruleset.h"
 #include "tree/tree_node.h"
 
 namespace trevik {
-
-struct JobState;
-class ErrorReporter;
 
 // Keyword numbers of the text format; 0 is a keyword not in the table.
 enum ClassifierKeyword {
@@ -82,40 +84,70 @@ struct ClassifierFileState {
   int rulesets_read = 0;    // rulesets read so far: the trial number of the next one's rules
 };
 
+// What writing and reading a classifier file work on.
+struct ClassifierFileContext {
+  Problem& problem;  // names are looked up in it; a file's id date sets TimestampBase
+  ErrorReporter& errors;
+  ClassifierFileState& file;
+  // The header's trials and sample: written from here, and read into here.
+  ConstructionOptions& options;
+  // Written as a flag; read from FileStem.costs when a file's header asks.
+  Costs& costs;
+  const std::string& folder;  // the data set's folder ("" = current directory)
+  const std::string& file_stem;
+  // Where the classifier file is written and read, when not beside the data
+  // set: folder and file name without extension. Empty: folder and file_stem.
+  const std::string& output_folder;
+  const std::string& output_stem;
+  std::string& saved;    // the classifier file written last ("iris.tree")
+  int year, month, day;  // the date of the id line written; year also reads the names file
+
+  // Path of FileStem + extension; names it for messages.
+  std::string StemPath(const std::string& extension) const {
+    return trevik::StemPath(errors, folder, file_stem, extension);
+  }
+  // Path of the classifier file with this extension; names it for messages.
+  std::string OutputPath(const std::string& extension) const {
+    return trevik::OutputPath(errors, folder, file_stem, output_folder, output_stem, extension);
+  }
+  // The name of the classifier files, without extension.
+  const std::string& OutputStem() const { return output_stem.empty() ? file_stem : output_stem; }
+};
+
 // Opens FileStem + extension, reusing the open file when it has the same
 // extension and direction; any other open file is closed first. Writing
 // writes the header; reading reads it (setting Trials and the other header
 // values) and decides whether the file is binary. False when the file could
-// not be opened (error 0) or its header is bad (error 30).
-bool OpenClassifierFile(JobState& job, const std::string& extension, bool for_writing);
+// not be opened (CannotOpenFile) or its header is bad (IncompatibleClassifier).
+bool OpenClassifierFile(const ClassifierFileContext& ctx, const std::string& extension, bool for_writing);
 // Closes the open file. A written file gets its final "\n" and replaces
-// FileStem + extension (job.classifier_saved names it then); when a write,
-// the close or the rename fails the previous file stays and the job ends
-// with "cannot write file" and the cause.
-void CloseClassifierFile(JobState& job);
+// FileStem + extension (ctx.saved names it then); when a write, the close or
+// the rename fails the previous file stays and the job ends with "cannot
+// write file" and the cause.
+void CloseClassifierFile(const ClassifierFileContext& ctx);
 // Closes the open file without keeping anything written (CleanupJob).
-void AbandonClassifierFile(JobState& job);
+void AbandonClassifierFile(const ClassifierFileContext& ctx);
 
 // Append one classifier to FileStem + extension, opening it (and writing
 // the header) at the first call.
-void SaveTree(JobState& job, const TreeNode& tree, const std::string& extension);
-void SaveRuleSet(JobState& job, const RuleSet& ruleset, const std::string& extension);
+void SaveTree(const ClassifierFileContext& ctx, const TreeNode& tree, const std::string& extension);
+void SaveRuleSet(const ClassifierFileContext& ctx, const RuleSet& ruleset, const std::string& extension);
 
 // Read the next classifier of FileStem + extension, reading the header at
-// the first call. A bad or incompatible file is reported (error 30) and
+// the first call. A bad or incompatible file is reported (IncompatibleClassifier) and
 // gives null: no partial classifier is returned. Reading stops at the first
 // problem, so a damaged file raises one message, not one per name.
-Tree LoadTree(JobState& job, const std::string& extension);
-std::unique_ptr<RuleSet> LoadRuleSet(JobState& job, const std::string& extension);
+Tree LoadTree(const ClassifierFileContext& ctx, const std::string& extension);
+std::unique_ptr<RuleSet> LoadRuleSet(const ClassifierFileContext& ctx, const std::string& extension);
 // After the last classifier of a binary file: the optional SampleFraction
-// and SampleSeed. False (error 30) when fewer than their 8 bytes are left.
-bool ReadSampleBytes(JobState& job);
+// and SampleSeed. False (IncompatibleClassifier) when fewer than their 8 bytes are left.
+bool ReadSampleBytes(const ClassifierFileContext& ctx);
 
 // Reads a keyword, its "=" and the value up to the first blank or newline
 // outside quotes (kept in file.value with quotes and escapes) and returns
 // the keyword's number, 0 when it is not in the table. `delimiter` is the
 // blank or newline that ended the value. A keyword of 20 or more characters
-// or the end of the file is error 30 ("unexpected eof"); file.read_error
+// or the end of the file is IncompatibleClassifier ("unexpected eof"); file.read_error
 // then tells it apart from an unknown keyword.
 int ReadProperty(ClassifierFileState& file, ErrorReporter& errors, char& delimiter);
 // Appends prefix, then text in double quotes with each '"' and '\' escaped.
@@ -124,7 +156,7 @@ void WriteQuoted(std::string& line, const std::string& prefix, const std::string
 // removed; `value` must start with '"'.
 std::string Unquote(std::string_view value);
 // The comma-separated quoted value names of file.value as a value set of
-// attribute `att`; false (error 30) when a name is not one of its values.
-bool ReadValueSubset(JobState& job, int att, ValueSet& set);
+// attribute `att`; false (IncompatibleClassifier) when a name is not one of its values.
+bool ReadValueSubset(const ClassifierFileContext& ctx, int att, ValueSet& set);
 
 }  // namespace trevik

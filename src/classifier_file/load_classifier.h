@@ -5,15 +5,16 @@
 
 #include <string>
 
-namespace trevik {
+#include "classifier_file/classifier_file.h"
+#include "rules/classifiers.h"
 
-struct JobState;
+namespace trevik {
 
 enum class LoadFailure {
   None,
   NoNamesFile,    // FileStem.names cannot be opened
   NoClassifier,   // neither FileStem.tree nor FileStem.rules can be opened
-  BadClassifier,  // the classifier file does not suit the names file (error 30)
+  BadClassifier,  // the classifier file does not suit the names file (IncompatibleClassifier)
 };
 
 struct LoadResult {
@@ -21,8 +22,8 @@ struct LoadResult {
   LoadFailure failure = LoadFailure::None;
   // The text the caller shows when loading failed: "Cannot find names file
   // for %s\n", "Cannot find classifier for %s\n" (both under the caption
-  // "Error"), or the message of error 30 (caption "Cannot Load Classifier",
-  // already shown when job.errors.messages is set).
+  // "Error"), or the message of IncompatibleClassifier (caption "Cannot Load Classifier",
+  // already shown when errors.messages is set).
   std::string message;
   // Loaded, from this file ("iris.tree"), though FileStem.names has been
   // modified since it was written: the classifier may not fit it any more
@@ -41,13 +42,14 @@ enum class ClassifierChoice {
 // The warning for a names file newer than the classifier file `classifier_file`.
 std::string NamesNewerText(const std::string& stem, const std::string& classifier_file);
 
-// Empties the problem, costs and classifiers of `job` (keeping the request
-// to keep ignored texts), reads FileStem.names and the classifier file that
-// `choice` names (by default the one written last), with the costs
-// file when its header asks for it. Sets RuleSets, Trials, Boost and the
-// header's sample values in job.options and fills job.classifiers.pruned or
-// job.classifiers.rulesets for trials 0 .. Trials - 1. Nothing of the
-// classifier is kept when loading fails.
-LoadResult LoadClassifier(JobState& job, ClassifierChoice choice = ClassifierChoice::Newer);
+// Empties the problem, costs and `classifiers` (keeping the request to keep
+// ignored texts), reads FileStem.names and the classifier file that `choice`
+// names (by default the one written last), with the costs file when its
+// header asks for it. Sets RuleSets, Trials, Boost and the header's sample
+// values in ctx.options and fills classifiers.pruned or classifiers.rulesets
+// for trials 0 .. Trials - 1. Nothing of the classifier is kept when loading
+// fails.
+LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers,
+                          ClassifierChoice choice = ClassifierChoice::Newer);
 
 }  // namespace trevik

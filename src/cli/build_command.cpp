@@ -10,15 +10,15 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/settings_file.h"
 #include "cli/data_set_paths.h"
 #include "cli/output_file.h"
 #include "cli/run_summary.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
-#include "model/platform_files.h"
+#include "platform/files.h"
+#include "platform/large_stack.h"
 #include "run/job.h"
-#include "run/large_stack.h"
-#include "ui/settings_file.h"
 
 namespace trevik {
 namespace {

@@ -11,9 +11,9 @@
 #include "cli/standard_output.h"
 #include "export/json_writer.h"
 #include "input/case_reader.h"
+#include "platform/large_stack.h"
+#include "rules/rule_classify.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
-#include "tree/classify.h"
 
 namespace trevik {
 namespace {
@@ -128,7 +128,7 @@ class CaseLines {
 };
 
 int ClassifyCases(JobState& job, const CommandLine& line, const std::string& case_path) {
-  LoadResult loaded = LoadClassifier(job);
+  LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers);
   if (!loaded.loaded) {
     PrintMessage(loaded.message);
     return 1;
@@ -157,8 +157,9 @@ int ClassifyCases(JobState& job, const CommandLine& line, const std::string& cas
   // ends with its line, so that one with a wrong number of items leaves the
   // next alone.
   job.options.SampleFraction = 0;
-  CaseBlocks blocks(job, file, true);
-  AllocateClassifyTables(job);
+  CaseBlocks blocks(job.Reading(), file, true);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
+  const VoteContext vote = job.Vote();
 
   const Problem& problem = job.problem;
   CaseLines lines(line, problem);
@@ -173,7 +174,7 @@ int ClassifyCases(JobState& job, const CommandLine& line, const std::string& cas
     for (int k = 0; k < problem.CaseCount; ++k) {
       if (blocks.Malformed(k)) continue;  // not a case: no prediction
       Case c = problem.cases[k];
-      const int predicted = ClassifyCase(job, c);
+      const int predicted = ClassifyCase(vote, c);
       if (problem.LabelAttribute == 0) {
         // CaseLabel's "#%d" without building a string each time.
         label.assign(1, '#');

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/option_ranges.h"
 #include "model/release.h"
-#include "ui/options_validation.h"
 
 namespace trevik {
 namespace {
@@ -82,7 +82,7 @@ struct OptionSpec {
   bool on = true;
 };
 
-const OptionSpec kOptions[] = {
+const OptionSpec OptionSpecs[] = {
     {"--quiet", false, ForBuild | ForClassify,
      [](CommandLine& line, const std::string&, const std::string&, std::string&) {
        return line.quiet = true;
@@ -220,7 +220,7 @@ const OptionSpec kOptions[] = {
 };
 
 const OptionSpec* FindOption(const std::string& name, unsigned command) {
-  for (const OptionSpec& spec : kOptions) {
+  for (const OptionSpec& spec : OptionSpecs) {
     if (name == spec.name && (spec.commands & command) != 0) return &spec;
   }
   return nullptr;

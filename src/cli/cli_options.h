@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/options.h"
+#include "model/options.h"
 
 namespace trevik {
 

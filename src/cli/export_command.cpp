@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/write_all.h"
 #include "classifier_file/load_classifier.h"
 #include "cli/cli_options.h"
 #include "cli/data_set_paths.h"
@@ -19,10 +20,9 @@
 #include "cli/standard_output.h"
 #include "export/dot_export.h"
 #include "export/json_export.h"
-#include "model/platform_files.h"
+#include "platform/files.h"
+#include "platform/large_stack.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
-#include "ui/write_all.h"
 
 extern char** environ;
 
@@ -154,7 +154,7 @@ int Export(const ExportLine& line) {
   const ClassifierChoice choice = picture || line.tree ? ClassifierChoice::Tree
                                   : line.rules         ? ClassifierChoice::Rules
                                                        : ClassifierChoice::Newer;
-  LoadResult loaded = LoadClassifier(job, choice);
+  LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers, choice);
   if (!loaded.loaded) {
     if (loaded.failure == LoadFailure::NoClassifier && choice != ClassifierChoice::Newer) {
       const std::string wanted = choice == ClassifierChoice::Tree ? ".tree" : ".rules";

@@ -16,7 +16,7 @@
 #include "import/import_error.h"
 #include "import/import_plan.h"
 #include "import/write_data_set.h"
-#include "model/platform_files.h"
+#include "platform/files.h"
 
 namespace trevik {
 namespace {

@@ -10,7 +10,7 @@
 #include "cli/export_command.h"
 #include "cli/import_command.h"
 #include "cli/standard_output.h"
-#include "run/allocator.h"
+#include "platform/memory.h"
 
 int main(int argc, char** argv) {
   trevik::GuardStandardStreams();

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "model/platform_files.h"
-#include "ui/write_all.h"
+#include "app/write_all.h"
+#include "platform/files.h"
 
 namespace trevik {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/data_set_paths.h"
-#include "run/options.h"
+#include "model/options.h"
 #include "run/progress.h"
 #include "run/run_record.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "model/platform_files.h"
+#include "platform/files.h"
 
 namespace trevik {
 namespace {

@@ -5,7 +5,7 @@
 namespace trevik {
 namespace {
 
-constexpr Rgb kPalette[PaletteSize] = {
+constexpr Rgb Palette[PaletteSize] = {
     // Okabe-Ito, without its black (text and edges are black).
     {0xE6, 0x9F, 0x00},
     {0x56, 0xB4, 0xE9},
@@ -41,7 +41,7 @@ constexpr Rgb kPalette[PaletteSize] = {
 
 Rgb ClassColour(int class_number) {
   const int index = class_number >= 1 ? (class_number - 1) % PaletteSize : 0;
-  return kPalette[index];
+  return Palette[index];
 }
 
 Rgb TextColourOn(Rgb fill) {

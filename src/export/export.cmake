@@ -10,3 +10,4 @@ add_library(trevik_export STATIC
   export/utf8_text.cpp
 )
 target_link_libraries(trevik_export PUBLIC trevik_engine)
+trevik_include_root(trevik_export export)

@@ -10,8 +10,8 @@ namespace trevik {
 namespace {
 
 const std::string& ValueName(const Attribute& att, int v) {
-  static const std::string kNone;
-  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : kNone;
+  static const std::string EmptyName;
+  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : EmptyName;
 }
 
 const char* AttributeType(const Problem& problem, int a) {

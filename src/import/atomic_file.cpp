@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "import/import_error.h"
-#include "model/platform_files.h"
+#include "platform/files.h"
 
 namespace trevik {
 namespace {

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "import/import_error.h"
-#include "model/platform_files.h"
+#include "platform/files.h"
 
 namespace trevik {
 

@@ -11,13 +11,13 @@ struct SpecialTable {
     for (unsigned char c : std::string_view(",|\\:. ")) special[c] = true;
   }
 };
-const SpecialTable kSpecial;
+const SpecialTable SpecialCharacters;
 
 }  // namespace
 
 void AppendItem(std::string& out, std::string_view text, bool names_file) {
   size_t plain = 0;
-  while (plain < text.size() && !kSpecial.special[static_cast<unsigned char>(text[plain])]) ++plain;
+  while (plain < text.size() && !SpecialCharacters.special[static_cast<unsigned char>(text[plain])]) ++plain;
   out.append(text.substr(0, plain));
   for (size_t i = plain; i < text.size(); ++i) {
     char c = text[i];

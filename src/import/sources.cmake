@@ -17,5 +17,5 @@ add_library(trevik_import STATIC
   import/value_table.cpp
   import/write_data_set.cpp
 )
-target_include_directories(trevik_import PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(trevik_import PUBLIC trevik_engine)
+target_link_libraries(trevik_import PUBLIC trevik_model)
+trevik_include_root(trevik_import import)

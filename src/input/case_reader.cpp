@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/definition.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 namespace {
@@ -82,13 +80,17 @@ class NameIndex {
 enum QuickKind : char { QuickNone, QuickNumber, QuickValue };
 
 struct CaseReader {
-  CaseReader(JobState& job, TextSource& file, bool training)
-      : job(job), problem(job.problem), errors(job.errors), items(file, job.errors) {
+  CaseReader(const CaseReading& reading, TextSource& file, bool training, bool rereading)
+      : problem(reading.problem),
+        errors(reading.errors),
+        value_request(reading.value_request),
+        items(file, reading.errors),
+        rereading(rereading) {
     // The unknown flags belong to the training pass of a construction job,
     // and so do new values of collected attributes: elsewhere an unseen value
     // is "<other>", so value_limit is never passed.
-    flags = training && job.InJob();
-    collect = flags && !job.rereading;
+    flags = training && reading.report.IsOpen();
+    collect = flags && !rereading;
     value_index.resize(problem.AttributeCount + 1);
     for (int a = 1; a <= problem.AttributeCount; ++a) {
       const Attribute& att = problem.attributes[a];
@@ -107,10 +109,11 @@ struct CaseReader {
     }
   }
 
-  JobState& job;
   Problem& problem;
   ErrorReporter& errors;
+  ValueRequestHook* value_request;
   ItemReader items;
+  bool rereading;  // the hold-out pass over FileStem.data: its errors were reported before
   bool flags = false;
   bool collect = false;
   std::string item;                    // reused for every item
@@ -131,9 +134,9 @@ void DiscardLastCase(CaseReader& r) {
   r.problem.texts.resize(r.texts_mark);
 }
 
-AttValue Rejected(CaseReader& r, int a, int code) {
+AttValue Rejected(CaseReader& r, int a, ErrorCode code) {
   Attribute& att = r.problem.attributes[a];
-  if (!r.job.rereading) r.errors.ReportError(code, att.name, r.item);
+  if (!r.rereading) r.errors.ReportError(code, att.name, r.item);
   // Construction must know that this slot can be unknown.
   if (r.flags) att.has_unknown = true;
   return UnknownValue();
@@ -143,12 +146,12 @@ AttValue DiscreteValue(CaseReader& r, int a) {
   Attribute& att = r.problem.attributes[a];
   int v = r.value_index[a].Find(r.item);
   if (v != 0) return DiscreteAttValue(v);
-  if (!(att.status & StatusCollect)) return Rejected(r, a, 4);
+  if (!(att.status & StatusCollect)) return Rejected(r, a, ErrorCode::BadValue);
 
   int other = att.value_count + 1;
   if (!r.collect) return DiscreteAttValue(other);
   if (other > att.value_limit) {
-    r.errors.ReportError(9, att.name, std::to_string(att.value_limit));
+    r.errors.ReportError(ErrorCode::TooManyValues, att.name, std::to_string(att.value_limit));
     return DiscreteAttValue(other);  // only when the report is not taking errors
   }
   v = other;
@@ -168,7 +171,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
                                              uint64_t& mantissa) {
   const char* const first = p;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  static constexpr uint64_t PowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   uint64_t m = mantissa;
   while (readable_end - p >= 8) {
     uint64_t x;
@@ -186,7 +189,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
       x = (((x & 0x000000FF000000FFu) * 0x000F424000000064u) +
            (((x >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
           32;
-      m = m * kPowers[n] + static_cast<uint32_t>(x);
+      m = m * PowersOfTen[n] + static_cast<uint32_t>(x);
       p += n;
     }
     if (n < 8) {
@@ -210,7 +213,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
 // `text`) may be read.
 [[gnu::always_inline]] inline bool QuickDecimal(std::string_view text, float& value,
                                                 const char* readable_end) {
-  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr float PowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const char* p = text.data();
   const char* const end = p + text.size();
   uint64_t mantissa = 0;
@@ -235,7 +238,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
   }
   if (p != end || exponent < -10 || exponent > 10) return false;
   value = exponent < 0 ? DecimalQuotient(static_cast<uint32_t>(mantissa), -exponent)
-                       : static_cast<float>(mantissa) * kPowers[exponent];
+                       : static_cast<float>(mantissa) * PowersOfTen[exponent];
   return true;
 }
 
@@ -336,28 +339,28 @@ AttValue ItemValue(CaseReader& r, int a) {
 
   if (att.status & StatusTimestamp) {
     long long t = ParseTimestamp(item, problem.TimestampBase);
-    if (t >= TimestampLimit) return Rejected(r, a, 24);
+    if (t >= TimestampLimit) return Rejected(r, a, ErrorCode::BadTimestamp);
     return ContinuousAttValue(static_cast<float>(t));
   }
   if (att.status & StatusDate) {
     int d = ParseDate(item);
-    if (d < 1) return Rejected(r, a, 16);
+    if (d < 1) return Rejected(r, a, ErrorCode::BadDate);
     return ContinuousAttValue(static_cast<float>(d));
   }
   if (att.status & StatusTime) {
     int s = ParseTime(item);
-    if (s < 0) return Rejected(r, a, 17);
+    if (s < 0) return Rejected(r, a, ErrorCode::BadTime);
     return ContinuousAttValue(static_cast<float>(s));
   }
   float x;
-  if (!ParseContinuous(item, x)) return Rejected(r, a, 4);
+  if (!ParseContinuous(item, x)) return Rejected(r, a, ErrorCode::BadValue);
   return ContinuousAttValue(x);
 }
 
 // The next item of a record; at the end of the file the record is cut off.
 bool NextItem(CaseReader& r) {
   if (r.items.ReadItem(r.item, '\0')) return true;
-  if (!r.job.rereading) r.errors.ReportError(14);
+  if (!r.rereading) r.errors.ReportError(ErrorCode::UnexpectedEof);
   return false;
 }
 
@@ -386,14 +389,15 @@ bool TakeQuickValue(CaseReader& r, int a, AttValue& slot) {
 // ReadSlots). What is read stays (the caller does not use the case); the
 // next record starts on the next line.
 [[gnu::cold, gnu::noinline]] void RecordCutShort(CaseReader& r) {
-  r.errors.ReportError(r.items.LastDelimiter == ItemReader::EndOfFile ? 14 : 26);
+  r.errors.ReportError(r.items.LastDelimiter == ItemReader::EndOfFile ? ErrorCode::UnexpectedEof
+                                                                      : ErrorCode::RecordTooShort);
   r.malformed = true;
 }
 
 // Line-bound records: items after the last one belong to no case and are
 // passed over to the end of the record.
 [[gnu::cold, gnu::noinline]] void SkipExtraItems(CaseReader& r) {
-  r.errors.ReportError(27);
+  r.errors.ReportError(ErrorCode::RecordTooLong);
   r.malformed = true;
   // Empty items among them would each add a message of their own.
   auto warn = std::move(r.errors.warn);
@@ -412,7 +416,7 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     Attribute& att = problem.attributes[a];
     if (att.IsImplicit()) {
-      c[a] = EvaluateDefinition(r.job, att.definition, c);
+      c[a] = EvaluateDefinition(problem, r.value_request, att.definition, c);
       if (r.flags && IsUnknown(c[a])) att.has_unknown = true;
       if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
       continue;
@@ -448,7 +452,8 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
         return;
       }
       cls = r.class_index.Find(r.item);
-      if (cls == 0 && r.item != "?" && !r.job.rereading) r.errors.ReportError(5, "", r.item);
+      if (cls == 0 && r.item != "?" && !r.rereading)
+        r.errors.ReportError(ErrorCode::BadClassValue, "", r.item);
     }
     CaseClass(c) = cls;
   }
@@ -495,31 +500,30 @@ struct Sample {
   int holdout_keep = 0;  // K: hold-out cases still to keep
 };
 
-Sample StartSample(JobState& job, TextSource& file, bool training) {
+Sample StartSample(const SampleDraw& draw, TextSource& file, bool training) {
   Sample s;
-  const ConstructionOptions& options = job.options;
-  if (options.SampleFraction == 0) return s;
+  if (draw.fraction == 0) return s;
   s.active = true;
-  if (training) job.DataRecordCount = CountRecords(file);
-  job.random.ResetRandom(options.SampleSeed);
+  if (training) draw.record_count = CountRecords(file);
+  draw.random.ResetRandom(draw.seed);
   // int * float is done in float, then + 0.5 in double.
-  s.to_choose = TruncateToInt(job.DataRecordCount * options.SampleFraction + 0.5);
-  s.to_see = job.DataRecordCount;
+  s.to_choose = TruncateToInt(draw.record_count * draw.fraction + 0.5);
+  s.to_see = draw.record_count;
   s.holdout_left = s.to_see - s.to_choose;
   // With a sample under half of the data the hold-out part is cut down to
   // about the sample's size.
-  s.holdout_keep = options.SampleFraction < 0.5 ? s.to_choose : s.to_see - s.to_choose;
+  s.holdout_keep = draw.fraction < 0.5 ? s.to_choose : s.to_see - s.to_choose;
   return s;
 }
 
 // Whether the record just read belongs to this pass.
-bool InThisPass(JobState& job, Sample& s, bool training) {
-  bool chosen = job.random.RandomFraction() < static_cast<double>(s.to_choose) / s.to_see;
+bool InThisPass(const SampleDraw& draw, Sample& s, bool training) {
+  bool chosen = draw.random.RandomFraction() < static_cast<double>(s.to_choose) / s.to_see;
   if (chosen) --s.to_choose;
   --s.to_see;
   if (chosen != training) return false;
   if (training) return true;
-  bool keep = job.holdout_random.Next() / 32767.0 < static_cast<double>(s.holdout_keep) / s.holdout_left;
+  bool keep = draw.holdout.Next() / 32767.0 < static_cast<double>(s.holdout_keep) / s.holdout_left;
   if (keep) --s.holdout_keep;
   --s.holdout_left;
   return keep;
@@ -533,68 +537,67 @@ void StartWithNoCases(Problem& problem) {
 
 // After each case kept: a stop asked for ends the reading, and the counter
 // moves on every hundredth case.
-void CountKept(JobState& job, TextSource& file, int kept) {
-  if (job.StopRequested()) {
+void CountKept(JobProgress& progress, TextSource& file, int kept) {
+  if (progress.StopRequested()) {
     file.Close();
-    job.StopIfRequested();
+    progress.StopIfRequested();
   }
-  if (kept > 0 && kept % 100 == 0) job.ShowCounter("Case", kept);
+  if (kept > 0 && kept % 100 == 0) progress.ShowCounter("Case", kept);
 }
 
 }  // namespace
 
-void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown_class) {
-  Problem& problem = job.problem;
-  job.errors.LineNumber = 1;
-  job.rereading = job.options.SampleFraction != 0 && !training;
+void ReadCases(const CaseReading& reading, TextSource& file, bool training, bool keep_unknown_class) {
+  Problem& problem = reading.problem;
+  reading.errors.LineNumber = 1;
+  const bool rereading = reading.sample.fraction != 0 && !training;
   if (training || problem.CaseCount == 0) {
     StartWithNoCases(problem);
   } else {
     problem.cases.resize(problem.CaseCount);
   }
 
-  Sample sample = StartSample(job, file, training);
-  CaseReader r(job, file, training);
+  Sample sample = StartSample(reading.sample, file, training);
+  CaseReader r(reading, file, training, rereading);
   bool ignoring_written = false;
   while (Case c = ReadCase(r)) {
-    if (sample.active && !InThisPass(job, sample, training)) {
+    if (sample.active && !InThisPass(reading.sample, sample, training)) {
       DiscardLastCase(r);
       continue;
     }
     if (keep_unknown_class || ValueNumber(c[0]) != 0) {
-      CountKept(job, file, problem.CaseCount++);
+      CountKept(reading.progress, file, problem.CaseCount++);
     } else {
-      if (!ignoring_written && job.InJob())
-        job.report.Write("*** ignoring cases with bad or unknown class\n");
+      if (!ignoring_written && reading.report.IsOpen())
+        reading.report.Write("*** ignoring cases with bad or unknown class\n");
       ignoring_written = true;
       DiscardLastCase(r);
     }
   }
   file.Close();
-  job.ShowCounter("", -1);
-  job.rereading = false;
+  reading.progress.ShowCounter("", -1);
 }
 
 struct CaseBlocks::Reading {
-  Reading(JobState& job, TextSource& file) : reader(job, file, false) {}
+  Reading(const CaseReading& reading, TextSource& file) : reader(reading, file, false, false) {}
   CaseReader reader;
 };
 
-CaseBlocks::CaseBlocks(JobState& job, TextSource& file, bool line_records) : job_(job), file_(file) {
-  job.errors.LineNumber = 1;
-  job.errors.cases_before = 0;
-  job.rereading = false;
-  StartWithNoCases(job.problem);
-  reading_ = std::make_unique<Reading>(job, file);
+CaseBlocks::CaseBlocks(const CaseReading& reading, TextSource& file, bool line_records)
+    : context_(reading), file_(file) {
+  reading.errors.LineNumber = 1;
+  reading.errors.cases_before = 0;
+  StartWithNoCases(reading.problem);
+  reading_ = std::make_unique<Reading>(reading, file);
   reading_->reader.line_records = line_records;
 }
 
-CaseBlocks::~CaseBlocks() { job_.errors.cases_before = 0; }
+CaseBlocks::~CaseBlocks() { context_.errors.cases_before = 0; }
 
 bool CaseBlocks::Next(int count) {
-  Problem& problem = job_.problem;
+  Problem& problem = context_.problem;
   before_ += problem.CaseCount;
-  job_.errors.cases_before = before_;
+  context_.errors.cases_before = before_;
   problem.cases.clear();
   problem.CaseCount = 0;
   problem.texts.clear();
@@ -605,14 +608,14 @@ bool CaseBlocks::Next(int count) {
     if (ReadCase(reader) == nullptr) {
       done_ = true;
       file_.Close();
-      job_.ShowCounter("", -1);
+      context_.progress.ShowCounter("", -1);
       break;
     }
     if (reader.malformed) {
       malformed_.push_back(problem.CaseCount);
       reader.malformed = false;
     }
-    CountKept(job_, file_, before_ + problem.CaseCount++);
+    CountKept(context_.progress, file_, before_ + problem.CaseCount++);
   }
   return problem.CaseCount > 0;
 }

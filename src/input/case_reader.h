@@ -1,4 +1,4 @@
-// Reads case files (FileStem.data, .test, .cases) into job.problem.cases,
+// Reads case files (FileStem.data, .test, .cases) into problem.cases,
 // converting each value by its attribute's kind, computing implicit
 // attributes, and drawing the training sample and its hold-out part.
 #pragma once
@@ -10,20 +10,49 @@
 #include <string_view>
 #include <vector>
 
+#include "input/definition.h"
 #include "input/item_reader.h"
+#include "input/random.h"
+#include "model/error_reporter.h"
+#include "model/problem.h"
+#include "model/progress.h"
+#include "model/report.h"
 
 namespace trevik {
 
-struct JobState;
+// The training sample of FileStem.data. With a fraction the training pass
+// keeps that share of the records, drawn with the seed, and a later pass
+// over the same file (the test set) the others, cut down to about the
+// sample's size when the sample is under half of the data.
+struct SampleDraw {
+  float fraction = 0;  // 0: every record, no sample
+  int seed = 0;
+  RandomGenerator& random;
+  HoldOutGenerator& holdout;
+  int& record_count;  // records of FileStem.data, counted by the training pass
+};
+
+// What reading a case file works on besides the file.
+struct CaseReading {
+  Problem& problem;
+  ErrorReporter& errors;
+  // Open inside a construction job: the training pass then records which
+  // attributes have unknown values and collects new values, and a note
+  // says that cases with an unknown class are left out.
+  Report& report;
+  JobProgress& progress;
+  ValueRequestHook* value_request;  // asked before a definition reads a slot
+  SampleDraw sample;
+};
 
 // Reads every record of an open case file and closes it. `training` is true
 // for FileStem.data in a construction job; `keep_unknown_class` only for
 // FileStem.cases (cross-reference).
-void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown_class);
+void ReadCases(const CaseReading& reading, TextSource& file, bool training, bool keep_unknown_class);
 // Reads an open case file a block of cases at a time, each block in place of
-// the one before in job.problem.cases, whose records are used again: work
-// that looks at each case once then holds one block, whatever the size of
-// the file. The cases are those ReadCases(job, file, false, true) reads when
+// the one before in problem.cases, whose records are used again: work that
+// looks at each case once then holds one block, whatever the size of the
+// file. The cases are those ReadCases(reading, file, false, true) reads when
 // no sample is drawn.
 //
 // With `line_records` a record also ends where its line ends (unless its
@@ -33,7 +62,7 @@ void ReadCases(JobState& job, TextSource& file, bool training, bool keep_unknown
 // so that case numbers stay those of the records.
 class CaseBlocks {
  public:
-  CaseBlocks(JobState& job, TextSource& file, bool line_records = false);
+  CaseBlocks(const CaseReading& reading, TextSource& file, bool line_records = false);
   CaseBlocks(const CaseBlocks&) = delete;
   CaseBlocks& operator=(const CaseBlocks&) = delete;
   ~CaseBlocks();
@@ -49,7 +78,7 @@ class CaseBlocks {
 
  private:
   struct Reading;
-  JobState& job_;
+  CaseReading context_;
   TextSource& file_;
   std::unique_ptr<Reading> reading_;
   int before_ = 0;
@@ -63,8 +92,9 @@ class CaseBlocks {
 // each of these mantissas and powers it rounds to the same float (tested
 // for all of them).
 inline float DecimalQuotient(uint32_t mantissa, int k) {
-  static constexpr double kInverses[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
-  return static_cast<float>(static_cast<double>(mantissa) * kInverses[k]);
+  static constexpr double InversePowersOfTen[] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
+                                                  1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+  return static_cast<float>(static_cast<double>(mantissa) * InversePowersOfTen[k]);
 }
 
 // Counts the records of a case file and rewinds it.

@@ -8,30 +8,29 @@
 
 #include "input/item_reader.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 namespace {
 
-// A class number from a costs entry, or 0 after error 6 (which ends a job;
+// A class number from a costs entry, or 0 after BadClass (which ends a job;
 // outside one the entry is skipped).
-int ReadClass(JobState& job, ItemReader& items, std::string& item, bool& more) {
+int ReadClass(const Problem& problem, ErrorReporter& errors, ItemReader& items, std::string& item,
+              bool& more) {
   more = items.ReadItem(item, ':');
-  const Problem& problem = job.problem;
   int c = more ? FindName(item, problem.ClassNames(), 1, problem.ClassCount) : 0;
-  if (c == 0) job.errors.ReportError(6, item);
+  if (c == 0) errors.ReportError(ErrorCode::BadClass, item);
   return c;
 }
 
 // The cost of an entry: the number the item begins with, not negative;
-// nothing after error 7.
-std::optional<double> ReadCost(JobState& job, ItemReader& items, std::string& item, bool& more) {
+// nothing after BadCost.
+std::optional<double> ReadCost(ErrorReporter& errors, ItemReader& items, std::string& item, bool& more) {
   more = items.ReadItem(item, ':');
   std::optional<double> cost = more ? LeadingReal(item) : std::nullopt;
   // A cost beyond the float range (or NaN) would make every weight factor
   // meaningless.
   if (!cost || *cost < 0 || !(*cost <= std::numeric_limits<float>::max())) {
-    job.errors.ReportError(7, item);
+    errors.ReportError(ErrorCode::BadCost, item);
     return std::nullopt;
   }
   return cost;
@@ -46,8 +45,7 @@ void CreateMatrix(Costs& costs, int class_count) {
 // Weight factors that make an error on class r count by its smoothed average
 // cost; they average 1 over the training cases. MinCases shrinks with the
 // smallest factor.
-void SetWeightFactors(JobState& job) {
-  const Problem& problem = job.problem;
+void SetWeightFactors(const Problem& problem, Costs& costs, float& min_cases) {
   const int k = problem.ClassCount;
   const int n = problem.CaseCount;
   std::vector<int> freq(k + 1, 0);
@@ -55,7 +53,6 @@ void SetWeightFactors(JobState& job) {
     int c = CaseClass(problem.cases[i]);
     if (c >= 1 && c <= k) ++freq[c];
   }
-  Costs& costs = job.costs;
   std::vector<float> average(k + 1, 0.0f);
   for (int r = 1; r <= k; ++r) {
     for (int p = 1; p <= k; ++p) {
@@ -72,7 +69,7 @@ void SetWeightFactors(JobState& job) {
     costs.weight_factor[r] = std::max(factor, 0.001f);
     smallest = std::min(smallest, costs.weight_factor[r]);
   }
-  job.options.MinCases *= smallest;
+  min_cases *= smallest;
 }
 
 // Costs whose sums or weight factors overflow a float would turn every
@@ -89,10 +86,11 @@ bool CostsUsable(const Costs& costs, int class_count) {
 
 }  // namespace
 
-void ReadCostsFile(JobState& job, TextSource& file) {
-  job.costs = Costs{};
-  job.errors.LineNumber = 1;
-  ItemReader items(file, job.errors);
+void ReadCostsFile(const Problem& problem, ErrorReporter& errors, TextSource& file, Costs& costs,
+                   float& min_cases) {
+  costs = Costs{};
+  errors.LineNumber = 1;
+  ItemReader items(file, errors);
   std::string item;
   bool more = true;
   // The largest cost, named should the costs prove unusable.
@@ -100,26 +98,25 @@ void ReadCostsFile(JobState& job, TextSource& file) {
   std::string largest_item;
   int largest_line = 0;
   while (more && items.ReadItem(item, ':')) {
-    const Problem& problem = job.problem;
     int predicted = FindName(item, problem.ClassNames(), 1, problem.ClassCount);
-    if (predicted == 0) job.errors.ReportError(6, item);
-    int real = ReadClass(job, items, item, more);
+    if (predicted == 0) errors.ReportError(ErrorCode::BadClass, item);
+    int real = ReadClass(problem, errors, items, item, more);
     if (!more) break;
-    std::optional<double> cost = ReadCost(job, items, item, more);
+    std::optional<double> cost = ReadCost(errors, items, item, more);
     if (predicted == 0 || real == 0 || !cost || predicted == real || *cost == 1) continue;
     if (*cost > largest) {
       largest = *cost;
       largest_item = item;
-      largest_line = job.errors.LineNumber;
+      largest_line = errors.LineNumber;
     }
-    if (!job.costs.present()) CreateMatrix(job.costs, problem.ClassCount);
-    job.costs.matrix[predicted][real] = static_cast<float>(*cost);
+    if (!costs.present()) CreateMatrix(costs, problem.ClassCount);
+    costs.matrix[predicted][real] = static_cast<float>(*cost);
   }
   file.Close();
-  if (job.costs.present() && job.problem.CaseCount >= 1) SetWeightFactors(job);
-  if (job.costs.present() && !CostsUsable(job.costs, job.problem.ClassCount)) {
-    job.errors.LineNumber = largest_line;
-    job.errors.ReportError(7, largest_item);
+  if (costs.present() && problem.CaseCount >= 1) SetWeightFactors(problem, costs, min_cases);
+  if (costs.present() && !CostsUsable(costs, problem.ClassCount)) {
+    errors.LineNumber = largest_line;
+    errors.ReportError(ErrorCode::BadCost, largest_item);
   }
 }
 

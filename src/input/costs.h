@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "model/error_reporter.h"
+#include "model/problem.h"
+
 namespace trevik {
 
-struct JobState;
 class TextSource;
 
 struct Costs {
@@ -22,8 +24,10 @@ struct Costs {
   float WeightFactor(int c) const { return present() ? weight_factor[c] : 1.0f; }
 };
 
-// Reads the entries of an open costs file, builds the matrix and, when
-// training cases are held, the weight factors and the scaled MinCases.
-void ReadCostsFile(JobState& job, TextSource& file);
+// Reads the entries of an open costs file into `costs`: the matrix and,
+// when training cases are held, the weight factors; `min_cases` (MinCases)
+// is then scaled down with the smallest factor.
+void ReadCostsFile(const Problem& problem, ErrorReporter& errors, TextSource& file, Costs& costs,
+                   float& min_cases);
 
 }  // namespace trevik

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 namespace {
@@ -101,8 +100,8 @@ const char* const FunctionNames[] = {"sin", "cos", "tan", "log", "exp", "int"};
 
 class DefinitionCompiler {
  public:
-  DefinitionCompiler(JobState& job, int att, std::string text)
-      : job_(job), problem_(job.problem), att_(att), text_(std::move(text)) {}
+  DefinitionCompiler(Problem& problem, ErrorReporter& errors, int att, std::string text)
+      : problem_(problem), errors_(errors), att_(att), text_(std::move(text)) {}
 
   void Compile();
 
@@ -145,8 +144,8 @@ class DefinitionCompiler {
   std::string SubExpressionText(size_t first) const;
   bool TopIsNumber() const { return !stack_.empty() && stack_.back().type == ValueType::Number; }
 
-  JobState& job_;
   Problem& problem_;
+  ErrorReporter& errors_;
   int att_;
   std::string text_;
   size_t pos_ = 0;
@@ -160,7 +159,7 @@ void DefinitionCompiler::SyntaxError(const char* expected) {
   // The message shows twelve characters; a longer rest ends in "..".
   std::string rest = text_.substr(pos_);
   if (rest.size() > 12) rest[10] = rest[11] = '.';
-  job_.errors.ReportError(20, rest, expected);
+  errors_.ReportError(ErrorCode::DefinitionSyntax, rest, expected);
   failed_ = true;
 }
 
@@ -174,7 +173,7 @@ std::string DefinitionCompiler::SubExpressionText(size_t first) const {
 }
 
 void DefinitionCompiler::TypeError(size_t first, const std::string& message) {
-  job_.errors.ReportError(21, SubExpressionText(first), message);
+  errors_.ReportError(ErrorCode::DefinitionType, SubExpressionText(first), message);
   failed_ = true;
 }
 
@@ -373,7 +372,7 @@ bool DefinitionCompiler::NumberConstant() {
       first + 7 < text_.size() && text_[first + 7] == text_[first + 4] && digits_at(first + 8, 2)) {
     std::string literal = text_.substr(first, 10);
     int day = ParseDate(literal);
-    if (day == 0) job_.errors.ReportError(20, literal, "date");
+    if (day == 0) errors_.ReportError(ErrorCode::DefinitionSyntax, literal, "date");
     pos_ += 10;
     return Push(ValueType::Number, 1, ContinuousAttValue(static_cast<float>(day)), first);
   }
@@ -381,7 +380,7 @@ bool DefinitionCompiler::NumberConstant() {
       first + 5 < text_.size() && text_[first + 5] == ':' && digits_at(first + 6, 2)) {
     std::string literal = text_.substr(first, 8);
     int seconds = ParseTime(literal);
-    if (seconds < 0) job_.errors.ReportError(20, literal, "time");
+    if (seconds < 0) errors_.ReportError(ErrorCode::DefinitionSyntax, literal, "time");
     pos_ += 8;
     return Push(ValueType::Number, 1, ContinuousAttValue(static_cast<float>(seconds)), first);
   }
@@ -444,8 +443,9 @@ void DefinitionCompiler::Compile() {
   }
   if (!failed_ && definition_.code.size() == 1) {
     const CodeElement& only = definition_.code[0];
-    job_.errors.ReportError(23, only.op == 0 ? problem_.attributes[only.operand.discrete].name
-                                             : SubExpressionText(stack_[0].first));
+    errors_.ReportError(ErrorCode::IdenticalAttribute, only.op == 0
+                                                           ? problem_.attributes[only.operand.discrete].name
+                                                           : SubExpressionText(stack_[0].first));
     failed_ = true;
   }
   if (failed_) {
@@ -464,10 +464,10 @@ void DefinitionCompiler::Compile() {
 
 }  // namespace
 
-void ReadImplicitDefinition(JobState& job, ItemReader& reader) {
-  const int att = job.problem.AttributeCount;
-  job.errors.current_attribute = job.problem.attributes[att].name;
-  DefinitionCompiler compiler(job, att, ReadDefinitionText(reader));
+void ReadImplicitDefinition(Problem& problem, ErrorReporter& errors, ItemReader& reader) {
+  const int att = problem.AttributeCount;
+  errors.current_attribute = problem.attributes[att].name;
+  DefinitionCompiler compiler(problem, errors, att, ReadDefinitionText(reader));
   compiler.Compile();
 }
 

@@ -6,7 +6,6 @@
 
 #include "input/definition.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 namespace {
@@ -127,9 +126,9 @@ AttValue Connective(int op, AttValue u, AttValue t) {
 
 // The value attribute `att` of case `c` pushes: its slot, or for a discrete
 // attribute a reference to its value name (null for unknown).
-Entry AttributeEntry(JobState& job, int att, const AttValue* c) {
-  if (job.value_request != nullptr) job.value_request->EnsureValue(att);
-  const Attribute& attribute = job.problem.attributes[att];
+Entry AttributeEntry(const Problem& problem, ValueRequestHook* value_request, int att, const AttValue* c) {
+  if (value_request != nullptr) value_request->EnsureValue(att);
+  const Attribute& attribute = problem.attributes[att];
   Entry e;
   e.value = c[att];
   if (attribute.IsDiscrete() && !IsUnknown(e.value)) {
@@ -150,7 +149,8 @@ int DecimalScale(float x) {
   return 1;
 }
 
-AttValue EvaluateDefinition(JobState& job, const Definition& definition, const AttValue* c) {
+AttValue EvaluateDefinition(const Problem& problem, ValueRequestHook* value_request,
+                            const Definition& definition, const AttValue* c) {
   Entry stack[MaxPendingValues];
   int n = 0;  // entries in use
   for (const CodeElement& e : definition.code) {
@@ -165,8 +165,8 @@ AttValue EvaluateDefinition(JobState& job, const Definition& definition, const A
       Entry pushed;
       if (op == 0) {
         int att = e.operand.discrete;
-        if (att < 1 || att > job.problem.AttributeCount) return UnknownValue();
-        pushed = AttributeEntry(job, att, c);
+        if (att < 1 || att > problem.AttributeCount) return UnknownValue();
+        pushed = AttributeEntry(problem, value_request, att, c);
       } else if (op == 1) {
         pushed.value = e.operand;
       } else if (e.operand.discrete > 0 && e.operand.discrete <= static_cast<int>(definition.texts.size())) {

@@ -8,7 +8,7 @@
 #endif
 
 #include "model/error_reporter.h"
-#include "model/platform_files.h"
+#include "platform/files.h"
 
 namespace trevik {
 namespace {
@@ -114,11 +114,11 @@ struct PlainTables {
     }
   }
 };
-const PlainTables kPlainTables;
+const PlainTables PlainCharacters;
 
 // NUL is never taken in bulk, so a NUL stop and a NUL datum both go the slow way.
 const bool* PlainTable(char stop) {
-  return stop == ':' ? kPlainTables.with_colon : kPlainTables.without_colon;
+  return stop == ':' ? PlainCharacters.with_colon : PlainCharacters.without_colon;
 }
 
 #if defined(__SSE2__)
@@ -145,7 +145,8 @@ void TextSource::MarkBuffer() {
   for (; p + 16 <= end_; p += 16) marks_[p >> 6] |= static_cast<uint64_t>(SpecialMask16(d + p)) << (p & 63);
 #endif
   for (; p < end_; ++p) {
-    if (!kPlainTables.with_colon[static_cast<unsigned char>(d[p])]) marks_[p >> 6] |= uint64_t{1} << (p & 63);
+    if (!PlainCharacters.with_colon[static_cast<unsigned char>(d[p])])
+      marks_[p >> 6] |= uint64_t{1} << (p & 63);
   }
   marks_[end_ >> 6] |= ~uint64_t{0} << (end_ & 63);
   marks_.back() = ~uint64_t{0};
@@ -222,7 +223,7 @@ bool ItemReader::ReadItem(std::string& item, char stop) {
       break;
     }
     // Outside a job ReportError is silent and the item simply grows.
-    if (++count == MaxItemLength + 1) errors_.ReportError(13);
+    if (++count == MaxItemLength + 1) errors_.ReportError(ErrorCode::OverlengthName);
     if (ch == '.') {
       int nx = NextChar();
       if (nx == '|') {
@@ -278,7 +279,7 @@ bool ItemReader::ReadItem(std::string& item, char stop) {
     // White space and the end of the file show as the period they stand for.
     char shown =
         IsBlank(LastDelimiter) || LastDelimiter == EndOfFile ? '.' : static_cast<char>(LastDelimiter);
-    errors_.ReportError(15, "", std::string(1, shown));
+    errors_.ReportError(ErrorCode::MissingName, "", std::string(1, shown));
   }
   return true;
 }

@@ -114,7 +114,7 @@ class TextSource {
 class ItemReader {
  public:
   static constexpr int EndOfFile = -1;
-  // Longest item inside a job; the next character is error 13.
+  // Longest item inside a job; the next character is OverlengthName.
   static constexpr int MaxItemLength = 999;
 
   ItemReader(TextSource& source, ErrorReporter& errors);

@@ -7,7 +7,6 @@
 
 #include "input/definition.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 namespace {
@@ -17,13 +16,13 @@ namespace {
 constexpr long long MaxDiscreteCount = 0xFFFFFF - 2;
 
 struct NamesReader {
-  NamesReader(JobState& job, TextSource& file)
-      : job(job), problem(job.problem), errors(job.errors), items(file, job.errors) {}
+  NamesReader(Problem& problem, ErrorReporter& errors, TextSource& file, int job_year)
+      : problem(problem), errors(errors), items(file, errors), job_year(job_year) {}
 
-  JobState& job;
   Problem& problem;
   ErrorReporter& errors;
   ItemReader items;
+  int job_year;
   std::string item;
   std::vector<std::string> attribute_names{""};  // [0] unused
   // The class entry was one name: the target attribute's.
@@ -60,7 +59,7 @@ void ReadTypeKeyword(NamesReader& r, int att) {
   } else if (item == "timestamp") {
     attribute.status = StatusTimestamp;
     if (r.problem.TimestampBase == 0) {
-      r.problem.TimestampBase = TimestampBaseForYear(r.job.job_year != 0 ? r.job.job_year : CurrentUtcYear());
+      r.problem.TimestampBase = TimestampBaseForYear(r.job_year != 0 ? r.job_year : CurrentUtcYear());
     }
   } else if (item == "date") {
     attribute.status = StatusDate;
@@ -70,7 +69,7 @@ void ReadTypeKeyword(NamesReader& r, int att) {
     attribute.status = StatusCollect;
     long long n = DiscreteCount(item);
     if (n < 2 || n > MaxDiscreteCount) {
-      r.errors.ReportError(10, attribute.name);
+      r.errors.ReportError(ErrorCode::BadDiscreteCount, attribute.name);
       // Only outside a job do we get here: keep the attribute small.
       n = std::min(n, 1LL);
     }
@@ -86,7 +85,7 @@ void ReadTypeKeyword(NamesReader& r, int att) {
     attribute.status = StatusIgnore;
     r.problem.LabelAttribute = att;
   } else {
-    r.errors.ReportError(3, attribute.name, item);
+    r.errors.ReportError(ErrorCode::SingleValue, attribute.name, item);
   }
 }
 
@@ -111,7 +110,7 @@ void ReadValueList(NamesReader& r, int att) {
   }
   while (r.items.LastDelimiter == ',') {
     if (!r.items.ReadItem(r.item, ':')) {
-      r.errors.ReportError(2, attribute.name);
+      r.errors.ReportError(ErrorCode::EofInAttribute, attribute.name);
       break;
     }
     names.push_back(r.item);
@@ -124,7 +123,7 @@ void ReadValueList(NamesReader& r, int att) {
 
 void ReadExplicitAttribute(NamesReader& r, int att) {
   if (!r.items.ReadItem(r.item, ':')) {
-    r.errors.ReportError(2, r.problem.attributes[att].name);
+    r.errors.ReportError(ErrorCode::EofInAttribute, r.problem.attributes[att].name);
     r.item.clear();
   }
   if (r.items.LastDelimiter == ',') {
@@ -152,7 +151,7 @@ void ReadAttributeList(NamesReader& r) {
   while (r.items.ReadItem(r.item, ':')) {
     int a = FindName(r.item, r.attribute_names, 1, r.problem.AttributeCount);
     if (a == 0) {
-      r.errors.ReportError(19, r.item);
+      r.errors.ReportError(ErrorCode::UnknownAttribute, r.item);
     } else if (included) {
       r.problem.attributes[a].status &= ~StatusExcluded;
     } else {
@@ -165,12 +164,13 @@ void ReadAttributes(NamesReader& r) {
   Problem& problem = r.problem;
   while (r.items.ReadItem(r.item, ':')) {
     int delimiter = r.items.LastDelimiter;
-    if (delimiter != ':' && delimiter != '=') r.errors.ReportError(1, r.item);
+    if (delimiter != ':' && delimiter != '=') r.errors.ReportError(ErrorCode::ColonExpected, r.item);
     if (IsAttributeListEntry(r.item)) {
       ReadAttributeList(r);
       return;
     }
-    if (FindName(r.item, r.attribute_names, 1, problem.AttributeCount) != 0) r.errors.ReportError(18, r.item);
+    if (FindName(r.item, r.attribute_names, 1, problem.AttributeCount) != 0)
+      r.errors.ReportError(ErrorCode::DuplicateAttribute, r.item);
 
     int att = ++problem.AttributeCount;
     problem.attributes.emplace_back();
@@ -178,8 +178,8 @@ void ReadAttributes(NamesReader& r) {
     r.attribute_names.push_back(r.item);
     r.errors.current_attribute = r.item;
     if (delimiter == '=') {
-      if (r.IsTarget(r.item)) r.errors.ReportError(22);
-      ReadImplicitDefinition(r.job, r.items);
+      if (r.IsTarget(r.item)) r.errors.ReportError(ErrorCode::DefinesTarget);
+      ReadImplicitDefinition(r.problem, r.errors, r.items);
     } else {
       ReadExplicitAttribute(r, att);
     }
@@ -191,13 +191,13 @@ void SetTargetAttribute(NamesReader& r) {
   const std::string target = problem.class_list[1];
   int att = FindName(target, r.attribute_names, 1, problem.AttributeCount);
   if (att == 0) {
-    r.errors.ReportError(11, target);
+    r.errors.ReportError(ErrorCode::TargetNotFound, target);
     return;  // outside a job the one name stays the only class
   }
   Attribute& attribute = problem.attributes[att];
   attribute.status &= ~StatusExcluded;
   if (attribute.value_count == 0 || (attribute.status & (StatusIgnore | StatusCollect))) {
-    r.errors.ReportError(12, target);
+    r.errors.ReportError(ErrorCode::TargetNotDiscrete, target);
     // Outside a job: an attribute without a value list cannot name classes.
     return;
   }
@@ -208,13 +208,12 @@ void SetTargetAttribute(NamesReader& r) {
 
 }  // namespace
 
-void ReadNamesFile(JobState& job, TextSource& file) {
-  Problem& problem = job.problem;
-  NamesReader r(job, file);
+void ReadNamesFile(Problem& problem, ErrorReporter& errors, TextSource& file, int job_year) {
+  NamesReader r(problem, errors, file, job_year);
   problem.list_mode = AttributeListMode::None;
-  job.errors.ErrorCount = 0;
-  job.errors.LineNumber = 1;
-  job.errors.current_attribute.clear();
+  errors.ErrorCount = 0;
+  errors.LineNumber = 1;
+  errors.current_attribute.clear();
   problem.LabelAttribute = 0;
   problem.ClassAttribute = 0;
   problem.ClassCount = 0;
@@ -227,7 +226,7 @@ void ReadNamesFile(JobState& job, TextSource& file) {
     ++problem.ClassCount;
     if (r.items.LastDelimiter != ',') break;
   }
-  if (problem.ClassCount == 0) job.errors.ReportError(25);
+  if (problem.ClassCount == 0) errors.ReportError(ErrorCode::NoClasses);
   r.single_class = problem.ClassCount == 1;
 
   ReadAttributes(r);
@@ -236,7 +235,7 @@ void ReadNamesFile(JobState& job, TextSource& file) {
   problem.class_list[0] = "?";
 
   file.Close();
-  if (job.errors.ErrorCount > 0) throw JobEnded{JobEnded::Reason::Failed};
+  if (errors.ErrorCount > 0) throw JobEnded{JobEnded::Reason::Failed};
 }
 
 }  // namespace trevik

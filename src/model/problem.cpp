@@ -1,10 +1,10 @@
 #include "model/problem.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
+
+#include "platform/memory.h"
 
 namespace trevik {
 
@@ -32,10 +32,7 @@ Case CaseStore::NewCaseRecord() {
       const std::align_val_t alignment = large ? LargePageAlignment : LineAlignment;
       std::unique_ptr<AttValue[], FreeBlock> block(static_cast<AttValue*>(::operator new(bytes, alignment)),
                                                    FreeBlock{alignment});
-#ifdef MADV_HUGEPAGE
-      // Only a hint: without large pages the block works as well.
-      if (large) madvise(block.get(), bytes, MADV_HUGEPAGE);
-#endif
+      if (large) AdviseLargePages(block.get(), bytes);
       std::memset(static_cast<void*>(block.get()), 0, bytes);  // every weight and slot starts as 0
       blocks_.push_back(Block{std::move(block), static_cast<int>(records)});
       filling_ = blocks_.size() - 1;
@@ -78,9 +75,9 @@ std::string Problem::CaseLabel(int case_no, int cases_before) const {
 }
 
 const std::string& Problem::SlotText(AttValue v) const {
-  static const std::string kEmpty;
+  static const std::string NoText;
   uint32_t index = v.bits;
-  if (index == 0 || index > texts.size()) return kEmpty;
+  if (index == 0 || index > texts.size()) return NoText;
   return texts[index - 1];
 }
 

@@ -1,10 +1,10 @@
 #include "model/report.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace trevik {
 
@@ -16,10 +16,9 @@ LockedCreate Report::Open(const std::string& path, std::string& reason) {
   LockedCreate result;
   const int fd = CreateLockedFile(path, result, reason);
   if (fd < 0) return result;
-  file_ = ::fdopen(fd, "w");
+  file_ = StreamOnDescriptor(fd, "w");
   if (file_ == nullptr) {
     reason = SystemErrorText(errno);
-    ::close(fd);
     return LockedCreate::Failed;
   }
   return LockedCreate::Created;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/platform_files.h"
+#include "platform/files.h"
 
 namespace trevik {
 

@@ -1,6 +1,6 @@
 list(APPEND ENGINE_SOURCES
   model/error_reporter.cpp
-  model/platform_files.cpp
   model/problem.cpp
   model/report.cpp
+  model/progress.cpp
 )

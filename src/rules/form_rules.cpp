@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "rules/rule_context.h"
 #include "rules/select_rules.h"
-#include "run/job_state.h"
 #include "tree/classify.h"
 #include "tree/info.h"
 
@@ -40,7 +40,7 @@ void ForEachFlagged(const CaseFlags& flags, F&& f) {
 // The working tables of one tree and the candidate list being built.
 class RuleFormer {
  public:
-  RuleFormer(JobState& job, const TreeNode& tree);
+  RuleFormer(const RuleContext& ctx, const TreeNode& tree);
   RuleSet Form(const TreeNode& tree);
 
  private:
@@ -54,7 +54,7 @@ class RuleFormer {
   void ComputeDroppedTables(int n, int target);
   bool AddRule(int n, int rule_class, float cover, float correct, float prior);
 
-  JobState& job_;
+  const RuleContext ctx_;
   const Problem& problem_;
   const int case_count_;
   std::vector<float> class_freq_;  // [0 .. ClassCount] weight per class, all training cases
@@ -82,8 +82,8 @@ class RuleFormer {
   RuleSet candidates_;
 };
 
-RuleFormer::RuleFormer(JobState& job, const TreeNode& tree)
-    : job_(job), problem_(job.problem), case_count_(job.problem.CaseCount) {
+RuleFormer::RuleFormer(const RuleContext& ctx, const TreeNode& tree)
+    : ctx_(ctx), problem_(ctx.problem), case_count_(ctx.case_count) {
   const int depth = TreeDepth(tree);
   path_.resize(static_cast<size_t>(depth) + 1);
   fails_.resize(static_cast<size_t>(depth) + 1);
@@ -94,8 +94,8 @@ RuleFormer::RuleFormer(JobState& job, const TreeNode& tree)
   dropped_cover_.assign(static_cast<size_t>(depth) + 1, 0);
   dropped_errors_.assign(static_cast<size_t>(depth) + 1, 0);
   estimate_.assign(static_cast<size_t>(depth) + 1, 0);
-  class_freq_ = ClassFrequencies(job);
-  CaseClassesAndWeights(problem_, class_, weight_);
+  class_freq_ = ClassFrequencies(ctx);
+  CaseClassesAndWeights(problem_, case_count_, class_, weight_);
   code_.resize(static_cast<size_t>(case_count_));
   probe_.resize(problem_.attributes.size() + 1);
 }
@@ -142,13 +142,13 @@ void RuleFormer::Walk(const TreeNode& node, int depth) {
   }
 
   if (depth > 0 && node.case_weight >= 1) {
-    job_.StopIfRequested();
+    ctx_.progress.StopIfRequested();
     working_count_ = fail_count_;
     working_depth_sum_ = fail_depth_sum_;
-    int target = job_.costs.present() ? MajorityClass(node.freq, 1, problem_.ClassCount) : node.node_class;
+    int target = ctx_.costs.present() ? MajorityClass(node.freq, 1, problem_.ClassCount) : node.node_class;
     Simplify(depth, target);
   }
-  if (node.IsLeaf()) job_.AddProgress(node.case_weight);
+  if (node.IsLeaf()) ctx_.progress.AddProgress(node.case_weight);
 }
 
 // Codes every case by what node's test makes of its value, so that each
@@ -159,7 +159,7 @@ void RuleFormer::Walk(const TreeNode& node, int depth) {
 // which no branch's condition admits. False where no code fits in a byte,
 // or where the tests must go through the job's hooks.
 bool RuleFormer::CodeCases(const TreeNode& node) {
-  if (job_.classify.hooks != nullptr) return false;
+  if (ctx_.rule_classify.condition_hook != nullptr) return false;
   if (coded_node_ == &node) return true;
   const int att = node.att;
   const std::vector<Case>& cases = problem_.cases;
@@ -193,8 +193,9 @@ void RuleFormer::MarkFailures(const TreeNode& node, const Condition& condition, 
   CaseFlags& fails = fails_[d];
   fails.Reset(case_count_);
   if (!CodeCases(node)) {
+    const RuleClassifyContext classify = ctx_.RuleClassify();
     for (int i = 0; i < case_count_; ++i) {
-      if (!TestCondition(job_, problem_.cases[i], condition)) fails.Set(i);
+      if (!TestCondition(classify, problem_.cases[i], condition)) fails.Set(i);
     }
   } else {
     // The condition's verdict on every code: on a threshold's outcome
@@ -207,7 +208,7 @@ void RuleFormer::MarkFailures(const TreeNode& node, const Condition& condition, 
       Case probe = probe_.data() + 1;
       for (uint32_t code = 0; code <= beyond; ++code) {
         probe[node.att] = DiscreteAttValue(static_cast<int>(code));
-        admits[code] = StandardConditionTester(job_, probe, condition);
+        admits[code] = StandardConditionTester(problem_, probe, condition);
       }
     }
     std::vector<uint64_t>& words = fails.words();
@@ -288,13 +289,13 @@ void RuleFormer::Simplify(int n, int target) {
   float prior = class_freq_[target] / case_count_;
   float cover = dropped_cover_[0];
   float correct = dropped_cover_[0] - dropped_errors_[0];
-  if (job_.costs.present()) {
-    const float factor = job_.costs.WeightFactor(target);
+  if (ctx_.costs.present()) {
+    const float factor = ctx_.costs.WeightFactor(target);
     prior = prior / factor;
     double sum = 0;  // a sum over cases: double, stored as the float field
     for (int i = 0; i < case_count_; ++i) {
       if (working_count_[i] != 0) continue;
-      sum += weight_[i] / job_.costs.WeightFactor(class_[i]);
+      sum += weight_[i] / ctx_.costs.WeightFactor(class_[i]);
     }
     cover = static_cast<float>(sum);
     correct = (dropped_cover_[0] - dropped_errors_[0]) / factor;
@@ -330,7 +331,7 @@ bool RuleFormer::AddRule(int n, int rule_class, float cover, float correct, floa
 
   Rule rule;
   rule.Number = candidates_.RuleCount + 1;
-  rule.TrialNumber = job_.classifiers.current_trial;
+  rule.TrialNumber = ctx_.trial;
   rule.ConditionCount = count;
   rule.Conditions = std::move(conditions);
   rule.Class = rule_class;
@@ -382,16 +383,16 @@ bool SameRule(const Rule& rule, const std::vector<Condition>& conditions, int co
   return true;
 }
 
-RuleSet FormCandidateRules(JobState& job, const TreeNode& tree) {
-  job.SetStage(StageFormingRules);
-  job.AddProgress(-static_cast<float>(job.problem.CaseCount));
-  RuleFormer former(job, tree);
+RuleSet FormCandidateRules(const RuleContext& ctx, const TreeNode& tree) {
+  ctx.progress.SetStage(StageFormingRules);
+  ctx.progress.AddProgress(-static_cast<float>(ctx.case_count));
+  RuleFormer former(ctx, tree);
   return former.Form(tree);
 }
 
-std::unique_ptr<RuleSet> FormRules(JobState& job, const TreeNode& tree) {
-  auto ruleset = std::make_unique<RuleSet>(FormCandidateRules(job, tree));
-  SelectRules(job, *ruleset);
+std::unique_ptr<RuleSet> FormRules(const RuleContext& ctx, const TreeNode& tree) {
+  auto ruleset = std::make_unique<RuleSet>(FormCandidateRules(ctx, tree));
+  SelectRules(ctx, *ruleset);
   return ruleset;
 }
 

@@ -11,16 +11,16 @@
 
 namespace trevik {
 
-struct JobState;
+struct RuleContext;
 
 // The ruleset of `tree`: the candidates of FormCandidateRules, selected and
 // ordered by SelectRules; the root's class is the default handed over.
-std::unique_ptr<RuleSet> FormRules(JobState& job, const TreeNode& tree);
+std::unique_ptr<RuleSet> FormRules(const RuleContext& ctx, const TreeNode& tree);
 
 // The distinct simplified candidates of `tree`, numbered 1 .. RuleCount in the
 // order they were formed (a node's candidate after those of its descendants);
 // DefaultClass is the root's class.
-RuleSet FormCandidateRules(JobState& job, const TreeNode& tree);
+RuleSet FormCandidateRules(const RuleContext& ctx, const TreeNode& tree);
 
 // 1 for a leaf, otherwise 1 + the largest depth of its branches.
 int TreeDepth(const TreeNode& node);

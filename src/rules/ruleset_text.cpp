@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "model/value_text.h"
-#include "run/job_state.h"
 
 namespace trevik {
 
@@ -12,16 +11,16 @@ namespace {
 // Value names come from the tree or a classifier file; a number outside the
 // attribute's list names nothing.
 const std::string& ValueName(const Attribute& att, int v) {
-  static const std::string kNone;
-  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : kNone;
+  static const std::string EmptyName;
+  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : EmptyName;
 }
 
 // Cover and error counts are shown to one decimal place. 10 x a float field
 // is a float product, as the field is single precision.
 double OneDecimal(float x) { return RoundHalfAway(10 * x) / 10; }
 
-void WriteValueList(JobState& job, const Attribute& att, const ValueSet& subset) {
-  Report& out = job.report;
+void WriteValueList(const RuleText& writing, const Attribute& att, const ValueSet& subset) {
+  Report& out = writing.report;
   const int indent = static_cast<int>(att.name.size()) + 13;  // tab as 8 columns, name, " in {"
   int column = indent;
   bool first = true;
@@ -76,15 +75,15 @@ std::string ConditionTestText(const Problem& problem, const Condition& condition
   }
 }
 
-void WriteCondition(JobState& job, const Condition& condition) {
-  Report& out = job.report;
-  const Problem& problem = job.problem;
+void WriteCondition(const RuleText& writing, const Condition& condition) {
+  Report& out = writing.report;
+  const Problem& problem = writing.problem;
   const Attribute& att = problem.attributes[condition.TestAtt];
   out.Printf("\t%s", att.name.c_str());
   const std::string text = ConditionTestText(problem, condition);
   // A list of several values wraps at the report's width.
   if (condition.Outcome >= 0 && condition.Kind == SubsetTest && text.compare(0, 5, " in {") == 0) {
-    WriteValueList(job, att, condition.Subset);
+    WriteValueList(writing, att, condition.Subset);
     return;
   }
   out.Write(text + "\n");
@@ -110,23 +109,24 @@ std::vector<int> PrintedConditionOrder(const Rule& rule) {
   return order;
 }
 
-void WriteRule(JobState& job, const Rule& rule) {
-  Report& out = job.report;
+void WriteRule(const RuleText& writing, const Rule& rule) {
+  Report& out = writing.report;
   out.Write("\nRule ");
-  if (job.options.Trials > 1) out.Printf("%d/", rule.TrialNumber);
+  if (writing.trials > 1) out.Printf("%d/", rule.TrialNumber);
   out.Printf("%d: (%.8g", rule.Number, OneDecimal(rule.Cover));
   if (rule.Cover - 0.1 > rule.Correct) out.Printf("/%.8g", OneDecimal(rule.Cover - rule.Correct));
   out.Printf(", lift %.1f)\n", static_cast<double>(((rule.Correct + 1) / (rule.Cover + 2)) / rule.Prior));
 
   const std::vector<int> order = PrintedConditionOrder(rule);
-  for (int k : order) WriteCondition(job, rule.Conditions[k]);
+  for (int k : order) WriteCondition(writing, rule.Conditions[k]);
 
-  out.Printf("\t->  class %s  [%.3f]\n", job.problem.ClassName(rule.Class).c_str(), rule.VoteWeight * 0.001);
+  out.Printf("\t->  class %s  [%.3f]\n", writing.problem.ClassName(rule.Class).c_str(),
+             rule.VoteWeight * 0.001);
 }
 
-void WriteRuleSet(JobState& job, const RuleSet& ruleset, const std::string& title) {
-  job.report.Printf("\n%s\n", title.c_str());
-  for (int r = 1; r <= ruleset.RuleCount; ++r) WriteRule(job, ruleset.Rules[r]);
+void WriteRuleSet(const RuleText& writing, const RuleSet& ruleset, const std::string& title) {
+  writing.report.Printf("\n%s\n", title.c_str());
+  for (int r = 1; r <= ruleset.RuleCount; ++r) WriteRule(writing, ruleset.Rules[r]);
 }
 
 }  // namespace trevik

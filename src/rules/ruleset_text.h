@@ -6,16 +6,24 @@
 #include <vector>
 
 #include "model/problem.h"
+#include "model/report.h"
 #include "rules/ruleset.h"
+#include "tree/tree_node.h"
 
 namespace trevik {
 
-struct JobState;
+// Where rules are written, the names they use, and the number of trials
+// (with more than one, each rule's number shows its trial).
+struct RuleText {
+  Report& report;
+  const Problem& problem;
+  int trials;
+};
 
-// Writes "\n<title>\n" and every rule into job.report.
-void WriteRuleSet(JobState& job, const RuleSet& ruleset, const std::string& title);
-void WriteRule(JobState& job, const Rule& rule);
-void WriteCondition(JobState& job, const Condition& condition);
+// Writes "\n<title>\n" and every rule into writing.report.
+void WriteRuleSet(const RuleText& writing, const RuleSet& ruleset, const std::string& title);
+void WriteRule(const RuleText& writing, const Rule& rule);
+void WriteCondition(const RuleText& writing, const Condition& condition);
 
 // The test of a condition as it follows the attribute's name in the rule
 // text, without the line's end: " = sunny", " > 75", " = N/A", " is unknown",

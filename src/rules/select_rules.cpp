@@ -6,7 +6,7 @@
 #include <new>
 
 #include "model/value_text.h"
-#include "run/job_state.h"
+#include "rules/rule_context.h"
 #include "tree/classify.h"
 #include "tree/info.h"
 
@@ -34,14 +34,15 @@ int ValuesInSet(const ValueSet& set, int value_count) {
 
 }  // namespace
 
-std::vector<float> ClassFrequencies(JobState& job) {
-  std::vector<float> freq(static_cast<size_t>(job.problem.ClassCount) + 1, 0);
-  TallyClasses(job, freq, 0, job.problem.CaseCount - 1);
+std::vector<float> ClassFrequencies(const RuleContext& ctx) {
+  std::vector<float> freq(static_cast<size_t>(ctx.problem.ClassCount) + 1, 0);
+  TallyClasses(ctx, freq, 0, ctx.case_count - 1);
   return freq;
 }
 
-void CaseClassesAndWeights(const Problem& problem, std::vector<int>& classes, std::vector<float>& weights) {
-  const size_t count = static_cast<size_t>(problem.CaseCount);
+void CaseClassesAndWeights(const Problem& problem, int case_count, std::vector<int>& classes,
+                           std::vector<float>& weights) {
+  const size_t count = static_cast<size_t>(case_count);
   classes.resize(count);
   weights.resize(count);
   for (size_t i = 0; i < count; ++i) {
@@ -62,8 +63,8 @@ void EnsureLogTables(RuleTables& tables, int limit) {
   for (size_t i = fact.size(); i < size; ++i) fact.push_back(fact[i - 1] + Log2Table(static_cast<int>(i)));
 }
 
-void BuildAttributeBits(RuleTables& tables, const Problem& problem) {
-  const int n = problem.CaseCount;
+void BuildAttributeBits(RuleTables& tables, const Problem& problem, int case_count) {
+  const int n = case_count;
   int usable = 0;
   tables.AttributeTestBits.assign(static_cast<size_t>(problem.AttributeCount) + 1, 0);
   tables.ValuesPresent.assign(static_cast<size_t>(problem.AttributeCount) + 1, 0);
@@ -128,28 +129,28 @@ double CodeLength(const RuleTables& tables, int case_count, int class_count, int
   return 0.25 * rule_part + choice + errors + errors * Log2Table(class_count - 1);
 }
 
-RuleSelection::RuleSelection(JobState& job, RuleSet& rules)
-    : job_(job),
+RuleSelection::RuleSelection(const RuleContext& ctx, RuleSet& rules)
+    : ctx_(ctx),
       rules_(rules),
       rule_count_(rules.RuleCount),
-      case_count_(job.problem.CaseCount),
-      class_count_(job.problem.ClassCount) {
-  class_freq_ = ClassFrequencies(job);
+      case_count_(ctx.case_count),
+      class_count_(ctx.problem.ClassCount) {
+  class_freq_ = ClassFrequencies(ctx);
   selected_.assign(static_cast<size_t>(rule_count_) + 1, 0);
   toggle_error_change_.assign(static_cast<size_t>(rule_count_) + 1, 0);
-  CaseClassesAndWeights(job.problem, case_class_, case_weight_);
+  CaseClassesAndWeights(ctx.problem, case_count_, case_class_, case_weight_);
 }
 
 void RuleSelection::Prepare() {
-  const Problem& problem = job_.problem;
-  RuleTables& tables = job_.rule_tables;
+  const Problem& problem = ctx_.problem;
+  RuleTables& tables = ctx_.rule_tables;
   int limit = std::max(
-      {problem.CaseCount, rule_count_, problem.ClassCount, problem.AttributeCount, problem.max_value_count});
+      {case_count_, rule_count_, problem.ClassCount, problem.AttributeCount, problem.max_value_count});
   // A rule has as many conditions as its tree is deep; the log tables must
   // reach that too.
   for (int r = 1; r <= rule_count_; ++r) limit = std::max(limit, rules_.Rules[r].ConditionCount);
   EnsureLogTables(tables, limit + 1);
-  if (!tables.attribute_bits_ready) BuildAttributeBits(tables, problem);
+  if (!tables.attribute_bits_ready) BuildAttributeBits(tables, problem, case_count_);
 
   rule_bits_.assign(static_cast<size_t>(rule_count_) + 1, 0);
   covered_cases_.assign(static_cast<size_t>(rule_count_) + 1, {});
@@ -162,13 +163,14 @@ void RuleSelection::Prepare() {
   // counts each rule's cases, so that each list is allocated at exactly its
   // length; a second fills the lists, each in ascending case order.
   constexpr int Block = 2048;
+  const RuleClassifyContext classify = ctx_.RuleClassify();
   auto each_firing = [&](auto&& f) {
     for (int first = 0; first < case_count_; first += Block) {
       const int end = std::min(case_count_, first + Block);
       for (int r = 1; r <= rule_count_; ++r) {
         const Rule& rule = rules_.Rules[r];
         for (int i = first; i < end; ++i) {
-          if (RuleFires(job_, rule, problem.cases[i])) f(r, i);
+          if (RuleFires(classify, rule, problem.cases[i])) f(r, i);
         }
       }
     }
@@ -234,7 +236,7 @@ void RuleSelection::Prepare() {
 }
 
 void RuleSelection::InitialSelection() {
-  const float min_cases = job_.options.MinCases;
+  const float min_cases = ctx_.options.MinCases;
   std::vector<uint8_t> claimed(static_cast<size_t>(case_count_), 0);
   std::vector<uint8_t> considered(static_cast<size_t>(rule_count_) + 1, 0);
   for (int k = 1; k <= class_count_; ++k) {
@@ -343,7 +345,7 @@ void RuleSelection::RecomputeToggleErrorChanges(int last_toggled) {
 }
 
 void RuleSelection::HillClimb() {
-  const RuleTables& tables = job_.rule_tables;
+  const RuleTables& tables = ctx_.rule_tables;
   FillVotes();
   int s = 0;
   double bits = 0;
@@ -355,7 +357,7 @@ void RuleSelection::HillClimb() {
   }
   int last = 0;  // 0: every rule's change is computed afresh
   for (;;) {
-    job_.StopIfRequested();
+    ctx_.progress.StopIfRequested();
     const double errors = Errors();
     RecomputeToggleErrorChanges(last);
     const double current = CodeLength(tables, case_count_, class_count_, s, bits, errors);
@@ -388,7 +390,7 @@ void RuleSelection::HillClimb() {
     }
     Toggle(candidate);
     toggle_error_change_[candidate] = -toggle_error_change_[candidate];
-    job_.AddProgress(1);
+    ctx_.progress.AddProgress(1);
     last = candidate;
   }
 }
@@ -442,7 +444,7 @@ void RuleSelection::OrderByUtility(std::vector<int>& order) {
   std::vector<int> removed;
   int last = 0;
   for (;;) {
-    job_.StopIfRequested();
+    ctx_.progress.StopIfRequested();
     RecomputeToggleErrorChanges(last);
     int best = 0;
     for (int r = 1; r <= rule_count_; ++r) {
@@ -472,7 +474,7 @@ void RuleSelection::OrderAndKeepSelected() {
   for (int p = 0; p <= rule_count_; ++p) order[p] = p;
   int s = 0;
   for (int r = 1; r <= rule_count_; ++r) s += selected_[r];
-  if (job_.options.UtilityBands != 0) {
+  if (ctx_.options.UtilityBands != 0) {
     OrderByUtility(order);
   } else {
     OrderByClass(order);
@@ -487,10 +489,10 @@ void RuleSelection::OrderAndKeepSelected() {
   rules_.RuleCount = s;
 }
 
-void SelectRules(JobState& job, RuleSet& rules) {
-  job.SetStage(StageSelectingRules);
-  job.AddProgress(-static_cast<float>(rules.RuleCount));
-  RuleSelection selection(job, rules);
+void SelectRules(const RuleContext& ctx, RuleSet& rules) {
+  ctx.progress.SetStage(StageSelectingRules);
+  ctx.progress.AddProgress(-static_cast<float>(rules.RuleCount));
+  RuleSelection selection(ctx, rules);
   selection.Prepare();
   selection.InitialSelection();
   selection.HillClimb();

@@ -6,30 +6,33 @@
 #include <cstddef>
 #include <vector>
 
+#include "rules/rule_context.h"
 #include "rules/rule_tables.h"
 #include "rules/ruleset.h"
 
 namespace trevik {
 
-struct JobState;
+struct RuleContext;
 struct Problem;
 
 // On entry `rules` holds the candidates and DefaultClass the tree root's
 // class; on return the selected rules, renumbered 1 .. RuleCount, in class
 // order or (with UtilityBands) by decreasing utility, and the default class.
-void SelectRules(JobState& job, RuleSet& rules);
+void SelectRules(const RuleContext& ctx, RuleSet& rules);
 
 // Weight of the training cases per class, [0 .. ClassCount].
-std::vector<float> ClassFrequencies(JobState& job);
-// The class and weight of each of the CaseCount cases, in case order, for
-// passes over all cases that should not chase each case's record.
-void CaseClassesAndWeights(const Problem& problem, std::vector<int>& classes, std::vector<float>& weights);
+std::vector<float> ClassFrequencies(const RuleContext& ctx);
+// The class and weight of each of cases 0 .. case_count - 1, in case order,
+// for passes over all cases that should not chase each case's record.
+void CaseClassesAndWeights(const Problem& problem, int case_count, std::vector<int>& classes,
+                           std::vector<float>& weights);
 
 // Makes Log2FactTable cover indices 0 .. limit.
 void EnsureLogTables(RuleTables& tables, int limit);
 // AttributeChoiceBits, AttributeTestBits and ValuesPresent from the training
-// cases; needs log tables covering CaseCount and max_value_count.
-void BuildAttributeBits(RuleTables& tables, const Problem& problem);
+// cases 0 .. case_count - 1; needs log tables covering case_count and
+// max_value_count.
+void BuildAttributeBits(RuleTables& tables, const Problem& problem, int case_count);
 // Bits to state one condition, and a whole rule (its conditions in any order).
 double ConditionBits(const RuleTables& tables, const Problem& problem, const Condition& condition);
 double RuleBits(const RuleTables& tables, const Problem& problem, const Rule& rule);
@@ -42,7 +45,7 @@ double CodeLength(const RuleTables& tables, int case_count, int class_count, int
 // they are separate so that each can be checked on its own.
 class RuleSelection {
  public:
-  RuleSelection(JobState& job, RuleSet& rules);
+  RuleSelection(const RuleContext& ctx, RuleSet& rules);
 
   // Log and attribute tables, RuleBits, CoveredCases, OverlappingRules.
   void Prepare();
@@ -80,7 +83,7 @@ class RuleSelection {
   size_t VoteIndex(int i, int c) const { return static_cast<size_t>(i) * class_count_ + (c - 1); }
   const int* VotesOf(int i) const { return class_votes_.data() + VoteIndex(i, 1); }
 
-  JobState& job_;
+  const RuleContext ctx_;
   RuleSet& rules_;
   const int rule_count_;
   const int case_count_;

@@ -27,10 +27,10 @@ void ReportReduction(JobState& job, int trials, const char* why) {
 
 // Re-weights the cases after trial t: wrongly classified cases gain, the
 // others lose weight. Returns false when boosting stops here.
-bool Reweight(JobState& job, int t, const std::vector<uint8_t>& case_wrong, double& boost_factor_product,
-              int& first_grown_case) {
+bool Reweight(JobState& job, const GrowContext& grow, int t, const std::vector<uint8_t>& case_wrong,
+              double& boost_factor_product, int& first_grown_case) {
   Problem& problem = job.problem;
-  const int n = problem.CaseCount;
+  const int n = grow.case_count;
   int wrong = 0;
   double wrong_weight = 0;
   for (int i = 0; i < n; ++i) {
@@ -70,13 +70,13 @@ bool Reweight(JobState& job, int t, const std::vector<uint8_t>& case_wrong, doub
 
   const int size0 = TreeSize(*job.classifiers.pruned[0]);
   if (t == 0) job.tables.leaf_ratio = static_cast<float>(1.1 * size0 / n);
-  if (problem.CaseCount - 1 > 4000 && boost_factor_product <= 0.5) {
+  if (n - 1 > 4000 && boost_factor_product <= 0.5) {
     // Large data: leave out of growing the lightest cases, up to a tenth of
     // the total count in weight.
-    SortByValue(job, 0, problem.CaseCount - 1, -1);
+    SortByValue(grow, 0, n - 1, -1);
     // The sum is tested before each case is added, so the last case counted
     // may take it past the limit.
-    const double limit = 0.1 * (problem.CaseCount - 1);
+    const double limit = 0.1 * (n - 1);
     double sum = 0;
     int count = 0;
     while (count < n && CaseWeight(problem.cases[count]) <= 0.5 && sum < limit) {
@@ -89,47 +89,48 @@ bool Reweight(JobState& job, int t, const std::vector<uint8_t>& case_wrong, doub
   return true;
 }
 
-void BuildTrial(JobState& job, int t, int first_grown_case) {
+void BuildTrial(JobState& job, const GrowContext& grow, int t, int first_grown_case) {
   Problem& problem = job.problem;
   Classifiers& classifiers = job.classifiers;
   const ConstructionOptions& options = job.options;
+  const int n = grow.case_count;
   classifiers.current_trial = t;
   classifiers.last_built = t;
 
-  job.SetStage(StageConstructingTree);
-  job.AddProgress(-static_cast<float>(problem.CaseCount));
-  GrowTree(job, first_grown_case, problem.CaseCount - 1, 0, classifiers.grown[t]);
+  job.progress.SetStage(StageConstructingTree);
+  job.progress.AddProgress(-static_cast<float>(n));
+  GrowTree(grow, first_grown_case, n - 1, 0, classifiers.grown[t]);
 
   // Growing used the boosted weights; pruning and rules use them blended
   // with the base weights.
   if (t > 0) {
-    for (int i = 0; i < problem.CaseCount; ++i) {
+    for (int i = 0; i < n; ++i) {
       float& w = CaseWeight(problem.cases[i]);
       w = static_cast<float>((w + BaseWeight(job, problem.cases[i])) * 0.5);
     }
   }
 
-  job.SetStage(StageSimplifyingTree);
-  job.AddProgress(-static_cast<float>(problem.CaseCount));
+  job.progress.SetStage(StageSimplifyingTree);
+  job.progress.AddProgress(-static_cast<float>(n));
   // Nothing reads the unpruned tree once pruning starts, so it is pruned in
   // place rather than copied: a copy would double the largest tree held.
   classifiers.pruned[t] = std::move(classifiers.grown[t]);
-  SimplifyTree(job, *classifiers.pruned[t], t == 0);
-  SnapThresholds(job, *classifiers.pruned[t]);
-  if (options.FuzzyThresholds) SetSoftBounds(job, *classifiers.pruned[t]);
+  SimplifyTree(grow, *classifiers.pruned[t], t == 0);
+  SnapThresholds(grow, *classifiers.pruned[t]);
+  if (options.FuzzyThresholds) SetSoftBounds(grow, *classifiers.pruned[t]);
   // Writing the tree and forming and selecting rules do not sort.
   ReleaseSortScratch(job.tables);
 
   if (!options.RuleSets) {
     WriteTree(job, *classifiers.pruned[t], "Decision tree:");
   } else {
-    classifiers.rulesets[t] = FormRules(job, *classifiers.pruned[t]);
-    WriteRuleSet(job, *classifiers.rulesets[t], "Rules:");
+    classifiers.rulesets[t] = FormRules(job.Rules(n), *classifiers.pruned[t]);
+    WriteRuleSet(job.RuleTextOf(), *classifiers.rulesets[t], "Rules:");
     job.report.Write("\nDefault class: " + problem.ClassName(classifiers.rulesets[t]->DefaultClass) + "\n");
   }
 
   if (t > 0) {
-    for (int i = 0; i < problem.CaseCount; ++i) {
+    for (int i = 0; i < n; ++i) {
       float& w = CaseWeight(problem.cases[i]);
       w = 2 * w - BaseWeight(job, problem.cases[i]);
     }
@@ -139,12 +140,12 @@ void BuildTrial(JobState& job, int t, int first_grown_case) {
 void SaveClassifiers(JobState& job) {
   for (int t = 0; t < job.options.Trials; ++t) {
     if (job.options.RuleSets) {
-      SaveRuleSet(job, *job.classifiers.rulesets[t], ".rules");
+      SaveRuleSet(job.ClassifierFile(), *job.classifiers.rulesets[t], ".rules");
     } else {
-      SaveTree(job, *job.classifiers.pruned[t], ".tree");
+      SaveTree(job.ClassifierFile(), *job.classifiers.pruned[t], ".tree");
     }
   }
-  CloseClassifierFile(job);
+  CloseClassifierFile(job.ClassifierFile());
 }
 
 }  // namespace
@@ -156,14 +157,15 @@ void ReleaseTrial(JobState& job, int trial) {
   if (trial < static_cast<int>(classifiers.rulesets.size())) classifiers.rulesets[trial].reset();
 }
 
-void BuildClassifiers(JobState& job) {
+void BuildClassifiers(JobState& job, int case_count) {
   Problem& problem = job.problem;
   Classifiers& classifiers = job.classifiers;
+  const GrowContext grow = job.Grow(case_count);
   if (job.options.Trials < 1) job.options.Trials = 1;  // always at least one classifier
   // Whether each case was misclassified by the last trial; needed only
   // between trials.
-  std::vector<uint8_t> case_wrong(job.options.Trials > 1 ? problem.CaseCount : 0, 0);
-  ResetCaseWeights(job);
+  std::vector<uint8_t> case_wrong(job.options.Trials > 1 ? case_count : 0, 0);
+  ResetCaseWeights(grow);
   job.tables.leaf_ratio = 0;
   double boost_factor_product = 1;
   int first_grown_case = 0;
@@ -177,22 +179,23 @@ void BuildClassifiers(JobState& job) {
   for (int t = 0; t < job.options.Trials; ++t) {
     if (job.options.Trials > 1) {
       job.report.Printf("\n-----  Trial %d:  -----\n", t);
-      job.ShowCounter("Trial", t);
+      job.progress.ShowCounter("Trial", t);
     }
-    BuildTrial(job, t, first_grown_case);
+    BuildTrial(job, grow, t, first_grown_case);
     if (t == job.options.Trials - 1) break;
 
-    for (int i = 0; i < problem.CaseCount; ++i) {
+    const RuleClassifyContext classify = job.RuleClassify();
+    for (int i = 0; i < case_count; ++i) {
       Case c = problem.cases[i];
-      int predicted = job.options.RuleSets ? ClassifyByRuleSet(job, c, *classifiers.rulesets[t])
-                                           : ClassifyByTree(job, c, classifiers.pruned[t].get());
+      int predicted = job.options.RuleSets ? ClassifyByRuleSet(classify, c, *classifiers.rulesets[t])
+                                           : ClassifyByTree(classify, c, classifiers.pruned[t].get());
       // A case given no class (0) does not count as misclassified.
       case_wrong[i] = predicted != CaseClass(c) && predicted != 0;
     }
-    if (!Reweight(job, t, case_wrong, boost_factor_product, first_grown_case)) break;
+    if (!Reweight(job, grow, t, case_wrong, boost_factor_product, first_grown_case)) break;
   }
 
-  job.ShowCounter("", -1);
+  job.progress.ShowCounter("", -1);
   if (job.options.Boost && job.options.Trials <= 2) {
     job.report.Write("\n*** boosting abandoned (too few classifiers)\n");
     job.options.Trials = 1;

@@ -8,7 +8,8 @@
 
 namespace trevik {
 
-void BuildClassifiers(JobState& job);
+// The classifiers of training cases 0 .. case_count - 1.
+void BuildClassifiers(JobState& job, int case_count);
 // Frees the trees and the ruleset of one trial.
 void ReleaseTrial(JobState& job, int trial);
 

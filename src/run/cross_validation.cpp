@@ -18,13 +18,13 @@ struct FoldTotals {
   std::vector<int> confusion;  // [real * (ClassCount + 1) + predicted]
 };
 
-// Classifies the held-out cases with the tree (or the ruleset) of the fold
-// and records size, error percentage and average cost; `kept`, when given,
-// receives the size and the counts behind them.
-void EvaluateFold(JobState& job, bool rulesets, FoldResult& result, FoldTotals* totals,
+// Classifies the held-out cases first .. last with the tree (or the ruleset)
+// of the fold and records size, error percentage and average cost; `kept`,
+// when given, receives the size and the counts behind them.
+void EvaluateFold(JobState& job, int first, int last, bool rulesets, FoldResult& result, FoldTotals* totals,
                   FoldRecord* kept = nullptr) {
   Problem& problem = job.problem;
-  const int h = problem.CaseCount;
+  const int h = last - first + 1;
   const int trials = job.options.Trials;
   const int classes = problem.ClassCount;
   float size;
@@ -36,15 +36,16 @@ void EvaluateFold(JobState& job, bool rulesets, FoldResult& result, FoldTotals* 
   }
   int errors = 0;
   double cost = 0;
-  for (int i = 0; i < h; ++i) {
+  const VoteContext vote = job.Vote();
+  for (int i = first; i <= last; ++i) {
     Case c = problem.cases[i];
     int predicted;
     if (trials > 1) {
-      predicted = ClassifyByVote(job, c, trials - 1, rulesets);
+      predicted = ClassifyByVote(vote, c, trials - 1, rulesets);
     } else if (rulesets) {
-      predicted = ClassifyByRuleSet(job, c, *job.classifiers.rulesets[0]);
+      predicted = ClassifyByRuleSet(vote, c, *job.classifiers.rulesets[0]);
     } else {
-      predicted = ClassifyByTree(job, c, job.classifiers.pruned[0].get());
+      predicted = ClassifyByTree(vote, c, job.classifiers.pruned[0].get());
     }
     if (predicted != CaseClass(c)) {
       ++errors;
@@ -206,33 +207,29 @@ void RunCrossValidation(JobState& job) {
   int position = 0;
 
   for (int f = 0; f < folds; ++f) {
-    job.ShowCounter("Fold", f);
+    job.progress.ShowCounter("Fold", f);
     report.Printf("\n\n[ Fold %d ]\n", f);
     const int h = f < folds - r ? q : q + 1;
 
-    problem.cases.assign(n - h, nullptr);
-    for (int i = 0; i < n - h; ++i) problem.cases[i] = fold_order[(position + i) % n];
-    problem.CaseCount = n - h;
+    // The fold's training cases come first, its hold-out cases after them.
+    for (int i = 0; i < n; ++i) problem.cases[i] = fold_order[(position + i) % n];
     position = (position + n - h) % n;
-    BuildClassifiers(job);
+    BuildClassifiers(job, n - h);
 
-    problem.cases.assign(h, nullptr);
-    for (int i = 0; i < h; ++i) problem.cases[i] = fold_order[(position + i) % n];
-    problem.CaseCount = h;
     FoldRecord* fold_kept = kept != nullptr ? &kept->folds[f] : nullptr;
-    EvaluateFold(job, false, results[f], rulesets ? nullptr : &totals, rulesets ? nullptr : fold_kept);
-    if (rulesets) EvaluateFold(job, true, results[f], &totals, fold_kept);
+    EvaluateFold(job, n - h, n - 1, false, results[f], rulesets ? nullptr : &totals,
+                 rulesets ? nullptr : fold_kept);
+    if (rulesets) EvaluateFold(job, n - h, n - 1, true, results[f], &totals, fold_kept);
 
     report.Printf("\nEvaluation on hold-out data (%d cases):\n", h);
-    EvaluateClassifiers(job, false);
+    EvaluateClassifiers(job, n - h, n - 1, false);
 
     for (int t = 0; t <= job.classifiers.last_built; ++t) ReleaseTrial(job, t);
     job.classifiers.last_built = -1;
     job.options.Trials = kept_trials;
   }
 
-  job.ShowCounter("", -1);
-  problem.CaseCount = n;
+  job.progress.ShowCounter("", -1);
   WriteFoldSummary(job, results, kept);
   WriteConfusionMatrix(job, totals.confusion);
   if (kept != nullptr) {

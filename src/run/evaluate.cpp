@@ -17,13 +17,13 @@ constexpr int MaxMatrixClasses = 20;
 // Makes the ruleset classification tally bands while it is in scope.
 class BandTallyScope {
  public:
-  BandTallyScope(ClassifyState& state, UtilityBandTally* tally) : state_(state) { state_.bands = tally; }
+  BandTallyScope(RuleClassifyState& state, UtilityBandTally* tally) : state_(state) { state_.bands = tally; }
   ~BandTallyScope() { state_.bands = nullptr; }
   BandTallyScope(const BandTallyScope&) = delete;
   BandTallyScope& operator=(const BandTallyScope&) = delete;
 
  private:
-  ClassifyState& state_;
+  RuleClassifyState& state_;
 };
 
 // Percentages and averages are doubles: the count times 100 divided once.
@@ -99,7 +99,8 @@ UtilityBandTally MakeUtilityBands(int bands, int rules) {
   return tally;
 }
 
-void EvaluateClassifiers(JobState& job, bool with_confusion_matrix, EvaluationRecord* record) {
+void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion_matrix,
+                         EvaluationRecord* record) {
   Problem& problem = job.problem;
   Report& report = job.report;
   const ConstructionOptions& options = job.options;
@@ -107,7 +108,7 @@ void EvaluateClassifiers(JobState& job, bool with_confusion_matrix, EvaluationRe
   const bool rulesets = options.RuleSets;
   const bool costs = job.costs.present();
   const bool boosted = options.Boost && trials > 1;
-  const int divisor = std::max(1, problem.CaseCount);  // CasesEvaluated
+  const int divisor = std::max(1, last - first + 1);  // CasesEvaluated
   if (record != nullptr) *record = EvaluationRecord{};
 
   std::vector<int> matrix;
@@ -131,13 +132,14 @@ void EvaluateClassifiers(JobState& job, bool with_confusion_matrix, EvaluationRe
     Tally tally;
     std::vector<int>* counted = with_confusion_matrix && !boosted ? &matrix : nullptr;
     {
-      BandTallyScope scope(job.classify, use_bands ? &bands : nullptr);
-      for (int i = 0; i < problem.CaseCount; ++i) {
+      BandTallyScope scope(job.rule_classify, use_bands ? &bands : nullptr);
+      const RuleClassifyContext classify = job.RuleClassify();
+      for (int i = first; i <= last; ++i) {
         Case c = problem.cases[i];
-        const int predicted = rulesets ? ClassifyByRuleSet(job, c, *job.classifiers.rulesets[t])
-                                       : ClassifyByTree(job, c, job.classifiers.pruned[t].get());
+        const int predicted = rulesets ? ClassifyByRuleSet(classify, c, *job.classifiers.rulesets[t])
+                                       : ClassifyByTree(classify, c, job.classifiers.pruned[t].get());
         Count(job, c, predicted, tally, counted);
-        job.AddProgress(1);
+        job.progress.AddProgress(1);
       }
     }
     const int size = rulesets ? job.classifiers.rulesets[t]->RuleCount : TreeSize(*job.classifiers.pruned[t]);
@@ -150,9 +152,10 @@ void EvaluateClassifiers(JobState& job, bool with_confusion_matrix, EvaluationRe
 
   if (boosted) {
     Tally tally;
-    for (int i = 0; i < problem.CaseCount; ++i) {
+    const VoteContext vote = job.Vote();
+    for (int i = first; i <= last; ++i) {
       Case c = problem.cases[i];
-      Count(job, c, ClassifyByVote(job, c, trials - 1, rulesets), tally,
+      Count(job, c, ClassifyByVote(vote, c, trials - 1, rulesets), tally,
             with_confusion_matrix ? &matrix : nullptr);
     }
     report.Printf(rulesets ? "boost\t  %9d(%4.1f%%)" : "boost\t       %4d(%4.1f%%)", tally.errors,
@@ -163,7 +166,7 @@ void EvaluateClassifiers(JobState& job, bool with_confusion_matrix, EvaluationRe
   }
 
   if (record != nullptr) {
-    record->cases = problem.CaseCount;
+    record->cases = last - first + 1;
     record->confusion = matrix;
     record->done = true;
   }

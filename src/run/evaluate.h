@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/rule_classify.h"
 #include "run/run_record.h"
-#include "tree/classify.h"
 #include "tree/tree_node.h"
 
 namespace trevik {
@@ -21,10 +21,11 @@ struct EvaluationHeader {
 };
 EvaluationHeader EvaluationHeaderLines(bool rulesets, bool costs);
 
-// Writes one evaluation block for cases 0 .. CaseCount - 1 and trials
+// Writes one evaluation block for cases first .. last and trials
 // 0 .. Trials - 1, with the confusion matrix when asked; `record`, when
 // given, receives the block's figures.
-void EvaluateClassifiers(JobState& job, bool with_confusion_matrix, EvaluationRecord* record = nullptr);
+void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion_matrix,
+                         EvaluationRecord* record = nullptr);
 // `matrix` is [real * (ClassCount + 1) + predicted]; nothing is written for
 // more than 20 classes.
 void WriteConfusionMatrix(JobState& job, const std::vector<int>& matrix);

@@ -9,8 +9,8 @@
 #include "input/case_reader.h"
 #include "input/costs.h"
 #include "input/names_reader.h"
-#include "model/platform_files.h"
 #include "model/release.h"
+#include "platform/files.h"
 #include "run/attribute_usage.h"
 #include "run/boost.h"
 #include "run/cross_validation.h"
@@ -21,7 +21,7 @@
 namespace trevik {
 namespace {
 
-constexpr const char* kProductName = "Trevik";
+constexpr const char* ProductName = "Trevik";
 
 using Clock = std::chrono::steady_clock;
 
@@ -65,7 +65,7 @@ void TakeJobDate(JobState& job, std::tm& local) {
 bool OpenInput(JobState& job, TextSource& file, const char* extension, bool required) {
   if (file.OpenFile(job.StemPath(extension), &job.errors)) return true;
   if (file.missing() && !required) return false;
-  job.errors.ReportError(0, "", file.missing() ? "" : ": " + file.failure());
+  job.errors.ReportError(ErrorCode::CannotOpenFile, "", file.missing() ? "" : ": " + file.failure());
   return false;
 }
 
@@ -73,29 +73,31 @@ void ReadTrainingData(JobState& job) {
   Problem& problem = job.problem;
   TextSource names;
   OpenInput(job, names, ".names", true);
-  ReadNamesFile(job, names);
+  ReadNamesFile(problem, job.errors, names, job.job_year);
 
   if (problem.ClassAttribute != 0) {
-    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name + "'\n");
+    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name +
+                     "'\n");
   }
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     problem.attributes[a].has_unknown = false;
     problem.attributes[a].has_not_applicable = false;
   }
 
-  job.SetStage(StageReadingTraining);
+  job.progress.SetStage(StageReadingTraining);
   TextSource data;
   OpenInput(job, data, ".data", true);
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
-  ReadCases(job, data, true, false);
+  ReadCases(job.Reading(), data, true, false);
   job.report.Printf("\nRead %d cases (%d attributes) from ", problem.CaseCount, problem.AttributeCount);
   job.report.Write(job.file_stem + ".data\n");
 
   if (!job.options.IgnoreCosts) {
     TextSource costs;
     if (OpenInput(job, costs, ".costs", false)) {
-      ReadCostsFile(job, costs);
-      if (job.costs.present()) job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
+      ReadCostsFile(problem, job.errors, costs, job.costs, job.options.MinCases);
+      if (job.costs.present())
+        job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
     }
   }
 
@@ -115,13 +117,31 @@ void EvaluateOnTestData(JobState& job) {
   const char* extension = job.options.SampleFraction != 0 ? ".data" : ".test";
   if (!OpenInput(job, test, extension, false)) return;
   job.problem.FreeCases();
-  job.SetStage(StageReadingTest);
+  job.progress.SetStage(StageReadingTest);
   job.report.Write("\n");
-  ReadCases(job, test, false, false);
+  ReadCases(job.Reading(), test, false, false);
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
-  job.SetStage(StageEvaluatingTest);
-  job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-  EvaluateClassifiers(job, true, job.record != nullptr ? &job.record->test : nullptr);
+  job.progress.SetStage(StageEvaluatingTest);
+  job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
+  EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true,
+                      job.record != nullptr ? &job.record->test : nullptr);
+}
+
+// The per-trial classifier arrays, the construction, classification and
+// rule tables. Once per run, after the data and costs.
+void AllocateRunTables(JobState& job) {
+  const ConstructionOptions& options = job.options;
+  const size_t trials = static_cast<size_t>(options.Trials) + 1;
+  job.classifiers.grown.clear();
+  job.classifiers.grown.resize(trials);
+  job.classifiers.pruned.clear();
+  job.classifiers.pruned.resize(trials);
+  AllocateTreeTables(job.problem, job.tables, job.options);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, options.Boost);
+  if (options.RuleSets) {
+    job.rule_tables.ValuesPresent.assign(static_cast<size_t>(job.problem.AttributeCount) + 1, 0);
+    job.classifiers.rulesets.resize(trials);
+  }
 }
 
 // The data set's counts and names, for a caller that keeps the figures.
@@ -147,20 +167,19 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
   // always built, and the tables have one entry more than there are trials.
   if (job.options.Trials < 1) job.options.Trials = 1;
 
-  job.SetStage(StageAllocatingTables);
-  AllocateTreeTables(job);
-  if (job.options.RuleSets) job.classifiers.rulesets.resize(static_cast<size_t>(job.options.Trials) + 1);
+  job.progress.SetStage(StageAllocatingTables);
+  AllocateRunTables(job);
 
   if (job.options.Winnow) {
-    job.SetStage(StageWinnowing);
-    job.AddProgress(-static_cast<float>(job.problem.AttributeCount));
-    WinnowAttributes(job);
+    job.progress.SetStage(StageWinnowing);
+    job.progress.AddProgress(-static_cast<float>(job.problem.AttributeCount));
+    WinnowAttributes(job.Grow(), job.winnow, job.report);
   }
 
   if (job.options.CrossValidate) {
     RunCrossValidation(job);
   } else {
-    BuildClassifiers(job);
+    BuildClassifiers(job, job.problem.CaseCount);
     if (job.record != nullptr) {
       job.record->trials_built = job.options.Trials;
       job.record->usage = FinalClassifierUsage(job);
@@ -170,9 +189,10 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     job.tables = ConstructionTables{};
     job.rule_tables = RuleTables{};
     job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
-    job.SetStage(StageEvaluatingTraining);
-    job.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-    EvaluateClassifiers(job, true, job.record != nullptr ? &job.record->training : nullptr);
+    job.progress.SetStage(StageEvaluatingTraining);
+    job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
+    EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true,
+                        job.record != nullptr ? &job.record->training : nullptr);
     EvaluateOnTestData(job);
   }
 
@@ -193,17 +213,17 @@ std::string OutputFileRetryText(const std::string& stem, const std::string& reas
 }
 
 std::string HeaderDateText(int year, int month, int day, int weekday, int hour, int minute, int second) {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char text[64];
-  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[((weekday % 7) + 7) % 7],
-                kMonths[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", DayNames[((weekday % 7) + 7) % 7],
+                MonthNames[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
   return text;
 }
 
 void WriteReportHeader(JobState& job, const std::string& suffix) {
-  std::string title = std::string(kProductName) + suffix + " [Release " + Release + "]";
+  std::string title = std::string(ProductName) + suffix + " [Release " + Release + "]";
   std::tm local{};
   std::time_t now = job.job_time != 0 ? static_cast<std::time_t>(job.job_time) : std::time(nullptr);
   localtime_r(&now, &local);
@@ -224,10 +244,12 @@ void WriteOptionsBlock(JobState& job) {
   if (o.UtilityBands != 0) lines.Line("\tRule utility ordering (1/%d's)\n", o.UtilityBands);
   if (o.Trials != 1) lines.Line("\t%d boosting trials\n", o.Trials);
   if (o.Subsets) lines.Line("\tTests on discrete attribute groups\n");
-  if (sample_percent != 0) lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
+  if (sample_percent != 0)
+    lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
   if (o.FuzzyThresholds) lines.Line("\tProbability thresholds\n");
   if (cf_percent != 25) lines.Line("\tPruning confidence level %g%%\n", static_cast<double>(cf_percent));
-  if (o.MinCases != 2) lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
+  if (o.MinCases != 2)
+    lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
   if (o.Folds != 0) lines.Line("\tCross-validate using %d folds\n", o.Folds);
   if (o.IgnoreCosts) lines.Line("\tFocus on errors (ignore costs file)\n");
 }
@@ -238,34 +260,36 @@ void ResetRunState(JobState& job) {
   job.tables = ConstructionTables{};
   job.classifiers = Classifiers{};
   job.classify = ClassifyState{};  // the standard walker and tester
+  job.rule_classify = RuleClassifyState{};
   job.rule_tables = RuleTables{};
   job.winnow = WinnowState{};
   job.errors.ErrorCount = 0;
   job.errors.reading_case = 0;
-  job.current_stage = 0;
+  job.progress.current_stage = 0;
   if (!job.options.Boost) job.options.Trials = 1;
 }
 
 void CleanupJob(JobState& job) {
-  job.SetStage(StageCleaningUp);
+  job.progress.SetStage(StageCleaningUp);
   job.report.Close();
   job.errors.output = nullptr;
-  AbandonClassifierFile(job);
-  ReleaseWinnowState(job);
+  AbandonClassifierFile(job.ClassifierFile());
+  ReleaseWinnowState(job.winnow);
   job.problem.FreeCases();
   job.costs = Costs{};
   job.classifiers = Classifiers{};
   job.rule_tables = RuleTables{};
   job.tables = ConstructionTables{};
   job.classify = ClassifyState{};
+  job.rule_classify = RuleClassifyState{};
   job.problem = Problem{};
-  job.SetStage(StageIdle);
+  job.progress.SetStage(StageIdle);
 }
 
 JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
                               const std::string& folder, const std::string& stem) {
   Clock::time_point start = Clock::now();
-  job.progress = &progress;
+  job.progress.sink = &progress;
   job.errors.messages = &progress;
   job.options = options;
   job.folder = folder;
@@ -304,9 +328,15 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
     RunJobSteps(job, start);
   } catch (const JobEnded& ended) {
     switch (ended.reason) {
-      case JobEnded::Reason::Stopped: outcome = JobOutcome::Stopped; break;
-      case JobEnded::Reason::OutOfMemory: outcome = JobOutcome::OutOfMemory; break;
-      default: outcome = JobOutcome::Failed; break;
+      case JobEnded::Reason::Stopped:
+        outcome = JobOutcome::Stopped;
+        break;
+      case JobEnded::Reason::OutOfMemory:
+        outcome = JobOutcome::OutOfMemory;
+        break;
+      default:
+        outcome = JobOutcome::Failed;
+        break;
     }
   } catch (const std::bad_alloc&) {
     progress.ShowMessage(OutOfMemoryText, "Fatal Error", MessageIcon::Error);
@@ -330,7 +360,7 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
     if (outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
   }
   progress.FinishJob(outcome);
-  job.progress = nullptr;
+  job.progress.sink = nullptr;
   job.errors.messages = nullptr;
   return outcome;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "run/job_state.h"
+#include "run/progress.h"
 
 namespace trevik {
 

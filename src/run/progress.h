@@ -1,41 +1,18 @@
-// How a construction job reports to whoever runs it: the desktop window or
-// the command-line tool. Calls come from the job's thread; each has taken
+// Everything a construction job asks of whoever runs it, the desktop window
+// or the command-line tool: its progress, its message boxes, and the two
+// calls of the job itself. Calls come from the job's thread; each has taken
 // effect when it returns.
 #pragma once
 
 #include "model/error_reporter.h"
+#include "model/progress.h"
 
 namespace trevik {
 
-// Stage numbers and their texts.
-enum Stage {
-  StageIdle = 0,
-  StageReadingTraining = 1,
-  StageWinnowing = 2,
-  StageConstructingTree = 3,
-  StageSimplifyingTree = 4,
-  StageFormingRules = 5,
-  StageSelectingRules = 6,
-  StageEvaluatingTraining = 7,
-  StageReadingTest = 8,
-  StageEvaluatingTest = 9,
-  StageCleaningUp = 10,
-  StageAllocatingTables = 11,
-  StagePreparingResults = 12,
-  StageReadingData = 13,
-};
-const char* StageText(int stage);
-
 enum class JobOutcome { Completed, Stopped, Failed, OutOfMemory };
 
-class Progress : public MessageSink {
+class Progress : public ProgressSink, public MessageSink {
  public:
-  virtual void SetStage(int stage) = 0;
-  // x <= -1 starts a new count of -x units; otherwise x more units are done.
-  virtual void AddProgress(float x) = 0;
-  // n < 0 clears the counter.
-  virtual void ShowCounter(const char* label, int n) = 0;
-  virtual bool StopRequested() = 0;
   // FileStem.out cannot be made: `message` is the box to show, `failure`
   // the same in one line ("cannot write file iris.out: <cause>"). True to
   // try again.

@@ -34,8 +34,8 @@ int Length(const std::string& text) { return static_cast<int>(text.size()); }
 // Value numbers come from the tree or a classifier file; a number outside
 // the attribute's list names nothing.
 const std::string& ValueName(const Attribute& att, int v) {
-  static const std::string kNone;
-  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : kNone;
+  static const std::string NoName;
+  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : NoName;
 }
 
 // Counts are shown to one decimal place. 10 x a float is a float product;

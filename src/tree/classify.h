@@ -1,36 +1,27 @@
-// Classifying one case: the tree walk that splits a case's weight where its
-// value is unknown or inside a soft zone, the ruleset vote, the boosted vote
-// of several trials, and the final class choice with or without costs.
+// Classifying one case by a tree: the walk that splits a case's weight where
+// its value is unknown or inside a soft zone, the leaf votes, and the final
+// class choice with or without costs.
 #pragma once
 
 #include <vector>
 
+#include "input/costs.h"
 #include "model/att_value.h"
-#include "rules/ruleset.h"
+#include "model/problem.h"
 #include "tree/tree_node.h"
+#include "tree/walk_step.h"
 
 namespace trevik {
 
-struct JobState;
-struct Problem;
+struct ClassifyContext;
 
-// The two replaceable steps of classification. The job and cross-reference
-// use the standard ones (hooks == nullptr); interactive prediction installs
-// versions that ask for a value the first time a test needs it.
-class ClassifyHooks {
+// Replaces the standard tree walk: interactive prediction installs a walk
+// that asks for a value the first time a test needs it.
+class TreeWalkHook {
  public:
-  virtual ~ClassifyHooks() = default;
-  virtual void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent,
+  virtual ~TreeWalkHook() = default;
+  virtual void WalkTree(const ClassifyContext& ctx, Case c, const TreeNode* node, const TreeNode* parent,
                         float weight) = 0;
-  virtual bool TestCondition(JobState& job, Case c, const Condition& condition) = 0;
-};
-
-// Per-band tallies of a ruleset evaluated with utility bands.
-struct UtilityBandTally {
-  int band_count = 0;             // bands in use
-  std::vector<int> band_rules;    // [1 .. band_count - 1] leading rules of band b
-  std::vector<int> band_errors;   // [1 .. band_count - 1]
-  std::vector<double> band_cost;  // [1 .. band_count - 1], with costs
 };
 
 // Working state of classification (one copy per activity; not reentrant).
@@ -38,34 +29,36 @@ struct ClassifyState {
   std::vector<float> class_prob;  // [0 .. ClassCount]
   float class_confidence = 0;
   std::vector<float> class_votes;     // [0 .. ClassCount], boosting
-  ClassifyHooks* hooks = nullptr;     // null: the standard walker and tester
-  UtilityBandTally* bands = nullptr;  // set while an evaluation block tallies bands
+  TreeWalkHook* walk_hook = nullptr;  // null: the standard walker
 };
 
-// Sizes class_prob and class_votes for ClassCount classes.
-void AllocateClassifyTables(JobState& job);
+// What classifying a case works on.
+struct ClassifyContext {
+  const Problem& problem;
+  const Costs& costs;
+  ClassifyState& state;
+};
 
-int ClassifyCase(JobState& job, Case c);
-int ClassifyByTree(JobState& job, Case c, const TreeNode* tree);
-int ClassifyByRuleSet(JobState& job, Case c, const RuleSet& ruleset);
-int ClassifyByVote(JobState& job, Case c, int last_trial, bool use_rulesets);
-int ChooseClass(JobState& job, int default_class, bool use_costs);
+// Sizes class_prob (and, with boosting, class_votes) for `class_count`
+// classes.
+void AllocateClassifyTables(ClassifyState& state, int class_count, bool boost);
+// class_prob (and class_votes) may be used by an activity that never ran
+// the table allocation: they get ClassCount + 1 entries.
+void EnsureClassProb(const ClassifyContext& ctx);
+void EnsureClassVotes(const ClassifyContext& ctx);
 
-// Through the hooks.
-void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight);
-bool TestCondition(JobState& job, Case c, const Condition& condition);
-bool RuleFires(JobState& job, const Rule& rule, Case c);
+int ClassifyByTree(const ClassifyContext& ctx, Case c, const TreeNode* tree);
+int ChooseClass(const ClassifyContext& ctx, int default_class, bool use_costs);
 
-// The standard versions, also used by replacement hooks.
-void StandardTreeWalker(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight);
-bool StandardConditionTester(JobState& job, Case c, const Condition& condition);
+// Through the hook.
+void WalkTree(const ClassifyContext& ctx, Case c, const TreeNode* node, const TreeNode* parent, float weight);
+
+// The standard version, also used by a replacement hook.
+void StandardTreeWalker(const ClassifyContext& ctx, Case c, const TreeNode* node, const TreeNode* parent,
+                        float weight);
 // The outcome of a threshold test of att at cut on one value: -1 unknown,
 // 1 not applicable, 2 at or below the cut, 3 above it.
 int ThresholdOutcome(const Problem& problem, int att, AttValue value, float cut);
-void SpreadOverBranches(JobState& job, Case c, const TreeNode* node, float weight);
-void AddLeafVotes(JobState& job, const TreeNode* leaf, float weight);
-// Share (0 .. 1) of a case with value x that goes to branch 2 (the low side);
-// computed in double, as its decimal constants make it.
-double SoftLowShare(const TreeNode& node, float x);
+void AddLeafVotes(const ClassifyContext& ctx, const TreeNode* leaf, float weight);
 
 }  // namespace trevik

@@ -27,8 +27,8 @@
 #include <immintrin.h>
 #endif
 
-#include "run/job_state.h"
 #include "tree/grow.h"
+#include "tree/grow_context.h"
 #include "tree/info.h"
 
 namespace trevik {
@@ -1224,22 +1224,22 @@ float& EqualChance(ConstructionTables& tables, int slot) {
 
 }  // namespace
 
-bool WorthSharing(const JobState& job, int n) { return job.options.Threads > 1 && n >= 2 * SharePieceMin; }
+bool WorthSharing(const GrowContext& ctx, int n) { return ctx.options.Threads > 1 && n >= 2 * SharePieceMin; }
 
 namespace {
 
 // Whether the job's threads watch before they sleep. That pays only when
 // each has a core of its own (the sort threads, the job's own, the scan's
 // and the two guide makers'): else a watching thread holds up a working one.
-bool WatchBeforeSleeping(const JobState& job) {
-  return std::thread::hardware_concurrency() >= static_cast<unsigned>(job.options.Threads) + 3;
+bool WatchBeforeSleeping(const GrowContext& ctx) {
+  return std::thread::hardware_concurrency() >= static_cast<unsigned>(ctx.options.Threads) + 3;
 }
 
 // The job's sort threads, started when first needed.
-SortPool& PoolOf(JobState& job) {
-  ConstructionTables& tables = job.tables;
+SortPool& PoolOf(const GrowContext& ctx) {
+  ConstructionTables& tables = ctx.tables;
   if (!tables.sort_pool)
-    tables.sort_pool = std::make_shared<SortPool>(job.options.Threads - 1, WatchBeforeSleeping(job));
+    tables.sort_pool = std::make_shared<SortPool>(ctx.options.Threads - 1, WatchBeforeSleeping(ctx));
   return *tables.sort_pool;
 }
 
@@ -1247,9 +1247,9 @@ SortPool& PoolOf(JobState& job) {
 // threads when it has them and n pays for handing pieces over. For the job's
 // own thread, while no sort runs.
 template <class Work>
-void ShareOut(JobState& job, int n, const Work& work) {
-  if (WorthSharing(job, n)) {
-    SortPool& pool = PoolOf(job);
+void ShareOut(const GrowContext& ctx, int n, const Work& work) {
+  if (WorthSharing(ctx, n)) {
+    SortPool& pool = PoolOf(ctx);
     pool.Share(n, std::min(pool.Workers(), n / SharePieceMin), work);
   } else {
     work(0, n);
@@ -1260,11 +1260,12 @@ void ShareOut(JobState& job, int n, const Work& work) {
 // The keys' positions lie in base .. last. `slot` names what the values are
 // (attribute + 1, or 0 for weights) for the guess at how many of them are
 // equal; `ready` is a guide made ahead for these keys, or null.
-void SortRange(JobState& job, SortKey* r, int first, int last, int base, int slot, GuideTables* ready) {
-  ConstructionTables& tables = job.tables;
-  const int threads = job.options.Threads;
+void SortRange(const GrowContext& ctx, SortKey* r, int first, int last, int base, int slot,
+               GuideTables* ready) {
+  ConstructionTables& tables = ctx.tables;
+  const int threads = ctx.options.Threads;
   const int n = last - first + 1;
-  SortPool* pool = threads > 1 && n >= ParallelSortMin ? &PoolOf(job) : nullptr;
+  SortPool* pool = threads > 1 && n >= ParallelSortMin ? &PoolOf(ctx) : nullptr;
 
   float& chance = EqualChance(tables, slot);
   GuideTables* g = ready != nullptr && ready->count == n ? ready : nullptr;
@@ -1280,13 +1281,13 @@ void SortRange(JobState& job, SortKey* r, int first, int last, int base, int slo
     }
     uint32_t* ranks = tables.guide_ranks.data();
     const uint32_t* rank_at = g->rank_at.data();
-    ShareOut(job, n, [=](int from, int to) {
+    ShareOut(ctx, n, [=](int from, int to) {
       for (int k = from; k < to; ++k) ranks[k] = rank_at[r[first + k].position - base];
     });
     const SortGuide guide{g->sorted.data(), g->pairs.data(), n};
     SortKeys(ranks, 0, n - 1, pool, &guide,
              PassTable<uint32_t>{tables.rank_out.data(), tables.rank_back.data()});
-    ShareOut(job, n, [=](int from, int to) {
+    ShareOut(ctx, n, [=](int from, int to) {
       for (int k = from; k < to; ++k) r[first + k] = guide.sorted[ranks[k]];
     });
     return;
@@ -1535,14 +1536,14 @@ void GrowScratch(ConstructionTables& tables, int last) {
 
 // Takes the order, weights and classes of cases first .. last as they stand:
 // the keys' positions then index sort_cases and sort_info.
-void TakeSnapshot(JobState& job, int first, int last) {
-  PutCasesInOrder(job);
-  ConstructionTables& tables = job.tables;
-  const Case* cases = job.problem.cases.data() + first;
+void TakeSnapshot(const GrowContext& ctx, int first, int last) {
+  PutCasesInOrder(ctx);
+  ConstructionTables& tables = ctx.tables;
+  const Case* cases = ctx.problem.cases.data() + first;
   Case* saved = tables.sort_cases.data() + first;
   SortInfo* info = tables.sort_info.data() + first;
   SortKey* keys = tables.sort_keys.data() + first;
-  ShareOut(job, last - first + 1, [=](int from, int to) {
+  ShareOut(ctx, last - first + 1, [=](int from, int to) {
     for (int i = from; i < to; ++i) {
       const Case c = cases[i];
       saved[i] = c;
@@ -1564,15 +1565,15 @@ constexpr int ColumnBudget = 1 << 20;
 // The attributes whose values are copied into columns with `att`: those to
 // be scored next at this node with it, about a sixth of the case records'
 // size, so that one pass over the records serves them all.
-std::vector<int> ColumnGroup(const JobState& job, int att) {
-  const Problem& problem = job.problem;
+std::vector<int> ColumnGroup(const GrowContext& ctx, int att) {
+  const Problem& problem = ctx.problem;
   int room = std::max(1, (problem.AttributeCount + 2) / 6);
-  if (job.options.Threads < 2) {
-    const int length = job.tables.chain_last - job.tables.chain_first + 1;
+  if (ctx.options.Threads < 2) {
+    const int length = ctx.tables.chain_last - ctx.tables.chain_first + 1;
     room = std::max(room, ColumnBudget / std::max(1, length));
   }
   std::vector<int> atts(1, att);
-  if (job.tables.node_scoring) {
+  if (ctx.tables.node_scoring) {
     for (int a = att + 1; a <= problem.AttributeCount && static_cast<int>(atts.size()) < room; ++a) {
       if (IsUsable(problem, a) && IsContinuousAttribute(problem.attributes[a])) atts.push_back(a);
     }
@@ -1583,9 +1584,9 @@ std::vector<int> ColumnGroup(const JobState& job, int att) {
 // Copies the values of `atts` at the snapshot's positions into `out`, one
 // column after another; `share` lets the job's own thread share the copy
 // with the sort threads.
-void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttValue>& out,
+void CopyColumns(const GrowContext& ctx, const std::vector<int>& atts, std::vector<AttValue>& out,
                  bool share = false) {
-  const ConstructionTables& tables = job.tables;
+  const ConstructionTables& tables = ctx.tables;
   const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
   const size_t columns = atts.size();
   const size_t needed = columns * length;
@@ -1613,7 +1614,7 @@ void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttVal
     }
   };
   if (share) {
-    ShareOut(job, static_cast<int>(length), copy);
+    ShareOut(ctx, static_cast<int>(length), copy);
   } else {
     copy(0, static_cast<int>(length));
   }
@@ -1621,8 +1622,8 @@ void CopyColumns(JobState& job, const std::vector<int>& atts, std::vector<AttVal
 
 // The values of `att` at the snapshot's positions (column[position - first]),
 // from the columns in hand, the spare ones copied ahead, or a new copy.
-const AttValue* ValueColumn(JobState& job, int att) {
-  ConstructionTables& tables = job.tables;
+const AttValue* ValueColumn(const GrowContext& ctx, int att) {
+  ConstructionTables& tables = ctx.tables;
   const size_t length = static_cast<size_t>(tables.chain_last - tables.chain_first + 1);
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t j = 0; j < tables.column_atts.size(); ++j) {
@@ -1636,17 +1637,17 @@ const AttValue* ValueColumn(JobState& job, int att) {
     tables.sort_columns.swap(tables.spare_columns);
     tables.spare_column_atts.clear();  // those attributes have been scored
   }
-  tables.column_atts = ColumnGroup(job, att);
-  CopyColumns(job, tables.column_atts, tables.sort_columns, true);
+  tables.column_atts = ColumnGroup(ctx, att);
+  CopyColumns(ctx, tables.column_atts, tables.sort_columns, true);
   return tables.sort_columns.data();
 }
 
 // Puts cases first .. last in the order of their keys.
-void WriteBack(JobState& job, int first, int last) {
-  const SortKey* r = job.tables.sort_keys.data() + first;
-  const Case* saved = job.tables.sort_cases.data();
-  Case* cases = job.problem.cases.data() + first;
-  ShareOut(job, last - first + 1, [=](int from, int to) {
+void WriteBack(const GrowContext& ctx, int first, int last) {
+  const SortKey* r = ctx.tables.sort_keys.data() + first;
+  const Case* saved = ctx.tables.sort_cases.data();
+  Case* cases = ctx.problem.cases.data() + first;
+  ShareOut(ctx, last - first + 1, [=](int from, int to) {
     for (int i = from; i < to; ++i) cases[i] = saved[r[i].position];
   });
 }
@@ -1669,15 +1670,15 @@ bool ColumnHeld(const ConstructionTables& tables, int att) {
 
 // The threads that make guides ahead, for a node of cases first .. last
 // being scored; null when guides are made as their sorts start.
-GuideMakers* GuideMakersFor(JobState& job, int first, int last) {
-  ConstructionTables& tables = job.tables;
+GuideMakers* GuideMakersFor(const GrowContext& ctx, int first, int last) {
+  ConstructionTables& tables = ctx.tables;
   // Larger nodes than guides are made for would only have their columns
   // copied ahead, at the cost of a spare set as long as the node.
   const int n = last - first + 1;
-  if (!(job.options.Threads > 1 && tables.node_scoring && n >= GuideAheadMin && n <= GuideMax))
+  if (!(ctx.options.Threads > 1 && tables.node_scoring && n >= GuideAheadMin && n <= GuideMax))
     return nullptr;
   if (!tables.guide_makers) {
-    tables.guide_makers = std::make_shared<GuideMakers>(WatchBeforeSleeping(job));
+    tables.guide_makers = std::make_shared<GuideMakers>(WatchBeforeSleeping(ctx));
   }
   return tables.guide_makers->empty() ? nullptr : tables.guide_makers.get();
 }
@@ -1690,13 +1691,13 @@ struct GuideWork {
   bool worth;         // whether the guide is worth making, or only the columns
   KnownValues known;  // which values are sorted
 
-  GuideWork(JobState& job, int att, int first, int last)
+  GuideWork(const GrowContext& ctx, int att, int first, int last)
       : span(last - first + 1), base(first), worth(false), known{} {
-    const float chance = EqualChance(job.tables, att + 1);
+    const float chance = EqualChance(ctx.tables, att + 1);
     worth = FewEqualPairs(chance, std::min(span, GuideMax));
-    const Attribute& attribute = job.problem.attributes[att];
+    const Attribute& attribute = ctx.problem.attributes[att];
     known =
-        KnownValues{attribute.has_unknown || attribute.has_not_applicable, att != job.problem.ClassAttribute};
+        KnownValues{attribute.has_unknown || attribute.has_not_applicable, att != ctx.problem.ClassAttribute};
   }
 
   bool Make(const AttValue* column, GuideTables& g) const {
@@ -1708,22 +1709,22 @@ struct GuideWork {
 // if it is worth one, and to copy its values into columns if they are not
 // there yet. The columns stay as they are until `att` is scored, which
 // waits for the maker first.
-void RequestGuide(JobState& job, GuideMaker& maker, int att, int first, int last) {
-  const GuideWork work(job, att, first, last);
-  maker.Request(job.tables.node_serial, att,
-                [&job, att, work](GuideTables& g) { return work.Make(ValueColumn(job, att), g); });
+void RequestGuide(const GrowContext& ctx, GuideMaker& maker, int att, int first, int last) {
+  const GuideWork work(ctx, att, first, last);
+  maker.Request(ctx.tables.node_serial, att,
+                [&ctx, att, work](GuideTables& g) { return work.Make(ValueColumn(ctx, att), g); });
 }
 
 // Asks `maker` to copy the columns of `att` and those scored after it into
 // the spare columns, while the columns in hand are still being read, and to
 // make the guide of `att` from them.
-void RequestColumnsAhead(JobState& job, GuideMaker& maker, int att, int first, int last) {
-  ConstructionTables& tables = job.tables;
-  tables.spare_column_atts = ColumnGroup(job, att);  // read by the maker; left alone until it is done
-  const GuideWork work(job, att, first, last);
-  maker.Request(tables.node_serial, att, [&job, work](GuideTables& g) {
-    CopyColumns(job, job.tables.spare_column_atts, job.tables.spare_columns);
-    return work.Make(job.tables.spare_columns.data(), g);  // `att` leads its columns
+void RequestColumnsAhead(const GrowContext& ctx, GuideMaker& maker, int att, int first, int last) {
+  ConstructionTables& tables = ctx.tables;
+  tables.spare_column_atts = ColumnGroup(ctx, att);  // read by the maker; left alone until it is done
+  const GuideWork work(ctx, att, first, last);
+  maker.Request(tables.node_serial, att, [&ctx, work](GuideTables& g) {
+    CopyColumns(ctx, ctx.tables.spare_column_atts, ctx.tables.spare_columns);
+    return work.Make(ctx.tables.spare_columns.data(), g);  // `att` leads its columns
   });
 }
 
@@ -1731,12 +1732,12 @@ void RequestColumnsAhead(JobState& job, GuideMaker& maker, int att, int first, i
 // attributes are scored, the next value sort starts from the keys, so only
 // the last order needs writing back: it is written when something else reads
 // the cases (PutCasesInOrder).
-void TakeKeyOrder(JobState& job, int first, int last) {
-  ForgetTalliesAhead(job);
-  if (job.tables.node_scoring) {
-    job.tables.order_pending = true;
+void TakeKeyOrder(const GrowContext& ctx, int first, int last) {
+  ForgetTalliesAhead(ctx);
+  if (ctx.tables.node_scoring) {
+    ctx.tables.order_pending = true;
   } else {
-    WriteBack(job, first, last);
+    WriteBack(ctx, first, last);
   }
 }
 
@@ -1851,21 +1852,21 @@ void ScanForCut(const CutScan& s) {
 
 }  // namespace
 
-void EvaluateContinuous(JobState& job, int att, int first, int last) {
-  ConstructionTables& tables = job.tables;
-  Problem& problem = job.problem;
+void EvaluateContinuous(const GrowContext& ctx, int att, int first, int last) {
+  ConstructionTables& tables = ctx.tables;
+  Problem& problem = ctx.problem;
   const Attribute& attribute = problem.attributes[att];
   const int class_count = problem.ClassCount;
-  const float min_cases = job.options.MinCases;
+  const float min_cases = ctx.options.MinCases;
   std::vector<std::vector<float>>& tally = tables.tally;
 
   // With helper threads, a large node's scan for the best cut runs beside
   // the next attribute's sort: the keys then alternate between two buffers.
   ScanPipeline* pipeline = nullptr;
-  if (job.options.Threads > 1 && tables.node_scoring && last - first + 1 >= PipelineMin) {
+  if (ctx.options.Threads > 1 && tables.node_scoring && last - first + 1 >= PipelineMin) {
     if (!tables.scan_pipeline) {
       try {
-        tables.scan_pipeline = std::make_shared<ScanPipeline>(WatchBeforeSleeping(job));
+        tables.scan_pipeline = std::make_shared<ScanPipeline>(WatchBeforeSleeping(ctx));
       } catch (const std::system_error&) {
         // No thread to be had: the scans run here.
       }
@@ -1873,7 +1874,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     pipeline = tables.scan_pipeline.get();
   }
 
-  ClearTally(job, 3);
+  ClearTally(ctx, 3);
   if (tables.sort_keys.size() < static_cast<size_t>(last) + 1 && tables.scan_pipeline) {
     tables.scan_pipeline->Wait();  // the scan in hand reads the keys being regrown
   }
@@ -1882,7 +1883,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   // keys; otherwise start from the cases as they stand.
   const bool chained = tables.node_scoring && tables.chain_serial == tables.node_serial &&
                        tables.chain_first == first && tables.chain_last == last;
-  if (!chained) TakeSnapshot(job, first, last);
+  if (!chained) TakeSnapshot(ctx, first, last);
   // A guide made while the attribute before was sorted (it names the
   // snapshot's positions, so it is only good for the same snapshot).
   GuideTables* ready = nullptr;
@@ -1892,11 +1893,11 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   }
   // A maker may be reading the columns; a new set must wait for it.
   if (tables.guide_makers && !ColumnHeld(tables, att)) tables.guide_makers->DropAll();
-  const AttValue* column = ValueColumn(job, att);
+  const AttValue* column = ValueColumn(ctx, att);
   // The next attributes' guides are made meanwhile: at once when their
   // values are in the columns, else once this attribute's column has been
   // read (a new set of columns replaces this one, which no maker reads then).
-  GuideMakers* makers = GuideMakersFor(job, first, last);
+  GuideMakers* makers = GuideMakersFor(ctx, first, last);
   int next = 0;
   bool next_later = false;
   if (makers) {
@@ -1910,11 +1911,11 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
         // once this attribute's column has been read.
         const bool ahead = a == after && tables.spare_column_atts.empty();
         GuideMaker* maker = ahead ? makers->AnyFree() : nullptr;
-        if (maker) RequestColumnsAhead(job, *maker, a, first, last);
+        if (maker) RequestColumnsAhead(ctx, *maker, a, first, last);
         next_later = a == next;
         break;
       }
-      if (GuideMaker* maker = makers->AnyFree()) RequestGuide(job, *maker, a, first, last);
+      if (GuideMaker* maker = makers->AnyFree()) RequestGuide(ctx, *maker, a, first, last);
     }
   }
   SortKey* key = tables.sort_keys.data();
@@ -1966,7 +1967,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
       }
       weight_sum = sum;
     };
-    SortPool& pool = PoolOf(job);
+    SortPool& pool = PoolOf(ctx);
     int open = 0;
     pool.Start(sum_up, open);
     for (int i = first; i <= last; ++i) {
@@ -1994,7 +1995,7 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
     }
   }
   if (pipeline) tables.sort_keys.swap(pipeline->spare_keys);
-  if (next_later && makers->AllFree()) RequestGuide(job, *makers->AnyFree(), next, first, last);
+  if (next_later && makers->AllFree()) RequestGuide(ctx, *makers->AnyFree(), next, first, last);
   const double W = tables.all_weights_one ? last - first + 1 : weight_sum;
 
   double na_info = 0;
@@ -2012,12 +2013,12 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   tables.att_unknown_share[att] = static_cast<float>(1 - known / W);
   if (usable < 2 * min_cases) {
     if (pipeline) pipeline->Wait();  // its scan reads the keys the next attribute is gathered into
-    TakeKeyOrder(job, first, last);
+    TakeKeyOrder(ctx, first, last);
     return;
   }
 
-  SortRange(job, tables.sort_keys.data(), split, last, first, att + 1, ready);
-  TakeKeyOrder(job, first, last);
+  SortRange(ctx, tables.sort_keys.data(), split, last, first, att + 1, ready);
+  TakeKeyOrder(ctx, first, last);
 
   CutScan scan;
   scan.split = split;
@@ -2053,40 +2054,42 @@ void EvaluateContinuous(JobState& job, int att, int first, int last) {
   }
 }
 
-void RunInPieces(JobState& job, int n, const std::function<void(int, int)>& work) { ShareOut(job, n, work); }
+void RunInPieces(const GrowContext& ctx, int n, const std::function<void(int, int)>& work) {
+  ShareOut(ctx, n, work);
+}
 
-void RunSideBySide(JobState& job, int count, const std::function<void(int, int)>& task) {
-  if (job.options.Threads > 1 && count > 1) {
-    SortPool& pool = PoolOf(job);
+void RunSideBySide(const GrowContext& ctx, int count, const std::function<void(int, int)>& task) {
+  if (ctx.options.Threads > 1 && count > 1) {
+    SortPool& pool = PoolOf(ctx);
     pool.Share(count, std::min(pool.Workers(), count), task);
   } else {
     task(0, count);
   }
 }
 
-void PutCasesInOrder(JobState& job) {
-  ConstructionTables& tables = job.tables;
+void PutCasesInOrder(const GrowContext& ctx) {
+  ConstructionTables& tables = ctx.tables;
   if (!tables.order_pending) return;
   tables.order_pending = false;
-  WriteBack(job, tables.chain_first, tables.chain_last);
+  WriteBack(ctx, tables.chain_first, tables.chain_last);
 }
 
-void FinishContinuousScoring(JobState& job) {
-  PutCasesInOrder(job);
-  if (job.tables.scan_pipeline) job.tables.scan_pipeline->Wait();
-  if (job.tables.guide_makers) job.tables.guide_makers->DropAll();
+void FinishContinuousScoring(const GrowContext& ctx) {
+  PutCasesInOrder(ctx);
+  if (ctx.tables.scan_pipeline) ctx.tables.scan_pipeline->Wait();
+  if (ctx.tables.guide_makers) ctx.tables.guide_makers->DropAll();
 }
 
-void AbandonContinuousScoring(JobState& job) noexcept {
-  PutCasesInOrder(job);
-  if (job.tables.scan_pipeline) job.tables.scan_pipeline->WaitQuietly();
-  if (job.tables.guide_makers) job.tables.guide_makers->DropAllQuietly();
+void AbandonContinuousScoring(const GrowContext& ctx) noexcept {
+  PutCasesInOrder(ctx);
+  if (ctx.tables.scan_pipeline) ctx.tables.scan_pipeline->WaitQuietly();
+  if (ctx.tables.guide_makers) ctx.tables.guide_makers->DropAllQuietly();
 }
 
-void SortByValue(JobState& job, int first, int last, int att) {
+void SortByValue(const GrowContext& ctx, int first, int last, int att) {
   if (first >= last) return;
-  ConstructionTables& tables = job.tables;
-  std::vector<Case>& cases = job.problem.cases;
+  ConstructionTables& tables = ctx.tables;
+  std::vector<Case>& cases = ctx.problem.cases;
   GrowScratch(tables, last);
   SortKey* key = tables.sort_keys.data();
   tables.chain_serial = -1;  // its keys no longer follow a node's scoring
@@ -2095,8 +2098,8 @@ void SortByValue(JobState& job, int first, int last, int att) {
     tables.sort_cases[i] = c;
     key[i] = SortKey{att < 0 ? CaseWeight(c) : c[att].continuous, i};
   }
-  SortRange(job, key, first, last, first, att + 1, nullptr);
-  WriteBack(job, first, last);
+  SortRange(ctx, key, first, last, first, att + 1, nullptr);
+  WriteBack(ctx, first, last);
 }
 
 void ReleasePartitionScratch() { pass_scratches = PassScratches(); }
@@ -2132,8 +2135,8 @@ void AllowVectorPartitions(bool allow) {
 #endif
 }
 
-void SnapThresholds(JobState& job, TreeNode& tree) {
-  Problem& problem = job.problem;
+void SnapThresholds(const GrowContext& ctx, TreeNode& tree) {
+  Problem& problem = ctx.problem;
   std::vector<TreeNode*> pending;
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     const Attribute& attribute = problem.attributes[a];
@@ -2150,11 +2153,11 @@ void SnapThresholds(JobState& job, TreeNode& tree) {
       }
       if (node->type != ThresholdTest || node->att != a) continue;
 
-      const int last = problem.CaseCount - 1;
+      const int last = ctx.case_count - 1;
       if (sorted_first < 0) {
-        sorted_first = GroupByOutcome(job, 0, 0, last, *node) + 1;
-        sorted_first = GroupByOutcome(job, 1, sorted_first, last, *node) + 1;
-        SortByValue(job, sorted_first, last, a);
+        sorted_first = GroupByOutcome(ctx, 0, 0, last, *node) + 1;
+        sorted_first = GroupByOutcome(ctx, 1, sorted_first, last, *node) + 1;
+        SortByValue(ctx, sorted_first, last, a);
       }
       if (sorted_first > last) continue;  // no known value to snap to
 

@@ -10,43 +10,43 @@
 namespace trevik {
 
 struct ConstructionTables;
-struct JobState;
+struct GrowContext;
 
 // Scores a threshold test on continuous attribute `att` over cases
 // first .. last. Reorders those cases: unknown and N/A cases first, then the
 // rest in ascending order of value. Nothing is written when the attribute
 // offers no test.
-void EvaluateContinuous(JobState& job, int att, int first, int last);
+void EvaluateContinuous(const GrowContext& ctx, int att, int first, int last);
 
 // While a node is scored, EvaluateContinuous leaves the new order of its
 // cases in the sort's keys: this writes it to the cases, as a scorer that
 // reads them needs.
-void PutCasesInOrder(JobState& job);
+void PutCasesInOrder(const GrowContext& ctx);
 
 // Runs task(from, to) over pieces of 0 .. count - 1 that together cover it,
 // side by side on the job's sort threads when it has them (one piece for
 // each thread at most), else in one piece; for the job's own thread, while
 // no sort runs. The pieces must not depend on one another.
-void RunSideBySide(JobState& job, int count, const std::function<void(int, int)>& task);
+void RunSideBySide(const GrowContext& ctx, int count, const std::function<void(int, int)>& task);
 
 // Runs work(from, to) over pieces of 0 .. n - 1 that together cover it,
 // shared with the job's sort threads when WorthSharing(job, n); for the
 // job's own thread, while no sort runs.
-void RunInPieces(JobState& job, int n, const std::function<void(int, int)>& work);
+void RunInPieces(const GrowContext& ctx, int n, const std::function<void(int, int)>& work);
 // Whether work over n cases is worth handing out in pieces: the job has
 // helper threads and n is long enough.
-bool WorthSharing(const JobState& job, int n);
+bool WorthSharing(const GrowContext& ctx, int n);
 
 // Waits until every EvaluateContinuous of the node being scored has written
 // its results (with helper threads a scan may still be running), and puts
 // the cases in order.
-void FinishContinuousScoring(JobState& job);
+void FinishContinuousScoring(const GrowContext& ctx);
 // The same, dropping any failure: for a node being left early.
-void AbandonContinuousScoring(JobState& job) noexcept;
+void AbandonContinuousScoring(const GrowContext& ctx) noexcept;
 
 // Sorts cases first .. last into ascending order of their value of `att`;
 // att = -1 sorts by case weight.
-void SortByValue(JobState& job, int first, int last, int att);
+void SortByValue(const GrowContext& ctx, int first, int last, int att);
 
 // Gives back the lists the calling thread's partitions keep, of keys equal
 // to a pivot and of the keys and ranks that change sides (up to 3.5 bytes a
@@ -68,6 +68,6 @@ void AllowVectorPartitions(bool allow);
 
 // Moves the cut (and low, high) of every threshold test onto the largest
 // training value not above it. Reorders the whole training set.
-void SnapThresholds(JobState& job, TreeNode& tree);
+void SnapThresholds(const GrowContext& ctx, TreeNode& tree);
 
 }  // namespace trevik

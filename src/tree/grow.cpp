@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "model/progress.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
-#include "run/progress.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
+#include "tree/grow_context.h"
 #include "tree/info.h"
 #include "tree/prune.h"
 #include "tree/subsets.h"
@@ -20,10 +20,10 @@ bool IsOrdered(const Attribute& attribute) { return (attribute.status & StatusOr
 
 // Whether scoring discrete attribute `a` tallies its values: all do but a
 // plain value test already taken above the node.
-bool TalliedWhenScored(const JobState& job, int a) {
-  const Attribute& attribute = job.problem.attributes[a];
-  return IsOrdered(attribute) || (job.options.Subsets && attribute.value_count > 3) ||
-         job.tables.tested_on_path[a] == 0;
+bool TalliedWhenScored(const GrowContext& ctx, int a) {
+  const Attribute& attribute = ctx.problem.attributes[a];
+  return IsOrdered(attribute) || (ctx.options.Subsets && attribute.value_count > 3) ||
+         ctx.tables.tested_on_path[a] == 0;
 }
 
 // Nodes with at least this many cases have the tallies of discrete
@@ -33,40 +33,40 @@ constexpr int TallyAheadMin = 1 << 7;
 // Tallies discrete attribute `a` and those scored after it up to the next
 // continuous one together, in passes over the cases shared by the job's
 // threads: they all read the cases in the order they stand in now.
-void TallyDiscreteAhead(JobState& job, int a, int first, int last) {
-  const Problem& problem = job.problem;
-  if (last - first + 1 < TallyAheadMin || !TalliedWhenScored(job, a)) return;
+void TallyDiscreteAhead(const GrowContext& ctx, int a, int first, int last) {
+  const Problem& problem = ctx.problem;
+  if (last - first + 1 < TallyAheadMin || !TalliedWhenScored(ctx, a)) return;
   std::vector<int> atts;
   for (int b = a; b <= problem.AttributeCount; ++b) {
     if (!IsUsable(problem, b)) continue;
     if (IsContinuousAttribute(problem.attributes[b])) break;
-    if (TalliedWhenScored(job, b)) atts.push_back(b);
+    if (TalliedWhenScored(ctx, b)) atts.push_back(b);
   }
-  if (atts.size() > 1) TallyAhead(job, atts, first, last);
+  if (atts.size() > 1) TallyAhead(ctx, atts, first, last);
 }
 
 // Scores attribute `a` at a node of weight W over cases first .. last and
 // returns the number of branches its test could have.
-int ScoreAttribute(JobState& job, int a, int first, int last, double W) {
-  ConstructionTables& tables = job.tables;
-  const Attribute& attribute = job.problem.attributes[a];
+int ScoreAttribute(const GrowContext& ctx, int a, int first, int last, double W) {
+  ConstructionTables& tables = ctx.tables;
+  const Attribute& attribute = ctx.problem.attributes[a];
   if (IsContinuousAttribute(attribute)) {
-    EvaluateContinuous(job, a, first, last);
+    EvaluateContinuous(ctx, a, first, last);
     return tables.outcome_weight[1] > 0.5 ? 3 : 2;
   }
-  PutCasesInOrder(job);  // the scorers below read the cases in order
-  if (!TallyMadeAhead(job, a, first, last)) TallyDiscreteAhead(job, a, first, last);
+  PutCasesInOrder(ctx);  // the scorers below read the cases in order
+  if (!TallyMadeAhead(ctx, a, first, last)) TallyDiscreteAhead(ctx, a, first, last);
   if (IsOrdered(attribute)) {
-    EvaluateOrdered(job, a, first, last, static_cast<float>(W));
+    EvaluateOrdered(ctx, a, first, last, static_cast<float>(W));
     return tables.outcome_weight[1] > 0.5 ? 3 : 2;
   }
-  if (job.options.Subsets && attribute.value_count > 3) {
-    EvaluateSubsets(job, a, first, last, static_cast<float>(W));
+  if (ctx.options.Subsets && attribute.value_count > 3) {
+    EvaluateSubsets(ctx, a, first, last, static_cast<float>(W));
     return tables.subsets.group_count[a];
   }
   // A plain value test is not repeated below itself: it could not split.
-  if (!TalliedWhenScored(job, a)) return 0;
-  EvaluateDiscrete(job, a, first, last, static_cast<float>(W));
+  if (!TalliedWhenScored(ctx, a)) return 0;
+  EvaluateDiscrete(ctx, a, first, last, static_cast<float>(W));
   int possible = 0;
   for (int v = 1; v <= attribute.value_count; ++v) {
     if (tables.outcome_weight[v] > 0.5) ++possible;
@@ -76,26 +76,26 @@ int ScoreAttribute(JobState& job, int a, int first, int last, double W) {
 
 // Scores every usable attribute and returns the one whose test is taken,
 // or 0 when none qualifies. b is the leaf budget.
-int ChooseTest(JobState& job, int first, int last, double W, double b) {
-  ConstructionTables& tables = job.tables;
-  const Problem& problem = job.problem;
+int ChooseTest(const GrowContext& ctx, int first, int last, double W, double b) {
+  ConstructionTables& tables = ctx.tables;
+  const Problem& problem = ctx.problem;
   struct NodeScoring {
-    JobState& job;
-    explicit NodeScoring(JobState& j) : job(j) {
-      job.tables.node_scoring = true;
-      ++job.tables.node_serial;
+    const GrowContext& ctx;
+    explicit NodeScoring(const GrowContext& j) : ctx(j) {
+      ctx.tables.node_scoring = true;
+      ++ctx.tables.node_serial;
     }
     ~NodeScoring() {
-      AbandonContinuousScoring(job);  // no scan may outlive the node, even when unwinding
-      job.tables.node_scoring = false;
+      AbandonContinuousScoring(ctx);  // no scan may outlive the node, even when unwinding
+      ctx.tables.node_scoring = false;
     }
-  } node_scoring(job);
+  } node_scoring(ctx);
   std::vector<int> possible(static_cast<size_t>(problem.AttributeCount) + 1, 0);
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     tables.att_gain[a] = -1;
-    if (IsUsable(problem, a)) possible[a] = ScoreAttribute(job, a, first, last, W);
+    if (IsUsable(problem, a)) possible[a] = ScoreAttribute(ctx, a, first, last, W);
   }
-  FinishContinuousScoring(job);
+  FinishContinuousScoring(ctx);
 
   double total_gain = 0;
   int scored = 0;
@@ -105,7 +105,7 @@ int ChooseTest(JobState& job, int first, int last, double W, double b) {
     // Attributes with very many values do not set the average when others
     // are available.
     if (tables.att_gain[a] >= 0 &&
-        (tables.all_many_valued || problem.attributes[a].value_count < 0.3 * problem.CaseCount)) {
+        (tables.all_many_valued || problem.attributes[a].value_count < 0.3 * ctx.case_count)) {
       total_gain += tables.att_gain[a];
       ++scored;
     }
@@ -127,7 +127,7 @@ int ChooseTest(JobState& job, int first, int last, double W, double b) {
     int key;
     if (attribute.value_count <= 3 || IsOrdered(attribute)) {
       key = 3;
-    } else if (job.options.Subsets) {
+    } else if (ctx.options.Subsets) {
       key = tables.subsets.group_count[a];
     } else {
       key = attribute.value_count;
@@ -141,24 +141,16 @@ int ChooseTest(JobState& job, int first, int last, double W, double b) {
   return best_att;
 }
 
-void ReportLeaf(JobState& job, double W) {
-  if (job.current_stage == StageConstructingTree) job.AddProgress(static_cast<float>(W));
+void ReportLeaf(const GrowContext& ctx, double W) {
+  if (ctx.progress.current_stage == StageConstructingTree) ctx.progress.AddProgress(static_cast<float>(W));
 }
 
 }  // namespace
 
-void AllocateTreeTables(JobState& job) {
-  Problem& problem = job.problem;
-  ConstructionTables& tables = job.tables;
-  const ConstructionOptions& options = job.options;
+void AllocateTreeTables(const Problem& problem, ConstructionTables& tables, ConstructionOptions& options) {
   const size_t attributes = static_cast<size_t>(problem.AttributeCount) + 1;
   const size_t classes = static_cast<size_t>(problem.ClassCount) + 1;
   const size_t rows = static_cast<size_t>(problem.max_value_count) + 2;
-
-  job.classifiers.grown.clear();
-  job.classifiers.grown.resize(static_cast<size_t>(options.Trials) + 1);
-  job.classifiers.pruned.clear();
-  job.classifiers.pruned.resize(static_cast<size_t>(options.Trials) + 1);
 
   tables.node_scoring = false;
   tables.chain_serial = -1;
@@ -173,9 +165,7 @@ void AllocateTreeTables(JobState& job) {
   tables.node_class_weight.assign(classes, 0.0f);
   // A class tally of cases that all weigh one holds at most CaseCount.
   tables.whole_terms.Fill(problem.CaseCount + 1);
-  AllocateClassifyTables(job);
-  if (options.Subsets) AllocateSubsetTables(job);
-  if (options.RuleSets) job.rule_tables.ValuesPresent.assign(attributes, 0);
+  if (options.Subsets) AllocateSubsetTables(problem, tables);
 
   // Whether attributes with very many values may set the average gain.
   tables.all_many_valued = true;
@@ -188,25 +178,25 @@ void AllocateTreeTables(JobState& job) {
     }
   }
 
-  DerivePruneCoefficient(job);
+  DerivePruneCoefficient(options, tables);
 }
 
-void ResetCaseWeights(JobState& job) {
-  Problem& problem = job.problem;
-  ConstructionTables& tables = job.tables;
-  const bool costs = job.costs.present();
-  for (int i = 0; i < problem.CaseCount; ++i) {
+void ResetCaseWeights(const GrowContext& ctx) {
+  Problem& problem = ctx.problem;
+  ConstructionTables& tables = ctx.tables;
+  const bool costs = ctx.costs.present();
+  for (int i = 0; i < ctx.case_count; ++i) {
     Case c = problem.cases[i];
-    CaseWeight(c) = costs ? job.costs.WeightFactor(CaseClass(c)) : 1.0f;
+    CaseWeight(c) = costs ? ctx.costs.WeightFactor(CaseClass(c)) : 1.0f;
   }
   tables.all_weights_one = !costs;
 
-  if (job.current_stage == StageWinnowing) {
+  if (ctx.progress.current_stage == StageWinnowing) {
     tables.avg_gain_weight = 0;
     tables.count_penalty_weight = 0;
     return;
   }
-  const int r = problem.ClassCount > 0 ? problem.CaseCount / problem.ClassCount : 0;
+  const int r = problem.ClassCount > 0 ? ctx.case_count / problem.ClassCount : 0;
   const double penalty_share = tables.attributes_winnowed ? 0.5 : 0.9;
   if (r <= 500) {
     tables.avg_gain_weight = 1;
@@ -221,12 +211,12 @@ void ResetCaseWeights(JobState& job) {
   }
 }
 
-void GrowTree(JobState& job, int first, int last, int level, Tree& out) {
-  job.StopIfRequested();
-  ConstructionTables& tables = job.tables;
-  const int class_count = job.problem.ClassCount;
+void GrowTree(const GrowContext& ctx, int first, int last, int level, Tree& out) {
+  ctx.progress.StopIfRequested();
+  ConstructionTables& tables = ctx.tables;
+  const int class_count = ctx.problem.ClassCount;
 
-  TallyClasses(job, tables.node_class_weight, first, last);
+  TallyClasses(ctx, tables.node_class_weight, first, last);
   const int best_class = MajorityClass(tables.node_class_weight, 1, class_count);
   double W = 0;  // the node's weight, summed in double
   for (int k = 1; k <= class_count; ++k) W += tables.node_class_weight[k];
@@ -236,28 +226,28 @@ void GrowTree(JobState& job, int first, int last, int level, Tree& out) {
                 static_cast<float>(W - tables.node_class_weight[best_class]));
   TreeNode& node = *out;
 
-  if (tables.node_class_weight[best_class] >= 0.999 * W || W < 2 * job.options.MinCases || b < 2) {
-    ReportLeaf(job, W);
+  if (tables.node_class_weight[best_class] >= 0.999 * W || W < 2 * ctx.options.MinCases || b < 2) {
+    ReportLeaf(ctx, W);
     return;
   }
 
-  const int a = ChooseTest(job, first, last, W, b);
+  const int a = ChooseTest(ctx, first, last, W, b);
   if (a == 0) {
-    ReportLeaf(job, W);
+    ReportLeaf(ctx, W);
     return;
   }
 
-  const Attribute& attribute = job.problem.attributes[a];
+  const Attribute& attribute = ctx.problem.attributes[a];
   if (IsContinuousAttribute(attribute)) {
-    MakeThresholdTest(job, node, a);
-  } else if (job.options.Subsets && attribute.value_count > 3 && !IsOrdered(attribute)) {
-    MakeSubsetTest(job, node, a);
+    MakeThresholdTest(ctx, node, a);
+  } else if (ctx.options.Subsets && attribute.value_count > 3 && !IsOrdered(attribute)) {
+    MakeSubsetTest(ctx, node, a);
   } else {
-    MakeDiscreteTest(job, node, a);
+    MakeDiscreteTest(ctx, node, a);
   }
 
   ++tables.tested_on_path[a];
-  DivideCases(job, node, first, last, level);
+  DivideCases(ctx, node, first, last, level);
   --tables.tested_on_path[a];
 
   // Keep the test only if its subtrees err clearly less than the leaf.
@@ -270,24 +260,24 @@ void GrowTree(JobState& job, int first, int last, int level, Tree& out) {
   }
 }
 
-void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) {
-  ConstructionTables& tables = job.tables;
-  std::vector<Case>& cases = job.problem.cases;
+void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, int level) {
+  ConstructionTables& tables = ctx.tables;
+  std::vector<Case>& cases = ctx.problem.cases;
   const int a = node.att;
-  const bool costs = job.costs.present();
+  const bool costs = ctx.costs.present();
   const bool saved_all_weights_one = tables.all_weights_one;
 
   // Cases with an unknown value open the range: first .. first + missing - 1.
   // The outcomes found here hold for the cases not yet grouped: growing a
   // branch moves only the cases of that branch.
-  uint8_t* outcome = OutcomesAhead(job, first, last, node);
-  const int u = GroupByOutcome(job, 0, first, last, node, outcome);
+  uint8_t* outcome = OutcomesAhead(ctx, first, last, node);
+  const int u = GroupByOutcome(ctx, 0, first, last, node, outcome);
   int missing = u - first + 1;
-  double U = tables.all_weights_one ? missing : WeightAhead(job, outcome, first, u);
+  double U = tables.all_weights_one ? missing : WeightAhead(ctx, outcome, first, u);
   double K = node.case_weight - U;
   if (missing > 0) {
     tables.all_weights_one = false;
-    if (costs) K = CostFreeWeightOf(job, u + 1, last);
+    if (costs) K = CostFreeWeightOf(ctx, u + 1, last);
     // In large, mostly unknown nodes with many branches, unknown cases that
     // have become very light are set aside for the rest of this subtree.
     const int count = last - first + 1;
@@ -304,13 +294,13 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
     }
   }
 
-  const UnknownCases unknown(job.problem, a, first, missing, last - first + 1);
+  const UnknownCases unknown(ctx.problem, a, first, missing, last - first + 1);
   for (int v = 1; v <= node.forks; ++v) {
-    int e = GroupByOutcome(job, v, first + missing, last, node, outcome);
+    int e = GroupByOutcome(ctx, v, first + missing, last, node, outcome);
     const double B =
-        tables.all_weights_one ? e - first - missing + 1 : WeightAhead(job, outcome, first + missing, e);
+        tables.all_weights_one ? e - first - missing + 1 : WeightAhead(ctx, outcome, first + missing, e);
     double f = 0;  // share of each unknown case's weight that goes down branch v
-    if (missing > 0) f = (costs ? CostFreeWeightOf(job, first + missing, e) : B) / K;
+    if (missing > 0) f = (costs ? CostFreeWeightOf(ctx, first + missing, e) : B) / K;
 
     if (B + U * f < 0.1) {
       node.branches[v] = NewLeaf(node.freq, node.node_class, 0, 0);
@@ -318,8 +308,8 @@ void DivideCases(JobState& job, TreeNode& node, int first, int last, int level) 
     }
 
     for (int i = first; i < first + missing; ++i) CaseWeight(cases[i]) *= f;
-    OfferClassesAhead(job, outcome, first + missing, e);
-    GrowTree(job, first, e, level + 1, node.branches[v]);
+    OfferClassesAhead(ctx, outcome, first + missing, e);
+    GrowTree(ctx, first, e, level + 1, node.branches[v]);
 
     // Restore the unknown cases and move them behind the branch's cases, so
     // that they open the rest of the range.
@@ -410,11 +400,12 @@ struct OutcomeRule {
 
 }  // namespace
 
-int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node, uint8_t* outcome) {
-  const Problem& problem = job.problem;
-  std::vector<Case>& cases = job.problem.cases;
+int GroupByOutcome(const GrowContext& ctx, int v, int first, int last, const TreeNode& node,
+                   uint8_t* outcome) {
+  const Problem& problem = ctx.problem;
+  std::vector<Case>& cases = ctx.problem.cases;
   if (NoneCanHave(problem, node, v) || last < first) return first - 1;
-  SortInfo* info = job.tables.sort_info.data();
+  SortInfo* info = ctx.tables.sort_info.data();
   if (outcome && node.forks <= 3) {
     return GroupWhere(cases, first, last, outcome, info, [outcome, v](int i) { return outcome[i] == v; });
   }
@@ -467,10 +458,10 @@ int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& no
   }
 }
 
-uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node) {
-  const Problem& problem = job.problem;
+uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNode& node) {
+  const Problem& problem = ctx.problem;
   if (node.forks >= NoOutcome) return nullptr;
-  ConstructionTables& tables = job.tables;
+  ConstructionTables& tables = ctx.tables;
   std::vector<uint8_t>& outcome = tables.case_outcome;
   // Both as long as the training set, so that no node below makes them move.
   const size_t count = problem.cases.size();
@@ -492,26 +483,26 @@ uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node)
       info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
     }
   };
-  if (WorthSharing(job, last - first + 1)) {
-    RunInPieces(job, last - first + 1, find);
+  if (WorthSharing(ctx, last - first + 1)) {
+    RunInPieces(ctx, last - first + 1, find);
   } else {
     find(0, last - first + 1);  // most nodes: without wrapping the work
   }
   return to;
 }
 
-double WeightAhead(const JobState& job, const uint8_t* outcome, int first, int last) {
-  if (!outcome) return WeightOf(job, first, last);
-  const SortInfo* info = job.tables.sort_info.data();
+double WeightAhead(const GrowContext& ctx, const uint8_t* outcome, int first, int last) {
+  if (!outcome) return WeightOf(ctx, first, last);
+  const SortInfo* info = ctx.tables.sort_info.data();
   double sum = 0;
   for (int i = first; i <= last; ++i) sum += info[i].weight;
   return sum;
 }
 
-void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int last) {
+void OfferClassesAhead(const GrowContext& ctx, const uint8_t* outcome, int known, int last) {
   if (!outcome) return;
-  job.tables.classes_ahead_first = known;
-  job.tables.classes_ahead_last = last;
+  ctx.tables.classes_ahead_first = known;
+  ctx.tables.classes_ahead_last = last;
 }
 
 namespace {
@@ -571,24 +562,24 @@ void UnknownCases::Restore(std::vector<Case>& cases, int first, int& end, double
   }
 }
 
-double CostFreeWeightOf(const JobState& job, int first, int last) {
+double CostFreeWeightOf(const GrowContext& ctx, int first, int last) {
   double sum = 0;
   for (int i = first; i <= last; ++i) {
-    const Case c = job.problem.cases[i];
-    sum += CaseWeight(c) / job.costs.WeightFactor(CaseClass(c));
+    const Case c = ctx.problem.cases[i];
+    sum += CaseWeight(c) / ctx.costs.WeightFactor(CaseClass(c));
   }
   return sum;
 }
 
-void MakeThresholdTest(JobState& job, TreeNode& node, int att) {
+void MakeThresholdTest(const GrowContext& ctx, TreeNode& node, int att) {
   AddBranches(node, 3);
   node.type = ThresholdTest;
   node.att = att;
-  node.cut = node.low = node.high = job.tables.att_cut[att];
+  node.cut = node.low = node.high = ctx.tables.att_cut[att];
 }
 
-void MakeDiscreteTest(JobState& job, TreeNode& node, int att) {
-  const Attribute& attribute = job.problem.attributes[att];
+void MakeDiscreteTest(const GrowContext& ctx, TreeNode& node, int att) {
+  const Attribute& attribute = ctx.problem.attributes[att];
   const int n = attribute.value_count;
   if (!IsOrdered(attribute)) {
     AddBranches(node, n);
@@ -602,7 +593,7 @@ void MakeDiscreteTest(JobState& job, TreeNode& node, int att) {
   node.type = SubsetTest;
   node.att = att;
   node.elts.assign(4, MakeValueSet(n));
-  const int c = static_cast<int>(job.tables.att_cut[att] + 0.1);
+  const int c = static_cast<int>(ctx.tables.att_cut[att] + 0.1);
   node.cut = static_cast<float>(c);
   SetBit(node.elts[1], 1);
   for (int v = 2; v <= n; ++v) SetBit(node.elts[v <= c ? 2 : 3], v);

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/options.h"
 #include "model/problem.h"
 #include "tree/tree_node.h"
 
 namespace trevik {
 
-struct JobState;
+struct ConstructionTables;
+struct GrowContext;
 
 // Continuous attributes are scored by a threshold; collected attributes
 // have no value list but are not continuous.
@@ -24,29 +26,29 @@ inline bool IsUsable(const Problem& problem, int a) {
   return !(problem.attributes[a].status & (StatusIgnore | StatusExcluded)) && a != problem.ClassAttribute;
 }
 
-// Sizes the per-trial tree arrays, the scoring and classification tables
-// (and, with Subsets, the subset tables), decides all_many_valued and
-// derives the pruning constants. Once per run, after the data and costs.
-void AllocateTreeTables(JobState& job);
+// Sizes the scoring tables (and, with Subsets, the subset tables), decides
+// all_many_valued and derives the pruning constants, which may raise
+// options.PruneCF. Once per run, after the data and costs.
+void AllocateTreeTables(const Problem& problem, ConstructionTables& tables, ConstructionOptions& options);
 
 // Sets every training case's weight (1, or its class's cost weight) and the
 // two weights of the gain threshold.
-void ResetCaseWeights(JobState& job);
+void ResetCaseWeights(const GrowContext& ctx);
 
 // Grows the tree for cases first .. last and stores its root in `out`.
-void GrowTree(JobState& job, int first, int last, int level, Tree& out);
+void GrowTree(const GrowContext& ctx, int first, int last, int level, Tree& out);
 
 // Grows the branches of test node `node` from cases first .. last; cases
 // whose tested value is unknown go down every branch with a share of their
 // weight.
-void DivideCases(JobState& job, TreeNode& node, int first, int last, int level);
+void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, int level);
 
 // Moves the cases of first .. last that give outcome v of the node's test to
 // the front of the range (keeping their order) and returns the position of
 // the last one moved (first - 1 if none). v = 0 is the unknown outcome.
 // `outcome`, when given, holds each case's outcome as OutcomesAhead found it,
 // and is kept in step with the cases.
-int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& node,
+int GroupByOutcome(const GrowContext& ctx, int v, int first, int last, const TreeNode& node,
                    uint8_t* outcome = nullptr);
 // Finds the outcome each case of first .. last will be grouped under,
 // indexed like the cases, side by side with helper threads; null for a test
@@ -55,16 +57,16 @@ int GroupByOutcome(JobState& job, int v, int first, int last, const TreeNode& no
 // Takes each case's weight and class into sort_info too, at the same index
 // (moved along by GroupByOutcome), so that the branches' weights are summed
 // without reading the case records again.
-uint8_t* OutcomesAhead(JobState& job, int first, int last, const TreeNode& node);
+uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNode& node);
 // WeightOf cases first .. last, grouped by GroupByOutcome with `outcome`
 // from OutcomesAhead, from the weights taken there; from the cases when
 // `outcome` is null. Only cases whose weight has not changed since.
-double WeightAhead(const JobState& job, const uint8_t* outcome, int first, int last);
+double WeightAhead(const GrowContext& ctx, const uint8_t* outcome, int first, int last);
 // Called just before a branch ending at `last` is grown or estimated: its
 // known cases known .. last, grouped with `outcome` from OutcomesAhead, have
 // their weights and classes there, and the branch's first TallyClasses takes
 // them from there. Nothing when `outcome` is null.
-void OfferClassesAhead(JobState& job, const uint8_t* outcome, int known, int last);
+void OfferClassesAhead(const GrowContext& ctx, const uint8_t* outcome, int known, int last);
 
 // A node's cases whose tested value is unknown, found again after a branch
 // has been grown or estimated, when they lie anywhere in the branch's range.
@@ -93,11 +95,11 @@ class UnknownCases {
 
 // Sum over cases first .. last of weight / the cost weight of the case's
 // class (0 when last < first).
-double CostFreeWeightOf(const JobState& job, int first, int last);
+double CostFreeWeightOf(const GrowContext& ctx, int first, int last);
 
 // Turn a fresh leaf into a threshold test, or a value test (a three-way
 // subset test for an ordered attribute), on `att` from its last scoring.
-void MakeThresholdTest(JobState& job, TreeNode& node, int att);
-void MakeDiscreteTest(JobState& job, TreeNode& node, int att);
+void MakeThresholdTest(const GrowContext& ctx, TreeNode& node, int att);
+void MakeDiscreteTest(const GrowContext& ctx, TreeNode& node, int att);
 
 }  // namespace trevik

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "run/job_state.h"
 #include "tree/continuous.h"
+#include "tree/grow_context.h"
 
 namespace trevik {
 namespace {
@@ -46,8 +46,8 @@ double WeightedEntropy(const float* values, int first, int last, const WholeTerm
   return EntropyBy(values, first, last, [&terms](double x) { return terms.Of(x); });
 }
 
-void ClearTally(JobState& job, int last_row) {
-  ConstructionTables& tables = job.tables;
+void ClearTally(const GrowContext& ctx, int last_row) {
+  ConstructionTables& tables = ctx.tables;
   for (int v = 0; v <= last_row; ++v) {
     std::fill(tables.tally[v].begin() + 1, tables.tally[v].end(), 0.0f);
     tables.outcome_weight[v] = 0;
@@ -142,17 +142,17 @@ ReadyTally* ReadyTallyOf(ConstructionTables& tables, int att, int first, int las
 
 }  // namespace
 
-bool TallyMadeAhead(JobState& job, int att, int first, int last) {
-  return ReadyTallyOf(job.tables, att, first, last) != nullptr;
+bool TallyMadeAhead(const GrowContext& ctx, int att, int first, int last) {
+  return ReadyTallyOf(ctx.tables, att, first, last) != nullptr;
 }
 
-void ForgetTalliesAhead(JobState& job) {
-  for (ReadyTally& ready : job.tables.ready_tallies) ready.att = 0;
+void ForgetTalliesAhead(const GrowContext& ctx) {
+  for (ReadyTally& ready : ctx.tables.ready_tallies) ready.att = 0;
 }
 
-void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last) {
-  ConstructionTables& tables = job.tables;
-  const Problem& problem = job.problem;
+void TallyAhead(const GrowContext& ctx, const std::vector<int>& atts, int first, int last) {
+  ConstructionTables& tables = ctx.tables;
+  const Problem& problem = ctx.problem;
   const int count = static_cast<int>(atts.size());
   if (tables.ready_tallies.size() < atts.size()) tables.ready_tallies.resize(atts.size());
   if (tables.ready_slot.size() < static_cast<size_t>(problem.AttributeCount) + 1) {
@@ -165,7 +165,7 @@ void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last
     ready.outcome_weight.assign(n + 1, 0.0f);
     ready.att = 0;  // until it is counted
   }
-  RunSideBySide(job, count, [&](int from, int to) {
+  RunSideBySide(ctx, count, [&](int from, int to) {
     // A few attributes a pass: their tallies then stay in the core's
     // nearest cache, and a pass still reads a record's values line by line.
     for (int group = from; group < to; group += TalliedTogether) {
@@ -183,11 +183,11 @@ void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last
   }
 }
 
-void TallyValues(JobState& job, int att, int first, int last) {
-  ConstructionTables& tables = job.tables;
-  const Problem& problem = job.problem;
+void TallyValues(const GrowContext& ctx, int att, int first, int last) {
+  ConstructionTables& tables = ctx.tables;
+  const Problem& problem = ctx.problem;
   const int n = problem.attributes[att].value_count;
-  ClearTally(job, n);
+  ClearTally(ctx, n);
   if (ReadyTally* ready = ReadyTallyOf(tables, att, first, last)) {
     const int stride = problem.ClassCount + 1;
     for (int v = 0; v <= n; ++v) {
@@ -204,10 +204,10 @@ void TallyValues(JobState& job, int att, int first, int last) {
   tables.att_unknown_share[att] = total > 0 ? static_cast<float>(tables.outcome_weight[0] / total) : 0.0f;
 }
 
-double KnownClassInfo(JobState& job, double known_weight, int n) {
+double KnownClassInfo(const GrowContext& ctx, double known_weight, int n) {
   if (known_weight < 0.00001) return 0;
-  ConstructionTables& tables = job.tables;
-  const int class_count = job.problem.ClassCount;
+  ConstructionTables& tables = ctx.tables;
+  const int class_count = ctx.problem.ClassCount;
   for (int k = 1; k <= class_count; ++k) {
     double sum = 0;
     for (int v = 1; v <= n; ++v) sum += tables.tally[v][k];
@@ -216,44 +216,45 @@ double KnownClassInfo(JobState& job, double known_weight, int n) {
   return WeightedEntropy(tables.node_class_weight, 1, class_count, tables.Terms()) / known_weight;
 }
 
-double InformationGain(JobState& job, double base_info, float unknown_share, int n, double known_weight) {
+double InformationGain(const GrowContext& ctx, double base_info, float unknown_share, int n,
+                       double known_weight) {
   if (known_weight == 0) return -1;
   double sum = 0;
   for (int v = 1; v <= n; ++v) {
-    sum += WeightedEntropy(job.tables.tally[v], 1, job.problem.ClassCount, job.tables.Terms());
+    sum += WeightedEntropy(ctx.tables.tally[v], 1, ctx.problem.ClassCount, ctx.tables.Terms());
   }
   const double after = sum / known_weight;
   return base_info > after ? (base_info - after) * (1 - unknown_share) : 0;
 }
 
-void EvaluateDiscrete(JobState& job, int att, int first, int last, float W) {
-  ConstructionTables& tables = job.tables;
-  const int n = job.problem.attributes[att].value_count;
-  TallyValues(job, att, first, last);
+void EvaluateDiscrete(const GrowContext& ctx, int att, int first, int last, float W) {
+  ConstructionTables& tables = ctx.tables;
+  const int n = ctx.problem.attributes[att].value_count;
+  TallyValues(ctx, att, first, last);
   const double known = W - tables.outcome_weight[0];  // float difference
 
   int sizable = 0;
   for (int v = 1; v <= n; ++v) {
-    if (tables.outcome_weight[v] >= job.options.MinCases) ++sizable;
+    if (tables.outcome_weight[v] >= ctx.options.MinCases) ++sizable;
   }
   if (sizable < 2) return;
 
   tables.att_gain[att] = static_cast<float>(
-      InformationGain(job, KnownClassInfo(job, known, n), tables.att_unknown_share[att], n, known));
+      InformationGain(ctx, KnownClassInfo(ctx, known, n), tables.att_unknown_share[att], n, known));
   // The unknown outcome counts as an outcome of its own here.
   tables.att_split_info[att] =
       static_cast<float>(WeightedEntropy(tables.outcome_weight, 0, n, tables.Terms()) / W);
 }
 
-void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
-  ConstructionTables& tables = job.tables;
-  const int n = job.problem.attributes[att].value_count;
-  const int class_count = job.problem.ClassCount;
-  const float min_cases = job.options.MinCases;
-  TallyValues(job, att, first, last);
+void EvaluateOrdered(const GrowContext& ctx, int att, int first, int last, float W) {
+  ConstructionTables& tables = ctx.tables;
+  const int n = ctx.problem.attributes[att].value_count;
+  const int class_count = ctx.problem.ClassCount;
+  const float min_cases = ctx.options.MinCases;
+  TallyValues(ctx, att, first, last);
   if (n < 3) return;
   const double known = W - tables.outcome_weight[0];  // float difference
-  const double base = KnownClassInfo(job, known, n);
+  const double base = KnownClassInfo(ctx, known, n);
 
   // Rows become: 1 "N/A", 2 the low group (value 2), 3 the high group
   // (values 3 .. n), then the rows of values 3 .. n in rows 4 .. n + 1.
@@ -278,7 +279,7 @@ void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
   for (int k = 3; k <= n; ++k) {
     if (split[2] >= min_cases && split[3] >= min_cases) {
       ++tests;
-      const double gain = InformationGain(job, base, tables.att_unknown_share[att], 3, known);
+      const double gain = InformationGain(ctx, base, tables.att_unknown_share[att], 3, known);
       if (gain > best_gain) {  // the earlier cut wins ties
         best_gain = gain;
         best_split_info = WeightedEntropy(split, 0, 3, tables.Terms()) / W;
@@ -302,9 +303,9 @@ void EvaluateOrdered(JobState& job, int att, int first, int last, float W) {
   }
 }
 
-double TallyClasses(JobState& job, std::vector<float>& array, int first, int last) {
-  ConstructionTables& tables = job.tables;
-  std::fill(array.begin(), array.begin() + job.problem.ClassCount + 1, 0.0f);
+double TallyClasses(const GrowContext& ctx, std::vector<float>& array, int first, int last) {
+  ConstructionTables& tables = ctx.tables;
+  std::fill(array.begin(), array.begin() + ctx.problem.ClassCount + 1, 0.0f);
   // The cases from `ahead` on are those of a branch whose weights and
   // classes were taken before its cases were grouped.
   int ahead = last + 1;
@@ -313,7 +314,7 @@ double TallyClasses(JobState& job, std::vector<float>& array, int first, int las
     ahead = tables.classes_ahead_first;
   }
   tables.classes_ahead_last = -1;
-  const Case* cases = job.problem.cases.data();
+  const Case* cases = ctx.problem.cases.data();
   double weight = 0;
   for (int i = first; i < ahead; ++i) {
     if (i + RecordsAhead < ahead) __builtin_prefetch(cases[i + RecordsAhead] - 1);  // weight and class
@@ -340,9 +341,9 @@ int MajorityClass(const float* array, int first, int last) {
   return best;
 }
 
-double WeightOf(const JobState& job, int first, int last) {
+double WeightOf(const GrowContext& ctx, int first, int last) {
   double sum = 0;
-  const Case* cases = job.problem.cases.data();
+  const Case* cases = ctx.problem.cases.data();
   for (int i = first; i <= last; ++i) {
     if (i + RecordsAhead <= last) __builtin_prefetch(cases[i + RecordsAhead] - 1);  // the weight
     sum += CaseWeight(cases[i]);

@@ -9,7 +9,7 @@
 
 namespace trevik {
 
-struct JobState;
+struct GrowContext;
 
 // The logarithm to base 2 that every information measure takes.
 inline double Log2(double x) { return std::log(x) * 1.4426950408889634; }
@@ -53,36 +53,37 @@ inline double WeightedEntropy(const std::vector<float>& values, int first, int l
 
 // Zeroes tally rows 0 .. last_row (classes 1 .. ClassCount) and
 // outcome_weight 0 .. last_row.
-void ClearTally(JobState& job, int last_row);
+void ClearTally(const GrowContext& ctx, int last_row);
 // Tallies the class weights per value of discrete attribute `att` over cases
 // first .. last (row 0: unknown), and sets att_unknown_share[att].
-void TallyValues(JobState& job, int att, int first, int last);
+void TallyValues(const GrowContext& ctx, int att, int first, int last);
 // Tallies the discrete attributes `atts` over cases first .. last in passes
 // over the cases that each count several of them, shared among the job's
 // threads: while the node is scored, and the cases stay in the order they
 // stand in now, TallyValues of one of them then takes its tally from here.
-void TallyAhead(JobState& job, const std::vector<int>& atts, int first, int last);
-bool TallyMadeAhead(JobState& job, int att, int first, int last);
+void TallyAhead(const GrowContext& ctx, const std::vector<int>& atts, int first, int last);
+bool TallyMadeAhead(const GrowContext& ctx, int att, int first, int last);
 // Drops the tallies made ahead: the cases have taken a new order.
-void ForgetTalliesAhead(JobState& job);
+void ForgetTalliesAhead(const GrowContext& ctx);
 // Class information of the cases with a known outcome (rows 1 .. n); fills
 // node_class_weight. 0 when the known weight is below 0.00001.
-double KnownClassInfo(JobState& job, double known_weight, int n);
+double KnownClassInfo(const GrowContext& ctx, double known_weight, int n);
 // Gain of the partition in tally rows 1 .. n, scaled down by the unknown
 // share (a float, as att_unknown_share holds it, so 1 - share is a float
 // difference); -1 when the known weight is exactly 0.
-double InformationGain(JobState& job, double base_info, float unknown_share, int n, double known_weight);
+double InformationGain(const GrowContext& ctx, double base_info, float unknown_share, int n,
+                       double known_weight);
 
 // Score the one-branch-per-value test and the three-way ordered test of
 // `att` over cases first .. last of total weight W. Nothing is written when
 // the attribute offers no test (att_gain stays at the caller's -1).
-void EvaluateDiscrete(JobState& job, int att, int first, int last, float W);
-void EvaluateOrdered(JobState& job, int att, int first, int last, float W);
+void EvaluateDiscrete(const GrowContext& ctx, int att, int first, int last, float W);
+void EvaluateOrdered(const GrowContext& ctx, int att, int first, int last, float W);
 
 // Sets entries 0 .. ClassCount to 0, then adds each case's weight to the
 // entry of its class (cases first .. last). Returns WeightOf the cases,
 // summed in the same pass.
-double TallyClasses(JobState& job, std::vector<float>& array, int first, int last);
+double TallyClasses(const GrowContext& ctx, std::vector<float>& array, int first, int last);
 // The index in first .. last with the largest entry; a later index wins only
 // by more than 0.000001, so near-ties go to the lowest index.
 int MajorityClass(const float* array, int first, int last);
@@ -90,6 +91,6 @@ inline int MajorityClass(const std::vector<float>& array, int first, int last) {
   return MajorityClass(array.data(), first, last);
 }
 // Sum of the weights of cases first .. last (0 when last < first).
-double WeightOf(const JobState& job, int first, int last);
+double WeightOf(const GrowContext& ctx, int first, int last);
 
 }  // namespace trevik

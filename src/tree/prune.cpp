@@ -3,82 +3,83 @@
 #include <cmath>
 #include <utility>
 
-#include "run/job_state.h"
 #include "tree/continuous.h"
 #include "tree/grow.h"
+#include "tree/grow_context.h"
 #include "tree/info.h"
 
 namespace trevik {
 namespace {
 
 // Confidence levels and the normal deviates they give.
-constexpr double kConfidence[] = {0, 0.001, 0.005, 0.01, 0.05, 0.10, 0.20, 0.40, 1.00};
-constexpr double kDeviate[] = {4.0, 3.09, 2.58, 2.33, 1.65, 1.28, 0.84, 0.25, 0.00};
-constexpr int kLastLevel = 8;
+constexpr double ConfidenceLevels[] = {0, 0.001, 0.005, 0.01, 0.05, 0.10, 0.20, 0.40, 1.00};
+constexpr double NormalDeviates[] = {4.0, 3.09, 2.58, 2.33, 1.65, 1.28, 0.84, 0.25, 0.00};
+constexpr int LastLevel = 8;
 
 // Weight of cases first .. last: a count while every weight is 1.
-double RangeWeight(const JobState& job, int first, int last) {
-  return job.tables.all_weights_one ? last - first + 1 : WeightOf(job, first, last);
+double RangeWeight(const GrowContext& ctx, int first, int last) {
+  return ctx.tables.all_weights_one ? last - first + 1 : WeightOf(ctx, first, last);
 }
 
 // The per-class cost weight used to take costs out of class weights. A class
 // whose factor is 0 (every error on it is free) keeps its weight as it is:
 // dividing would turn its counts into NaN.
-float CostDivisor(const JobState& job, int c) {
-  float factor = job.costs.WeightFactor(c);
+float CostDivisor(const GrowContext& ctx, int c) {
+  float factor = ctx.costs.WeightFactor(c);
   return factor != 0 ? factor : 1.0f;
 }
 
-void ScaleUnknownCases(JobState& job, int first, int count, double f) {
-  for (int i = first; i < first + count; ++i) CaseWeight(job.problem.cases[i]) *= f;
+void ScaleUnknownCases(const GrowContext& ctx, int first, int count, double f) {
+  for (int i = first; i < first + count; ++i) CaseWeight(ctx.problem.cases[i]) *= f;
 }
 
 // Step 3 with costs: the class of least expected cost over the cost-free
 // class weights plus one.
-int CheapestClass(JobState& job, const std::vector<float>& freq) {
-  std::vector<float>& prob = job.classify.class_prob;
-  const int class_count = job.problem.ClassCount;
+int CheapestClass(const GrowContext& ctx, const std::vector<float>& freq) {
+  std::vector<float>& prob = ctx.classify.class_prob;
+  const int class_count = ctx.problem.ClassCount;
   prob.assign(static_cast<size_t>(class_count) + 1, 0.0f);
   for (int c = 1; c <= class_count; ++c) {
-    if (freq[c] != 0) prob[c] = freq[c] / CostDivisor(job, c) + 1;
+    if (freq[c] != 0) prob[c] = freq[c] / CostDivisor(ctx, c) + 1;
   }
-  return ChooseClass(job, 1, true);
+  return ChooseClass(ctx.Classify(), 1, true);
 }
 
 // Estimates (and with PruneChangeTree prunes) each branch over its share of
 // first .. last (of weight W), unknown cases going down every branch with a share of their
 // weight. Returns the sum of the estimates.
-double EstimateBranches(JobState& job, TreeNode& node, int first, int last, float W, int level, int flags) {
-  ConstructionTables& t = job.tables;
+double EstimateBranches(const GrowContext& ctx, TreeNode& node, int first, int last, float W, int level,
+                        int flags) {
+  ConstructionTables& t = ctx.tables;
   const int att = node.att;
-  const bool costs = job.costs.present();
+  const bool costs = ctx.costs.present();
   const bool all_weights_one = t.all_weights_one;
 
   // The outcomes found here hold for the cases not yet grouped: a branch's
   // estimate moves only the cases of that branch.
-  uint8_t* outcome = OutcomesAhead(job, first, last, node);
-  const int u = GroupByOutcome(job, 0, first, last, node, outcome);
+  uint8_t* outcome = OutcomesAhead(ctx, first, last, node);
+  const int u = GroupByOutcome(ctx, 0, first, last, node, outcome);
   const int missing = u - first + 1;
-  double U = costs               ? CostFreeWeightOf(job, first, u)
+  double U = costs               ? CostFreeWeightOf(ctx, first, u)
              : t.all_weights_one ? missing
-                                 : WeightAhead(job, outcome, first, u);
-  double K = costs ? CostFreeWeightOf(job, u + 1, last) : W - U;
+                                 : WeightAhead(ctx, outcome, first, u);
+  double K = costs ? CostFreeWeightOf(ctx, u + 1, last) : W - U;
   if (missing > 0) t.all_weights_one = false;
 
-  const UnknownCases unknown(job.problem, att, first, missing, last - first + 1);
+  const UnknownCases unknown(ctx.problem, att, first, missing, last - first + 1);
   double sum = 0;
   for (int v = 1; v <= node.forks; ++v) {
-    int e = GroupByOutcome(job, v, first + missing, last, node, outcome);
+    int e = GroupByOutcome(ctx, v, first + missing, last, node, outcome);
     const double B =
-        t.all_weights_one ? e - first - missing + 1 : WeightAhead(job, outcome, first + missing, e);
+        t.all_weights_one ? e - first - missing + 1 : WeightAhead(ctx, outcome, first + missing, e);
     double f = 0;
-    if (missing > 0) f = (costs ? CostFreeWeightOf(job, first + missing, e) : B) / K;
+    if (missing > 0) f = (costs ? CostFreeWeightOf(ctx, first + missing, e) : B) / K;
     if (B + U * f < 0.1) continue;  // too light to estimate; the range stays where it is
 
-    ScaleUnknownCases(job, first, missing, f);
-    OfferClassesAhead(job, outcome, first + missing, e);
-    sum += PruneAndEstimate(job, *node.branches[v], first, e, level + 1, flags);
-    if (missing > 0) unknown.Restore(job.problem.cases, first, e, f);
+    ScaleUnknownCases(ctx, first, missing, f);
+    OfferClassesAhead(ctx, outcome, first + missing, e);
+    sum += PruneAndEstimate(ctx, *node.branches[v], first, e, level + 1, flags);
+    if (missing > 0) unknown.Restore(ctx.problem.cases, first, e, f);
     first = e + 1;
   }
   t.all_weights_one = all_weights_one;
@@ -86,14 +87,14 @@ double EstimateBranches(JobState& job, TreeNode& node, int first, int last, floa
 }
 
 // Puts the node's branch `best` in the node's place; the other branches go.
-void RaiseBranch(JobState& job, TreeNode& node, int best, int first, int last, float W, int flags) {
+void RaiseBranch(const GrowContext& ctx, TreeNode& node, int best, int first, int last, float W, int flags) {
   Tree raised = std::move(node.branches[best]);
   const double ratio = raised->case_weight / W;
   node = std::move(*raised);
   node.case_weight = W;
   if (!node.IsLeaf() && (flags & PruneRegrowRaised) != 0 && ratio < 0.95) {
     for (Tree& branch : node.branches) branch.reset();
-    DivideCases(job, node, first, last, 0);
+    DivideCases(ctx, node, first, last, 0);
   }
 }
 
@@ -155,22 +156,23 @@ struct SoftBoundFlags {
   std::vector<uint8_t> high_wrong;
 };
 
-float ValueAt(const JobState& job, int i, int att) { return job.problem.cases[i][att].continuous; }
+float ValueAt(const GrowContext& ctx, int i, int att) { return ctx.problem.cases[i][att].continuous; }
 
 // Bounds of the soft zone of threshold test `node` over the cases x .. last,
 // which are known, applicable and in ascending order of value.
-void BoundThreshold(JobState& job, TreeNode& node, int x, int last, SoftBoundFlags& flags) {
+void BoundThreshold(const GrowContext& ctx, TreeNode& node, int x, int last, SoftBoundFlags& flags) {
   const int att = node.att;
-  const std::vector<Case>& cases = job.problem.cases;
+  const std::vector<Case>& cases = ctx.problem.cases;
+  const ClassifyContext classify = ctx.Classify();
   int last_low = x - 1;
   double Nl = 0, El = 0, Nh = 0, Eh = 0;
   for (int i = x; i <= last; ++i) {
     const Case c = cases[i];
     const int real = CaseClass(c);
-    flags.low_wrong[i] = ClassifyByTree(job, c, node.branches[2].get()) != real;
-    flags.high_wrong[i] = ClassifyByTree(job, c, node.branches[3].get()) != real;
+    flags.low_wrong[i] = ClassifyByTree(classify, c, node.branches[2].get()) != real;
+    flags.high_wrong[i] = ClassifyByTree(classify, c, node.branches[3].get()) != real;
     const double w = CaseWeight(c);
-    if (ValueAt(job, i, att) <= node.cut) {
+    if (ValueAt(ctx, i, att) <= node.cut) {
       last_low = i;
       Nl += w;
       if (flags.low_wrong[i]) El += w;
@@ -185,7 +187,7 @@ void BoundThreshold(JobState& job, TreeNode& node, int x, int last, SoftBoundFla
     return;
   }
 
-  node.mid = (ValueAt(job, last_low, att) + ValueAt(job, last_low + 1, att)) / 2;
+  node.mid = (ValueAt(ctx, last_low, att) + ValueAt(ctx, last_low + 1, att)) / 2;
   const double low_limit = El + std::sqrt(Nl * (Nl - El + 1) * (El + 1)) / (Nl + 2);
   const double high_limit = Eh + std::sqrt(Nh * (Nh - Eh + 1) * (Eh + 1)) / (Nh + 2);
 
@@ -200,11 +202,11 @@ void BoundThreshold(JobState& job, TreeNode& node, int x, int last, SoftBoundFla
     if (flags.low_wrong[i] && !flags.high_wrong[i]) better_high = true;
     if (B < 2 * A + 1.01) {
       if (B > low_limit) break;
-      if (better_high && ValueAt(job, i - 1, att) < ValueAt(job, i, att)) lb = i - 1;
+      if (better_high && ValueAt(ctx, i - 1, att) < ValueAt(ctx, i, att)) lb = i - 1;
     }
     if (B > low_limit) break;
   }
-  const float low_value = ValueAt(job, lb, att);
+  const float low_value = ValueAt(ctx, lb, att);
   node.low = low_value <= node.mid ? low_value : node.mid;
 
   // Above the cut, the same for the low branch.
@@ -218,39 +220,39 @@ void BoundThreshold(JobState& job, TreeNode& node, int x, int last, SoftBoundFla
     if (flags.high_wrong[i] && !flags.low_wrong[i]) better_low = true;
     if (X < 2 * Y + 1.01) {
       if (X > high_limit) break;
-      if (better_low && ValueAt(job, i, att) < ValueAt(job, i + 1, att)) ub = i + 1;
+      if (better_low && ValueAt(ctx, i, att) < ValueAt(ctx, i + 1, att)) ub = i + 1;
     }
     if (X > high_limit) break;
   }
-  const float high_value = ValueAt(job, ub, att);
+  const float high_value = ValueAt(ctx, ub, att);
   node.high = high_value >= node.mid ? high_value : node.mid;
 }
 
-void SoftBoundsAt(JobState& job, TreeNode& node, int first, int last, SoftBoundFlags& flags) {
+void SoftBoundsAt(const GrowContext& ctx, TreeNode& node, int first, int last, SoftBoundFlags& flags) {
   if (node.IsLeaf()) return;
-  ConstructionTables& t = job.tables;
+  ConstructionTables& t = ctx.tables;
   const int att = node.att;
-  const int u = GroupByOutcome(job, 0, first, last, node);
+  const int u = GroupByOutcome(ctx, 0, first, last, node);
   const int missing = u - first + 1;
-  const double K = RangeWeight(job, u + 1, last);
+  const double K = RangeWeight(ctx, u + 1, last);
 
   if (node.type == ThresholdTest) {
-    const int x = GroupByOutcome(job, 1, u + 1, last, node) + 1;
-    SortByValue(job, x, last, att);
-    BoundThreshold(job, node, x, last, flags);
+    const int x = GroupByOutcome(ctx, 1, u + 1, last, node) + 1;
+    SortByValue(ctx, x, last, att);
+    BoundThreshold(ctx, node, x, last, flags);
   }
 
   const bool all_weights_one = t.all_weights_one;
   if (missing > 0) t.all_weights_one = false;
-  const UnknownCases unknown(job.problem, att, first, missing, last - first + 1);
+  const UnknownCases unknown(ctx.problem, att, first, missing, last - first + 1);
   for (int v = 1; v <= node.forks; ++v) {
-    int e = GroupByOutcome(job, v, first + missing, last, node);
+    int e = GroupByOutcome(ctx, v, first + missing, last, node);
     if (e < first + missing) continue;
-    const double f = RangeWeight(job, first + missing, e) / K;
+    const double f = RangeWeight(ctx, first + missing, e) / K;
     if (f <= 0.000001) continue;
-    ScaleUnknownCases(job, first, missing, f);
-    SoftBoundsAt(job, *node.branches[v], first, e, flags);
-    if (missing > 0) unknown.Restore(job.problem.cases, first, e, f);
+    ScaleUnknownCases(ctx, first, missing, f);
+    SoftBoundsAt(ctx, *node.branches[v], first, e, flags);
+    if (missing > 0) unknown.Restore(ctx.problem.cases, first, e, f);
     first = e + 1;
   }
   t.all_weights_one = all_weights_one;
@@ -258,24 +260,25 @@ void SoftBoundsAt(JobState& job, TreeNode& node, int first, int last, SoftBoundF
 
 }  // namespace
 
-void DerivePruneCoefficient(JobState& job) {
-  float& cf = job.options.PruneCF;
+void DerivePruneCoefficient(ConstructionOptions& options, ConstructionTables& tables) {
+  float& cf = options.PruneCF;
   int i = 1;
-  while (i < kLastLevel && kConfidence[i] < cf) ++i;
-  const double z = kDeviate[i - 1] + (kDeviate[i] - kDeviate[i - 1]) * (cf - kConfidence[i - 1]) /
-                                         (kConfidence[i] - kConfidence[i - 1]);
-  job.tables.prune_coeff = static_cast<float>(z * z);
+  while (i < LastLevel && ConfidenceLevels[i] < cf) ++i;
+  const double z = NormalDeviates[i - 1] + (NormalDeviates[i] - NormalDeviates[i - 1]) *
+                                               (cf - ConfidenceLevels[i - 1]) /
+                                               (ConfidenceLevels[i] - ConfidenceLevels[i - 1]);
+  tables.prune_coeff = static_cast<float>(z * z);
   if (cf <= 0.000001) cf = 0.000001f;
 }
 
-float ExtraErrors(const JobState& job, float N, float e) {
-  const double cf = job.options.PruneCF;
-  const float coeff = job.tables.prune_coeff;
+float ExtraErrors(const GrowContext& ctx, float N, float e) {
+  const double cf = ctx.options.PruneCF;
+  const float coeff = ctx.tables.prune_coeff;
   if (e < 0.000001) return static_cast<float>(N * (1 - std::pow(cf, static_cast<double>(1 / N))));
   if (N > 1 && e < 0.9999) {
     // Between no error and one error the limit is interpolated.
     const double b = N * (1 - std::pow(cf, static_cast<double>(1 / N)));
-    return static_cast<float>(b + e * (ExtraErrors(job, N, 1) - b));
+    return static_cast<float>(b + e * (ExtraErrors(ctx, N, 1) - b));
   }
   if (e + 0.5 >= N) return static_cast<float>(0.67 * (N - e));
   const double p = e + 0.5;
@@ -283,46 +286,46 @@ float ExtraErrors(const JobState& job, float N, float e) {
       N * (p + coeff / 2 + std::sqrt(coeff * (p * (1 - p / N) + coeff / 4))) / (N + coeff) - e);
 }
 
-float PruneAndEstimate(JobState& job, TreeNode& node, int first, int last, int level, int flags) {
-  job.StopIfRequested();
+float PruneAndEstimate(const GrowContext& ctx, TreeNode& node, int first, int last, int level, int flags) {
+  ctx.progress.StopIfRequested();
   const bool change = (flags & PruneChangeTree) != 0;
-  const int class_count = job.problem.ClassCount;
+  const int class_count = ctx.problem.ClassCount;
 
   // Node counts are floats, as the tree keeps them.
   std::vector<float> scratch;
   std::vector<float>& counts = change ? node.freq : scratch;
   counts.resize(static_cast<size_t>(class_count) + 1);
-  const double weight = TallyClasses(job, counts, first, last);
-  const float W = static_cast<float>(job.tables.all_weights_one ? last - first + 1 : weight);
+  const double weight = TallyClasses(ctx, counts, first, last);
+  const float W = static_cast<float>(ctx.tables.all_weights_one ? last - first + 1 : weight);
   const int best = MajorityClass(counts, 1, class_count);
   const float E = W - counts[best];
-  const float extra = ExtraErrors(job, W, E);
+  const float extra = ExtraErrors(ctx, W, E);
 
   if (change) {
     node.case_weight = W;
-    node.node_class = job.costs.present() ? CheapestClass(job, node.freq) : best;
+    node.node_class = ctx.costs.present() ? CheapestClass(ctx, node.freq) : best;
   }
 
   if (node.IsLeaf()) {
-    if ((flags & PruneShowProgress) != 0 && job.current_stage == StageSimplifyingTree) {
-      job.AddProgress(node.case_weight);
+    if ((flags & PruneShowProgress) != 0 && ctx.progress.current_stage == StageSimplifyingTree) {
+      ctx.progress.AddProgress(node.case_weight);
     }
     const float estimate = E + extra;
     if (change) node.error_weight = estimate;
     return estimate;
   }
 
-  const double sum = EstimateBranches(job, node, first, last, W, level, flags);
+  const double sum = EstimateBranches(ctx, node, first, last, W, level, flags);
   if (!change) return static_cast<float>(sum);
 
   // The best branch to raise into the node's place, estimated over all the
   // node's cases; the lowest-numbered branch wins ties.
-  double best_estimate = job.problem.CaseCount;
+  double best_estimate = ctx.case_count;
   int best_branch = 0;
   if (node.case_weight >= 0.0001) {
     for (int v = 1; v <= node.forks; ++v) {
       if (node.branches[v]->IsLeaf()) continue;
-      const double estimate = PruneAndEstimate(job, *node.branches[v], first, last, -1, 0);
+      const double estimate = PruneAndEstimate(ctx, *node.branches[v], first, last, -1, 0);
       if (estimate < best_estimate) {
         best_estimate = estimate;
         best_branch = v;
@@ -342,55 +345,55 @@ float PruneAndEstimate(JobState& job, TreeNode& node, int first, int last, int l
     node.error_weight = static_cast<float>(sum);
     return static_cast<float>(sum);
   }
-  RaiseBranch(job, node, best_branch, first, last, W, flags);
-  return PruneAndEstimate(job, node, first, last, level, PruneChangeTree);
+  RaiseBranch(ctx, node, best_branch, first, last, W, flags);
+  return PruneAndEstimate(ctx, node, first, last, level, PruneChangeTree);
 }
 
-void SimplifyTree(JobState& job, TreeNode& tree, bool first_trial) {
+void SimplifyTree(const GrowContext& ctx, TreeNode& tree, bool first_trial) {
   int flags = PruneChangeTree | PruneRegrowRaised;
-  if (job.current_stage != StageWinnowing) {
+  if (ctx.progress.current_stage != StageWinnowing) {
     flags = first_trial ? PruneChangeTree | PruneRegrowRaised | PruneShowProgress
                         : PruneChangeTree | PruneShowProgress;
   }
-  PruneAndEstimate(job, tree, 0, job.problem.CaseCount - 1, 0, flags);
-  if (job.costs.present()) RemoveCostWeighting(job, tree);
+  PruneAndEstimate(ctx, tree, 0, ctx.case_count - 1, 0, flags);
+  if (ctx.costs.present()) RemoveCostWeighting(ctx, tree);
 
-  const Problem& problem = job.problem;
+  const Problem& problem = ctx.problem;
   std::vector<ValueSet> reachable_values(static_cast<size_t>(problem.AttributeCount) + 1);
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     const Attribute& attribute = problem.attributes[a];
-    if ((attribute.status & StatusOrdered) != 0 || (job.options.Subsets && attribute.IsDiscrete())) {
+    if ((attribute.status & StatusOrdered) != 0 || (ctx.options.Subsets && attribute.IsDiscrete())) {
       reachable_values[a] = MakeValueSet(attribute.value_count);
       for (int v = 1; v <= attribute.value_count; ++v) SetBit(reachable_values[a], v);
     }
   }
-  TidySubsetTests(job, tree, reachable_values);
+  TidySubsetTests(ctx, tree, reachable_values);
 
-  if (!job.options.Subsets) GroupEmptyLeaves(job, tree);
+  if (!ctx.options.Subsets) GroupEmptyLeaves(ctx, tree);
 }
 
-void RemoveCostWeighting(JobState& job, TreeNode& node) {
+void RemoveCostWeighting(const GrowContext& ctx, TreeNode& node) {
   if (node.case_weight != 0) {
     double total = 0;
-    for (int c = 1; c <= job.problem.ClassCount; ++c) {
-      node.freq[c] /= CostDivisor(job, c);
+    for (int c = 1; c <= ctx.problem.ClassCount; ++c) {
+      node.freq[c] /= CostDivisor(ctx, c);
       total += node.freq[c];
     }
     node.case_weight = static_cast<float>(total);
     node.error_weight = node.case_weight - node.freq[node.node_class];
   }
-  for (int v = 1; v <= node.forks; ++v) RemoveCostWeighting(job, *node.branches[v]);
+  for (int v = 1; v <= node.forks; ++v) RemoveCostWeighting(ctx, *node.branches[v]);
 }
 
-void TidySubsetTests(JobState& job, TreeNode& node, std::vector<ValueSet>& reachable_values) {
+void TidySubsetTests(const GrowContext& ctx, TreeNode& node, std::vector<ValueSet>& reachable_values) {
   if (node.IsLeaf()) return;
   if (node.type != SubsetTest) {
-    for (int v = 1; v <= node.forks; ++v) TidySubsetTests(job, *node.branches[v], reachable_values);
+    for (int v = 1; v <= node.forks; ++v) TidySubsetTests(ctx, *node.branches[v], reachable_values);
     return;
   }
 
   const int att = node.att;
-  const bool ordered = (job.problem.attributes[att].status & StatusOrdered) != 0;
+  const bool ordered = (ctx.problem.attributes[att].status & StatusOrdered) != 0;
   ValueSet& reachable = reachable_values[att];
   if (!ordered) {
     // The last branch holds the values no case at the node had; keep only
@@ -405,16 +408,16 @@ void TidySubsetTests(JobState& job, TreeNode& node, std::vector<ValueSet>& reach
     reachable = saved;
     if (ordered) Intersect(node.elts[i], reachable);
     reachable = node.elts[i];
-    TidySubsetTests(job, *node.branches[i], reachable_values);
+    TidySubsetTests(ctx, *node.branches[i], reachable_values);
   }
   reachable = saved;
 
   if (!ordered) MergeLeafBranches(node);
 }
 
-void GroupEmptyLeaves(JobState& job, TreeNode& node) {
+void GroupEmptyLeaves(const GrowContext& ctx, TreeNode& node) {
   if (node.IsLeaf()) return;
-  for (int v = 1; v <= node.forks; ++v) GroupEmptyLeaves(job, *node.branches[v]);
+  for (int v = 1; v <= node.forks; ++v) GroupEmptyLeaves(ctx, *node.branches[v]);
   // Only a value test has more than three branches here.
   if (node.type != ValueTest) return;
 
@@ -436,7 +439,7 @@ void GroupEmptyLeaves(JobState& job, TreeNode& node) {
   }
   if (groups == node.forks) return;
 
-  const int value_count = job.problem.attributes[node.att].value_count;
+  const int value_count = ctx.problem.attributes[node.att].value_count;
   std::vector<Tree> branches(static_cast<size_t>(groups) + 1);
   std::vector<ValueSet> elts(static_cast<size_t>(groups) + 1);
   for (int i = 1; i <= node.forks; ++i) {
@@ -453,10 +456,10 @@ void GroupEmptyLeaves(JobState& job, TreeNode& node) {
   node.forks = groups;
 }
 
-void SetSoftBounds(JobState& job, TreeNode& tree) {
-  const size_t n = static_cast<size_t>(job.problem.CaseCount);
+void SetSoftBounds(const GrowContext& ctx, TreeNode& tree) {
+  const size_t n = static_cast<size_t>(ctx.case_count);
   SoftBoundFlags flags{std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0)};
-  SoftBoundsAt(job, tree, 0, job.problem.CaseCount - 1, flags);
+  SoftBoundsAt(ctx, tree, 0, ctx.case_count - 1, flags);
 }
 
 }  // namespace trevik

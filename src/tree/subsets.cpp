@@ -1,13 +1,12 @@
 #include "tree/subsets.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
 
-#include "run/job_state.h"
+#include "platform/memory.h"
+#include "tree/grow_context.h"
 #include "tree/info.h"
 
 namespace trevik {
@@ -38,19 +37,19 @@ double PartitionPenalty(const SubsetTables& s, int m0, int m, int spread) {
 }
 
 // Keeps groups 1 .. m as the attribute's chosen grouping.
-void RecordGrouping(JobState& job, int att, int m) {
-  SubsetTables& s = job.tables.subsets;
+void RecordGrouping(const GrowContext& ctx, int att, int m) {
+  SubsetTables& s = ctx.tables.subsets;
   s.group_count[att] = m;
   for (int k = 1; k <= m; ++k) CopySet(s.value_groups[att][k], s.group_values[k]);
 }
 
 // One group per value seen at the node (rows moved down into group rows).
 // Returns the first group that may be joined: 2 when "N/A" formed group 1.
-int FormInitialGroups(JobState& job, int att, ValueSet& empty_values, bool& any_empty) {
-  ConstructionTables& t = job.tables;
+int FormInitialGroups(const GrowContext& ctx, int att, ValueSet& empty_values, bool& any_empty) {
+  ConstructionTables& t = ctx.tables;
   SubsetTables& s = t.subsets;
-  const Attribute& attribute = job.problem.attributes[att];
-  const int class_count = job.problem.ClassCount;
+  const Attribute& attribute = ctx.problem.attributes[att];
+  const int class_count = ctx.problem.ClassCount;
   int first_joinable = 1;
   s.group_total = 0;
   s.sizable_groups = 0;
@@ -73,7 +72,7 @@ int FormInitialGroups(JobState& job, int att, ValueSet& empty_values, bool& any_
     }
     ClearSet(s.group_values[k]);
     SetBit(s.group_values[k], v);
-    if (w >= job.options.MinCases) ++s.sizable_groups;
+    if (w >= ctx.options.MinCases) ++s.sizable_groups;
     if (v == 1) first_joinable = 2;
   }
   return first_joinable;
@@ -81,15 +80,15 @@ int FormInitialGroups(JobState& job, int att, ValueSet& empty_values, bool& any_
 
 // Joins every group into the first earlier joinable group of the same class
 // mix, then closes the gaps. True when anything was joined.
-bool JoinIdenticalMixes(JobState& job, int first_joinable) {
-  SubsetTables& s = job.tables.subsets;
-  const std::vector<float>& weight = job.tables.outcome_weight;
+bool JoinIdenticalMixes(const GrowContext& ctx, int first_joinable) {
+  SubsetTables& s = ctx.tables.subsets;
+  const std::vector<float>& weight = ctx.tables.outcome_weight;
   bool joined_any = false;
   for (int i = first_joinable; i < s.group_total; ++i) {
     bool joined = false;
     for (int j = i + 1; j <= s.group_total; ++j) {
-      if (SameClassMix(job, i, j)) {
-        JoinGroups(job, i, j);
+      if (SameClassMix(ctx, i, j)) {
+        JoinGroups(ctx, i, j);
         joined = true;
       }
     }
@@ -98,7 +97,7 @@ bool JoinIdenticalMixes(JobState& job, int first_joinable) {
     int kept = i;
     for (int j = i + 1; j <= s.group_total; ++j) {
       if (weight[j] == 0) continue;
-      if (++kept != j) MoveGroup(job, kept, j);
+      if (++kept != j) MoveGroup(ctx, kept, j);
     }
     s.group_total = kept;
   }
@@ -126,17 +125,14 @@ void CheckSubsetTablesFit(const Problem& problem) {
     const double values = problem.attributes[a].value_count;
     bytes += (values + 1) * (values / 8 + 1);  // value_groups
   }
-  const long pages = ::sysconf(_SC_PHYS_PAGES), page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page_size > 0 && bytes > static_cast<double>(pages) * static_cast<double>(page_size)) {
-    throw std::bad_alloc();
-  }
+  const double memory = PhysicalMemoryBytes();
+  if (memory > 0 && bytes > memory) throw std::bad_alloc();
 }
 
 }  // namespace
 
-void AllocateSubsetTables(JobState& job) {
-  const Problem& problem = job.problem;
-  SubsetTables& s = job.tables.subsets;
+void AllocateSubsetTables(const Problem& problem, ConstructionTables& tables) {
+  SubsetTables& s = tables.subsets;
   s = SubsetTables{};
   CheckSubsetTablesFit(problem);
   s.value_groups.resize(static_cast<size_t>(problem.AttributeCount) + 1);
@@ -167,11 +163,11 @@ void AllocateSubsetTables(JobState& job) {
   s.sizable_groups = 0;
 }
 
-void FreeSubsetTables(JobState& job) { job.tables.subsets = SubsetTables{}; }
+void FreeSubsetTables(ConstructionTables& tables) { tables.subsets = SubsetTables{}; }
 
-bool SameClassMix(const JobState& job, int i, int j) {
-  const ConstructionTables& t = job.tables;
-  for (int c = 1; c <= job.problem.ClassCount; ++c) {
+bool SameClassMix(const GrowContext& ctx, int i, int j) {
+  const ConstructionTables& t = ctx.tables;
+  for (int c = 1; c <= ctx.problem.ClassCount; ++c) {
     const float share_i = t.tally[i][c] / t.outcome_weight[i];
     const float share_j = t.tally[j][c] / t.outcome_weight[j];
     if (std::fabs(share_i - share_j) > 0.001) return false;
@@ -179,10 +175,10 @@ bool SameClassMix(const JobState& job, int i, int j) {
   return true;
 }
 
-void JoinGroups(JobState& job, int i, int j) {
-  ConstructionTables& t = job.tables;
+void JoinGroups(const GrowContext& ctx, int i, int j) {
+  ConstructionTables& t = ctx.tables;
   SubsetTables& s = t.subsets;
-  const double sizable = job.options.MinCases - 0.0001;
+  const double sizable = ctx.options.MinCases - 0.0001;
   const float wi = t.outcome_weight[i];
   const float wj = t.outcome_weight[j];
   if (wi >= sizable && wj >= sizable) {
@@ -190,7 +186,7 @@ void JoinGroups(JobState& job, int i, int j) {
   } else if (wi < sizable && wj < sizable && wi + wj >= sizable) {
     ++s.sizable_groups;
   }
-  for (int c = 1; c <= job.problem.ClassCount; ++c) t.tally[i][c] += t.tally[j][c];
+  for (int c = 1; c <= ctx.problem.ClassCount; ++c) t.tally[i][c] += t.tally[j][c];
   t.outcome_weight[i] += wj;
   t.outcome_weight[j] = 0;
   ValueSet& values = s.group_values[i];
@@ -198,34 +194,34 @@ void JoinGroups(JobState& job, int i, int j) {
   for (size_t b = 0; b < values.size() && b < added.size(); ++b) values[b] |= added[b];
 }
 
-void MoveGroup(JobState& job, int i, int j) {
-  ConstructionTables& t = job.tables;
-  for (int c = 1; c <= job.problem.ClassCount; ++c) t.tally[i][c] = t.tally[j][c];
+void MoveGroup(const GrowContext& ctx, int i, int j) {
+  ConstructionTables& t = ctx.tables;
+  for (int c = 1; c <= ctx.problem.ClassCount; ++c) t.tally[i][c] = t.tally[j][c];
   t.outcome_weight[i] = t.outcome_weight[j];
   t.subsets.group_values[i] = t.subsets.group_values[j];
 }
 
-void ScorePair(JobState& job, int i, int j, float W) {
-  ConstructionTables& t = job.tables;
+void ScorePair(const GrowContext& ctx, int i, int j, float W) {
+  ConstructionTables& t = ctx.tables;
   SubsetTables& s = t.subsets;
   const int lo = std::min(i, j);
   const int hi = std::max(i, j);
   const double u = t.outcome_weight[lo] + t.outcome_weight[hi];
-  std::vector<float> h(static_cast<size_t>(job.problem.ClassCount) + 1, 0.0f);
-  for (int c = 1; c <= job.problem.ClassCount; ++c) h[c] = t.tally[lo][c] + t.tally[hi][c];
+  std::vector<float> h(static_cast<size_t>(ctx.problem.ClassCount) + 1, 0.0f);
+  for (int c = 1; c <= ctx.problem.ClassCount; ++c) h[c] = t.tally[lo][c] + t.tally[hi][c];
   s.pair_info[lo][hi] = u / W > 0 ? static_cast<float>(-u * Log2(u / W)) : 0.0f;
   s.pair_entropy[lo][hi] =
-      static_cast<float>(WeightedEntropy(h, 1, job.problem.ClassCount, job.tables.Terms()));
+      static_cast<float>(WeightedEntropy(h, 1, ctx.problem.ClassCount, ctx.tables.Terms()));
 }
 
-void MergeBestPair(JobState& job, int i, int j, float W) {
-  ConstructionTables& t = job.tables;
+void MergeBestPair(const GrowContext& ctx, int i, int j, float W) {
+  ConstructionTables& t = ctx.tables;
   SubsetTables& s = t.subsets;
-  JoinGroups(job, i, j);
+  JoinGroups(ctx, i, j);
   s.group_info[i] = GroupInfo(t.outcome_weight[i], W);
-  s.group_entropy[i] = static_cast<float>(WeightedEntropy(t.tally[i], 1, job.problem.ClassCount, t.Terms()));
+  s.group_entropy[i] = static_cast<float>(WeightedEntropy(t.tally[i], 1, ctx.problem.ClassCount, t.Terms()));
   for (int k = j; k < s.group_total; ++k) {
-    MoveGroup(job, k, k + 1);
+    MoveGroup(ctx, k, k + 1);
     s.group_info[k] = s.group_info[k + 1];
     s.group_entropy[k] = s.group_entropy[k + 1];
     std::swap(s.pair_info[k], s.pair_info[k + 1]);
@@ -239,48 +235,48 @@ void MergeBestPair(JobState& job, int i, int j, float W) {
   }
   --s.group_total;
   for (int k = 1; k <= s.group_total; ++k) {
-    if (k != i) ScorePair(job, i, k, W);
+    if (k != i) ScorePair(ctx, i, k, W);
   }
 }
 
-void EvaluateSubsets(JobState& job, int att, int first, int last, float W) {
-  ConstructionTables& t = job.tables;
+void EvaluateSubsets(const GrowContext& ctx, int att, int first, int last, float W) {
+  ConstructionTables& t = ctx.tables;
   SubsetTables& s = t.subsets;
-  const int n = job.problem.attributes[att].value_count;
-  const float min_cases = job.options.MinCases;
-  const int class_count = job.problem.ClassCount;
+  const int n = ctx.problem.attributes[att].value_count;
+  const float min_cases = ctx.options.MinCases;
+  const int class_count = ctx.problem.ClassCount;
 
-  TallyValues(job, att, first, last);
+  TallyValues(ctx, att, first, last);
   const double known = W - t.outcome_weight[0];
   if (known < 2 * min_cases) return;
   if (known - t.outcome_weight[MajorityClass(t.outcome_weight, 1, n)] < min_cases) return;
 
-  const double base = KnownClassInfo(job, known, n);
+  const double base = KnownClassInfo(ctx, known, n);
   const double unknown_share = t.att_unknown_share[att];
-  double G = InformationGain(job, base, unknown_share, n, known);
+  double G = InformationGain(ctx, base, unknown_share, n, known);
   double S = WeightedEntropy(t.outcome_weight, 0, n, t.Terms()) / W;
   double best_ratio = G / S;
 
   ValueSet empty_values = MakeValueSet(n);
   bool any_empty = false;
-  const int first_joinable = FormInitialGroups(job, att, empty_values, any_empty);
+  const int first_joinable = FormInitialGroups(ctx, att, empty_values, any_empty);
   if (s.sizable_groups < 2) return;
 
   // The one-group-per-value test.
   const int m0 = s.group_total;
   CopySet(s.value_groups[att][0], empty_values);
-  RecordGrouping(job, att, m0);
+  RecordGrouping(ctx, att, m0);
   t.att_gain[att] = static_cast<float>(G);
   t.att_split_info[att] = static_cast<float>(S);
 
-  if (JoinIdenticalMixes(job, first_joinable)) {
+  if (JoinIdenticalMixes(ctx, first_joinable)) {
     // The gain is unchanged by joining identical mixes; the split is not.
     const int m = s.group_total;
     S = WeightedEntropy(t.outcome_weight, 0, m, t.Terms()) / W;
     const double p = PartitionPenalty(s, m0, m, m0 - m + 1);
     const double ratio = (G - p / W) / S;
     if (m >= 2 && s.sizable_groups >= 2 && ratio >= best_ratio) {
-      RecordGrouping(job, att, m);
+      RecordGrouping(ctx, att, m);
       t.att_split_info[att] = static_cast<float>(S);
       t.att_gain[att] = static_cast<float>(G - p / known);
       best_ratio = ratio;
@@ -292,7 +288,7 @@ void EvaluateSubsets(JobState& job, int att, int first, int last, float W) {
     s.group_entropy[k] = static_cast<float>(WeightedEntropy(t.tally[k], 1, class_count, t.Terms()));
   }
   for (int i = first_joinable; i <= s.group_total; ++i) {
-    for (int j = i + 1; j <= s.group_total; ++j) ScorePair(job, i, j, W);
+    for (int j = i + 1; j <= s.group_total; ++j) ScorePair(ctx, i, j, W);
   }
 
   const double sizable = min_cases - 0.0001;
@@ -320,9 +316,9 @@ void EvaluateSubsets(JobState& job, int att, int first, int last, float W) {
     S += (s.pair_info[bi][bj] - s.group_info[bi] - s.group_info[bj]) / W;
     const double p = PartitionPenalty(s, m0, m, m0 - m);
     const double ratio = (G - p / W) / S;
-    MergeBestPair(job, bi, bj, W);
+    MergeBestPair(ctx, bi, bj, W);
     if (ratio >= best_ratio) {
-      RecordGrouping(job, att, m);
+      RecordGrouping(ctx, att, m);
       t.att_split_info[att] = static_cast<float>(S);
       t.att_gain[att] = static_cast<float>(G - p / known);
       best_ratio = ratio;
@@ -336,8 +332,8 @@ void EvaluateSubsets(JobState& job, int att, int first, int last, float W) {
   }
 }
 
-void MakeSubsetTest(JobState& job, TreeNode& node, int att) {
-  const SubsetTables& s = job.tables.subsets;
+void MakeSubsetTest(const GrowContext& ctx, TreeNode& node, int att) {
+  const SubsetTables& s = ctx.tables.subsets;
   const int forks = s.group_count[att];
   AddBranches(node, forks);
   node.type = SubsetTest;

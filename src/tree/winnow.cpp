@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "run/job_state.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
 #include "tree/grow.h"
+#include "tree/grow_context.h"
 #include "tree/prune.h"
 
 namespace trevik {
@@ -23,65 +23,58 @@ void SwitchOn(Problem& problem, int a) {
 
 // Grows, simplifies and snaps the trial tree on the first `half` cases,
 // which stand for the whole training set meanwhile.
-void GrowTrialTree(JobState& job, int half) {
-  WinnowState& w = job.winnow;
-  Problem& problem = job.problem;
-  w.saved_case_count = problem.CaseCount;
-  problem.CaseCount = half;
-  ResetCaseWeights(job);
-  job.tables.leaf_ratio = 0;
-  GrowTree(job, 0, half - 1, 0, w.trial_tree);
-  SimplifyTree(job, *w.trial_tree, true);
-  SnapThresholds(job, *w.trial_tree);
-  problem.CaseCount = w.saved_case_count;
-  w.saved_case_count = -1;
+void GrowTrialTree(const GrowContext& ctx, WinnowState& w, int half) {
+  GrowContext on_half = ctx;
+  on_half.case_count = half;
+  ResetCaseWeights(on_half);
+  ctx.tables.leaf_ratio = 0;
+  GrowTree(on_half, 0, half - 1, 0, w.trial_tree);
+  SimplifyTree(on_half, *w.trial_tree, true);
+  SnapThresholds(on_half, *w.trial_tree);
 }
 
 // Marks, with trial number k, every attribute the trial tree uses whose
 // removal lowers the hold-out errors below `errs`.
-void MarkHarmfulAttributes(JobState& job, int k, float errs, int half) {
-  WinnowState& w = job.winnow;
-  Problem& problem = job.problem;
-  const int n = problem.CaseCount;
+void MarkHarmfulAttributes(const GrowContext& ctx, WinnowState& w, int k, float errs, int half) {
+  Problem& problem = ctx.problem;
+  const int n = ctx.case_count;
   for (int a = 1; a <= problem.AttributeCount; ++a) {
-    job.StopIfRequested();
+    ctx.progress.StopIfRequested();
     if (w.largest_weight[a] == 0) continue;
     w.never_used[a] = false;
     SwitchOff(problem, a);
-    const float e = HoldOutErrors(job, *w.trial_tree, half, n - 1);
+    const float e = HoldOutErrors(ctx.Classify(), *w.trial_tree, half, n - 1);
     if (e < errs) w.marked_in_trial[a] = k;  // only a strict decrease counts
     SwitchOn(problem, a);
   }
 }
 
-void ReportWinnowed(JobState& job) {
-  WinnowState& w = job.winnow;
-  Problem& problem = job.problem;
+void ReportWinnowed(const GrowContext& ctx, const WinnowState& w, Report& report) {
+  Problem& problem = ctx.problem;
   bool any = false;
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     if (w.marked_in_trial[a] == 0 && !w.never_used[a]) continue;
     if ((problem.attributes[a].status & (StatusIgnore | StatusExcluded)) == 0) SwitchOff(problem, a);
-    if (!any) job.report.Write("\nAttributes winnowed:\n");
+    if (!any) report.Write("\nAttributes winnowed:\n");
     any = true;
-    job.report.Printf("    %s\n", problem.attributes[a].name.c_str());
+    report.Printf("    %s\n", problem.attributes[a].name.c_str());
   }
   if (any) {
-    job.tables.attributes_winnowed = true;
+    ctx.tables.attributes_winnowed = true;
   } else {
-    job.report.Write("\nNo attributes winnowed\n");
+    report.Write("\nNo attributes winnowed\n");
   }
 }
 
 }  // namespace
 
-void WinnowAttributes(JobState& job) {
-  Problem& problem = job.problem;
-  WinnowState& w = job.winnow;
+void WinnowAttributes(const GrowContext& ctx, WinnowState& w, Report& report) {
+  Problem& problem = ctx.problem;
   w = WinnowState{};
   w.active = true;
   w.saved_order = problem.cases;
-  SplitCasesByClass(problem);
-  const int n = problem.CaseCount;
+  const int n = ctx.case_count;
+  SplitCasesByClass(problem, n);
   const int half = n / 2;
 
   const size_t slots = static_cast<size_t>(problem.AttributeCount) + 1;
@@ -92,9 +85,9 @@ void WinnowAttributes(JobState& job) {
 
   float previous_errs = 0;
   for (int k = 1;; ++k) {
-    job.StopIfRequested();
-    GrowTrialTree(job, half);
-    const float errs = HoldOutErrors(job, *w.trial_tree, half, n - 1);
+    ctx.progress.StopIfRequested();
+    GrowTrialTree(ctx, w, half);
+    const float errs = HoldOutErrors(ctx.Classify(), *w.trial_tree, half, n - 1);
     if (k > 1 && errs > previous_errs) {
       // The last removals made things worse: take them back and stop.
       for (int a = 1; a <= problem.AttributeCount; ++a) {
@@ -107,7 +100,7 @@ void WinnowAttributes(JobState& job) {
 
     std::fill(w.largest_weight.begin(), w.largest_weight.end(), 0.0f);
     RecordUsage(*w.trial_tree, w.largest_weight);
-    MarkHarmfulAttributes(job, k, errs, half);
+    MarkHarmfulAttributes(ctx, w, k, errs, half);
     w.trial_tree.reset();
 
     bool marked = false;
@@ -120,22 +113,22 @@ void WinnowAttributes(JobState& job) {
     previous_errs = errs;
   }
 
-  ReportWinnowed(job);
+  ReportWinnowed(ctx, w, report);
   // The trial trees' sort tables would be held while the final tree's,
   // twice as long, are made.
-  ReleaseSortScratch(job.tables);
+  ReleaseSortScratch(ctx.tables);
   problem.cases = std::move(w.saved_order);
-  job.winnow = WinnowState{};
-  job.current_stage = 0;  // no stage text is shown for the return to idle
+  w = WinnowState{};
+  ctx.progress.current_stage = 0;  // no stage text is shown for the return to idle
 }
 
-float HoldOutErrors(JobState& job, const TreeNode& tree, int first, int last) {
+float HoldOutErrors(const ClassifyContext& ctx, const TreeNode& tree, int first, int last) {
   double errs = 0;
   for (int i = first; i <= last; ++i) {
-    const Case c = job.problem.cases[i];
-    const int predicted = ClassifyByTree(job, c, &tree);
+    const Case c = ctx.problem.cases[i];
+    const int predicted = ClassifyByTree(ctx, c, &tree);
     const int real = CaseClass(c);
-    if (predicted != real) errs += job.costs.present() ? job.costs.Cost(predicted, real) : 1;
+    if (predicted != real) errs += ctx.costs.present() ? ctx.costs.Cost(predicted, real) : 1;
   }
   return static_cast<float>(errs);
 }
@@ -151,11 +144,11 @@ void RecordUsage(TreeNode& node, std::vector<float>& largest_weight) {
   for (int v = 1; v <= node.forks; ++v) RecordUsage(*node.branches[v], largest_weight);
 }
 
-void SplitCasesByClass(Problem& problem) {
+void SplitCasesByClass(Problem& problem, int count) {
   std::vector<Case>& cases = problem.cases;
   std::vector<bool> to_back(static_cast<size_t>(problem.ClassCount) + 1, false);
   int i = 0;
-  int back = problem.CaseCount - 1;
+  int back = count - 1;
   while (i <= back) {
     const int c = CaseClass(cases[i]);
     const bool move = to_back[c];
@@ -169,9 +162,6 @@ void SplitCasesByClass(Problem& problem) {
   }
 }
 
-void ReleaseWinnowState(JobState& job) {
-  if (job.winnow.saved_case_count >= 0) job.problem.CaseCount = job.winnow.saved_case_count;
-  job.winnow = WinnowState{};
-}
+void ReleaseWinnowState(WinnowState& winnow) { winnow = WinnowState{}; }
 
 }  // namespace trevik

@@ -11,7 +11,6 @@ namespace trevik {
 struct WinnowState {
   bool active = false;
   std::vector<Case> saved_order;  // case order before winnowing
-  int saved_case_count = -1;      // full training set size while a half is in use
   Tree trial_tree;
   std::vector<int> marked_in_trial;   // [1 .. AttributeCount]
   std::vector<float> largest_weight;  // [1 .. AttributeCount]

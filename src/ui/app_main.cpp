@@ -6,7 +6,7 @@
 #include <clocale>
 
 #include "model/release.h"
-#include "run/allocator.h"
+#include "platform/memory.h"
 #include "ui/desktop_memory.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"

@@ -1,11 +1,10 @@
-# Plain C++ logic of the user interface (no Qt): shared by the desktop
-# program and the command-line tool, tested without a display.
+# Plain C++ logic of the desktop program's windows (no Qt), tested without a
+# display.
 add_library(trevik_ui_logic STATIC
-  ui/settings_file.cpp
   ui/options_validation.cpp
-  ui/write_all.cpp
 )
-target_link_libraries(trevik_ui_logic PUBLIC trevik_engine)
+target_link_libraries(trevik_ui_logic PUBLIC trevik_engine trevik_app)
+trevik_include_root(trevik_ui_logic ui)
 # The main window's plain logic (desktop program).
 target_sources(trevik_ui_logic PRIVATE ui/main_window_logic.cpp)
 # The output viewer's line styling and rich-text copy (desktop program).

@@ -28,9 +28,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "model/platform_files.h"
+#include "app/settings_file.h"
+#include "platform/files.h"
+#include "platform/large_stack.h"
 #include "run/job.h"
-#include "run/large_stack.h"
 #include "ui/desktop_memory.h"
 #include "ui/help_page.h"
 #include "ui/help_window.h"
@@ -40,7 +41,6 @@
 #include "ui/qt_progress.h"
 #include "ui/recent_data_sets.h"
 #include "ui/res_window.h"
-#include "ui/settings_file.h"
 #include "ui/tree_picture_window.h"
 #include "ui/window_placement.h"
 #include "ui/xref_windows.h"
@@ -807,17 +807,37 @@ void MainWindow::ShowLaterFeature(const QString& feature) {
               feature + " is not available yet: it comes with a later version of Trevik.");
 }
 
+WindowHost MainWindow::Host() {
+  WindowHost host;
+  host.window = this;
+  host.boxes = &boxes_;
+  host.file_stem = &stem_;
+  host.data_folder = &folder_;
+  host.options = &options_;
+  host.secondary_size = &secondary_size_;
+  host.show_file_error = [this](FileError kind, const std::string& text) { ShowFileError(kind, text); };
+  host.set_command_states = [this](const std::string& pattern) { SetCommandStates(pattern); };
+  host.refresh_file_presence = [this] { RefreshFilePresence(); };
+  host.set_stage = [this](int stage) { ShowStage(stage); };
+  host.place_secondary_window = [this](QWidget& window, const QString& name, QSize size) {
+    PlaceSecondaryWindow(window, name, size);
+  };
+  host.prediction_window = &prediction_window;
+  host.cross_reference_window = &cross_reference_window;
+  return host;
+}
+
 void MainWindow::UseClassifier() {
   CloseCrossReference();
   float min_cases = options_.MinCases;  // loading a costs file may scale it
-  RunUseClassifier(*this);
+  RunUseClassifier(Host());
   options_.MinCases = min_cases;
 }
 
 void MainWindow::CrossReference() {
   CloseCrossReference();
   float min_cases = options_.MinCases;
-  RunCrossReference(*this, cross_reference_file_choice);
+  RunCrossReference(Host(), cross_reference_file_choice);
   options_.MinCases = min_cases;
 }
 

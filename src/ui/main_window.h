@@ -1,8 +1,8 @@
 // The main window: locates a data set, lists its files, offers the
 // commands, runs a construction job on a worker thread and shows its
 // progress, and opens the other windows. It owns FileStem and the
-// construction options; the secondary windows work through its public
-// operations.
+// construction options; the secondary windows work through the WindowHost
+// it hands them.
 #pragma once
 
 #include <QDateTime>
@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "run/options.h"
+#include "model/options.h"
 #include "run/progress.h"
 #include "ui/editor_choice.h"
 #include "ui/main_window_logic.h"
 #include "ui/message_boxes.h"
+#include "ui/window_host.h"
 
 class QAction;
 class QFileSystemWatcher;
@@ -64,6 +65,8 @@ class MainWindow : public QMainWindow {
   // Opens the help window at the guide's section with that anchor.
   void ShowHelpSection(const QString& section);
   Size SecondaryWindowSize() const { return secondary_size_; }
+  // What the prediction and cross-reference windows use of this window.
+  WindowHost Host();
   // Starts a text editor on `file` (relative to the data set's folder, or
   // absolute) without waiting; a warning and false when none starts.
   bool OpenInEditor(const std::string& file);

@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/write_all.h"
 #include "model/release.h"
 #include "run/job.h"
-#include "ui/write_all.h"
 
 namespace trevik {
 namespace {
 
-const FileTableRow kFileTable[FileRowCount] = {
+const FileTableRow FileRows[FileRowCount] = {
     {"names", "class and attribute definitions"},
     {"data", "training cases to be analyzed"},
     {"test", "test cases"},
@@ -26,10 +26,10 @@ const FileTableRow kFileTable[FileRowCount] = {
 
 }  // namespace
 
-const FileTableRow& FileTableEntry(int row) { return kFileTable[row]; }
+const FileTableRow& FileTableEntry(int row) { return FileRows[row]; }
 
 std::string FileRowText(int row, const std::string& stem) {
-  const FileTableRow& entry = kFileTable[row];
+  const FileTableRow& entry = FileRows[row];
   return std::string(entry.description) + "  (" + stem + "." + entry.extension + ")";
 }
 

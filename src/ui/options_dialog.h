@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <map>
 
-#include "run/options.h"
+#include "model/options.h"
 #include "ui/message_boxes.h"
 #include "ui/options_validation.h"
 

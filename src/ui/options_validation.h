@@ -1,41 +1,15 @@
-// The ranges and defaults of the numeric options, shared by the options
-// dialog's OK validation and the command-line tool, and the options dialog's
-// logic without its window: the texts and states of its controls, the
-// effect of each click, and the OK validation over the texts typed.
+// The options dialog's logic without its window: the texts and states of
+// its controls, the effect of each click, and the OK validation over the
+// texts typed, against the ranges of app/option_ranges.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "run/options.h"
+#include "app/option_ranges.h"
+#include "model/options.h"
 
 namespace trevik {
-
-enum class OptionField { UtilityBands, Trials, PruningCF, MinCases, SamplePercent, Folds };
-
-struct OptionRange {
-  const char* name;  // as the out-of-range message names it
-  int low;
-  int high;
-  int default_value;
-};
-
-const OptionRange& RangeOf(OptionField field);
-
-// "%s should be in %d .. %d\n(set to default value %d)"
-std::string OutOfRangeMessage(OptionField field);
-
-// Caption of the box that shows an out-of-range message (warning icon).
-inline constexpr const char* OutOfRangeCaption = "Parameter Value Changed";
-
-struct RangeCheck {
-  bool in_range = true;
-  std::string message;  // OutOfRangeMessage when out of range, else empty
-};
-
-// Checks a parsed field value (a percentage for pruning CF and sample) as
-// written: low <= value <= high; NaN is out of range.
-RangeCheck CheckOptionValue(OptionField field, double value);
 
 // The texts of the dialog's edit fields.
 struct OptionFieldTexts {

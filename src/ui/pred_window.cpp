@@ -11,8 +11,8 @@
 #include "run/job_state.h"
 #include "ui/help_page.h"
 #include "ui/help_window.h"
-#include "ui/main_window.h"
 #include "ui/value_dialogs.h"
+#include "ui/window_host.h"
 
 namespace trevik {
 namespace {
@@ -20,8 +20,8 @@ namespace {
 constexpr int WindowTop = 40;     // below the top of the main window's client area
 constexpr int HeightMargin = 60;  // less than the client area's height
 
-// The main window's client area begins below its menu bar.
-int ClientTop(const MainWindow& main) {
+// The host window's client area begins below its menu bar.
+int ClientTop(const QMainWindow& main) {
   const QWidget* menu = main.menuWidget();
   return menu != nullptr && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
 }
@@ -40,37 +40,37 @@ QLabel* NewColumn(QWidget* parent) {
 // Answers the flow with the prediction window and the dialogs.
 class QtPrediction final : public PredictionHost, public PredictionView {
  public:
-  explicit QtPrediction(MainWindow& main) : main_(main) {}
+  explicit QtPrediction(const WindowHost& host) : host_(host), main_(*host.window) {}
   ~QtPrediction() override { delete window_.data(); }
 
-  void ShowFileError(FileError kind) override { main_.ShowFileError(kind, main_.FileStem()); }
+  void ShowFileError(FileError kind) override { host_.show_file_error(kind, *host_.file_stem); }
   void ShowMessage(const std::string& text, const std::string& caption) override {
-    main_.Boxes().Show(nullptr, MessageIcon::Error, QString::fromStdString(caption), FileText(text));
+    host_.boxes->Show(nullptr, MessageIcon::Error, QString::fromStdString(caption), FileText(text));
   }
   void ShowWarning(const std::string& text) override {
-    main_.Boxes().Show(&main_, MessageIcon::Warning, "Warning", FileText(text));
+    host_.boxes->Show(&main_, MessageIcon::Warning, "Warning", FileText(text));
   }
 
   PredictionView& OpenPredictionWindow(const JobState& job) override {
-    delete main_.prediction_window.data();  // one left open goes first
+    delete host_.prediction_window->data();  // one left open goes first
     auto* window = new PredWindow(&main_, job);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->PlaceIn(main_);
     window->show();
     window->raise();
     window_ = window;
-    main_.prediction_window = window;
+    *host_.prediction_window = window;
     return *this;
   }
 
   void ClosePredictionWindow() override {
     delete window_.data();
-    main_.RefreshFilePresence();
-    main_.SetCommandStates(PatternReady);
+    host_.refresh_file_presence();
+    host_.set_command_states(PatternReady);
   }
 
   std::optional<int> AskDiscrete(const JobState& job, int att, int current) override {
-    main_.SetCommandStates(PatternStopping);  // every command greyed while asking
+    host_.set_command_states(PatternStopping);  // every command greyed while asking
     DiscreteValueDialog dialog(&main_, job, att, current);
     if (window_) dialog.KeepClearOf(window_->TitleBar());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -78,8 +78,8 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   }
 
   std::optional<AttValue> AskContinuous(const JobState& job, int att, AttValue current) override {
-    main_.SetCommandStates(PatternStopping);
-    ContinuousValueDialog dialog(&main_, &main_, main_.Boxes(), job, att, current);
+    host_.set_command_states(PatternStopping);
+    ContinuousValueDialog dialog(&main_, &main_, *host_.boxes, job, att, current);
     if (window_) dialog.KeepClearOf(window_->TitleBar());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Value();
@@ -102,11 +102,12 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   }
 
  private:
-  MainWindow& main_;
+  const WindowHost& host_;
+  QMainWindow& main_;
   QPointer<PredWindow> window_;
 };
 
-// Boxes raised while loading (error 30, a fatal input error, exhausted
+// Boxes raised while loading (IncompatibleClassifier, a fatal input error, exhausted
 // memory) have no owner window.
 class PredictionMessages final : public MessageSink {
  public:
@@ -177,7 +178,7 @@ PredWindow::PredWindow(QWidget* parent, const JobState& job) : QFrame(parent) {
   }
 }
 
-void PredWindow::PlaceIn(const MainWindow& main) {
+void PredWindow::PlaceIn(const QMainWindow& main) {
   const int top = ClientTop(main);
   setGeometry(0, top + WindowTop, main.width(), main.height() - top - HeightMargin);
 }
@@ -216,19 +217,19 @@ void PredWindow::ShowColumns() {
 
 // --- Use Classifier --------------------------------------------------------------
 
-void RunUseClassifier(MainWindow& main) {
+void RunUseClassifier(const WindowHost& host) {
   auto job = std::make_unique<JobState>();
-  job->folder = main.DataFolder();
-  job->file_stem = main.FileStem();
-  job->options = main.Options();
-  PredictionMessages messages(main.Boxes());
+  job->folder = *host.data_folder;
+  job->file_stem = *host.file_stem;
+  job->options = *host.options;
+  PredictionMessages messages(*host.boxes);
   job->errors.messages = &messages;
   {
-    QtPrediction prediction(main);
+    QtPrediction prediction(host);
     UseClassifier(*job, prediction);
   }
   // What the classifier file set stays in force, as a later run would see it.
-  ConstructionOptions& options = main.Options();
+  ConstructionOptions& options = *host.options;
   options.RuleSets = job->options.RuleSets;
   options.Boost = job->options.Boost;
   options.Trials = job->options.Trials;

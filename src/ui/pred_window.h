@@ -11,10 +11,11 @@
 #include "ui/prediction_flow.h"
 
 class QLabel;
+class QMainWindow;
 
 namespace trevik {
 
-class MainWindow;
+struct WindowHost;
 
 class PredWindow : public QFrame {
   Q_OBJECT
@@ -25,7 +26,7 @@ class PredWindow : public QFrame {
   PredWindow(QWidget* parent, const JobState& job);
   // Covers the main window's client area from 40 pixels below its top to
   // 20 above its bottom, at full width; it stays there while it exists.
-  void PlaceIn(const MainWindow& main);
+  void PlaceIn(const QMainWindow& main);
   // The display list, from its first entry or with its newest entries
   // visible.
   void ShowList(const DisplayList& list, bool newest_visible);
@@ -60,6 +61,6 @@ class PredWindow : public QFrame {
 // The Use Classifier command on the main window's data set: load the
 // classifier, predict until the user closes, release everything. Options
 // that the classifier file sets stay in the main window's options.
-void RunUseClassifier(MainWindow& main);
+void RunUseClassifier(const WindowHost& host);
 
 }  // namespace trevik

@@ -51,7 +51,7 @@ std::vector<ResultRow> ResultRows(JobState& job) {
   if (class_count < 1 || class_prob.size() < static_cast<size_t>(class_count) + 1) return rows;
   const bool costs = job.costs.present();
   for (int r = 1; r <= 3; ++r) {
-    const int c = ChooseClass(job, 1, costs);
+    const int c = ChooseClass(job.Classify(), 1, costs);
     const float p = class_prob[c];
     if (p < 0.01) break;
     rows.push_back({c, p});
@@ -229,7 +229,7 @@ PredictionLoadResult LoadForPrediction(JobState& job) {
   PredictionLoadResult result;
   job.errors.fatal_ends_activity = true;
   try {
-    LoadResult loaded = LoadClassifier(job);
+    LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers);
     switch (loaded.failure) {
       case LoadFailure::None:
         result.outcome = loaded.loaded ? PredictionLoad::Loaded : PredictionLoad::Failed;
@@ -289,7 +289,7 @@ bool UseClassifier(JobState& job, PredictionHost& host) {
   }
   if (!loaded.warning.empty()) host.ShowWarning(loaded.warning);
   try {
-    AllocateClassifyTables(job);
+    AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
     PredictionView& view = host.OpenPredictionWindow(job);
     PredictionFlow flow(job, view);
     flow.Run();
@@ -309,12 +309,13 @@ PredictionFlow::PredictionFlow(JobState& job, PredictionView& view) : job_(job),
   const size_t attributes = static_cast<size_t>(job.problem.AttributeCount);
   slots_.assign(attributes + 2, UnknownValue());
   asked_pass_.assign(attributes + 1, 0);
-  job_.classify.hooks = this;
+  InstallClassifyHooks(job_.classify, job_.rule_classify, this);
   job_.value_request = this;
 }
 
 PredictionFlow::~PredictionFlow() {
-  if (job_.classify.hooks == this) job_.classify.hooks = nullptr;
+  if (job_.classify.walk_hook == this) job_.classify.walk_hook = nullptr;
+  if (job_.rule_classify.condition_hook == this) job_.rule_classify.condition_hook = nullptr;
   if (job_.value_request == this) job_.value_request = nullptr;
 }
 
@@ -345,12 +346,12 @@ bool PredictionFlow::Classify() {
   const ConstructionOptions& options = job_.options;
   Classifiers& classifiers = job_.classifiers;
   if (options.Boost) {
-    ClassifyByVote(job_, c, options.Trials - 1, options.RuleSets);
+    ClassifyByVote(job_.Vote(), c, options.Trials - 1, options.RuleSets);
   } else if (options.RuleSets) {
     const RuleSet* ruleset = classifiers.rulesets.empty() ? nullptr : classifiers.rulesets[0].get();
-    ClassifyByRuleSet(job_, c, ruleset != nullptr ? *ruleset : RuleSet{});
+    ClassifyByRuleSet(job_.RuleClassify(), c, ruleset != nullptr ? *ruleset : RuleSet{});
   } else {
-    ClassifyByTree(job_, c, classifiers.pruned.empty() ? nullptr : classifiers.pruned[0].get());
+    ClassifyByTree(job_.Classify(), c, classifiers.pruned.empty() ? nullptr : classifiers.pruned[0].get());
   }
   return !ended_;
 }
@@ -370,7 +371,7 @@ void PredictionFlow::EnsureValue(int att) {
   const Attribute& attribute = job_.problem.attributes[att];
   if (attribute.IsImplicit()) {
     // Reading its inputs obtains them first, so they are listed above it.
-    const AttValue v = EvaluateDefinition(job_, attribute.definition, &slots_[1]);
+    const AttValue v = EvaluateDefinition(job_.problem, job_.value_request, attribute.definition, &slots_[1]);
     if (ended_) return;
     slots_[static_cast<size_t>(att) + 1] = v;
     asked_pass_[att] = pass_;
@@ -425,105 +426,51 @@ void PredictionFlow::ClearDisplay() {
 // tree may be as deep as the classifier reader allows (100,000 levels).
 // Leaf votes are added in the same order, so the sums agree with the
 // standard walk to the bit.
-void PredictionFlow::WalkTree(JobState& job, Case c, const TreeNode* root, const TreeNode* root_parent,
-                              float root_weight) {
+void PredictionFlow::WalkTree(const ClassifyContext& ctx, Case c, const TreeNode* root,
+                              const TreeNode* root_parent, float root_weight) {
   struct Step {
     const TreeNode* node;
     const TreeNode* parent;
     float weight;
-    bool vote_here;  // a missing branch: the test node votes as a leaf
+    bool vote_here;  // the node answers as a leaf (a missing branch, no branch for the value)
   };
   std::vector<Step> pending{{root, root_parent, root_weight, false}};
   std::vector<Step> branches;  // the current node's steps, in walk order
-
-  const auto branch_step = [](const TreeNode* node, int i, float weight) {
-    const TreeNode* branch = i < static_cast<int>(node->branches.size()) ? node->branches[i].get() : nullptr;
-    return branch != nullptr ? Step{branch, node, weight, false} : Step{node, nullptr, weight, true};
-  };
-  const auto spread = [&](const TreeNode* node, float weight) {
-    if (node->case_weight <= 0) {
-      AddLeafVotes(job, node, weight);  // no training weight to share out
-      return;
-    }
-    for (int i = 1; i <= node->forks && i < static_cast<int>(node->branches.size()); ++i) {
-      const TreeNode* branch = node->branches[i].get();
-      if (branch != nullptr)
-        branches.push_back({branch, node, weight * branch->case_weight / node->case_weight, false});
-    }
-  };
 
   while (!pending.empty()) {
     if (ended_) return;
     const Step step = pending.back();
     pending.pop_back();
     const TreeNode* node = step.node;
-    const float weight = step.weight;
     if (step.vote_here) {
-      AddLeafVotes(job, node, weight);
+      AddLeafVotes(ctx, node, step.weight);
       continue;
     }
     if (node->IsLeaf()) {
-      AddLeafVotes(job, node->case_weight < 0.0001 && step.parent != nullptr ? step.parent : node, weight);
+      AddLeafVotes(ctx, &VotingNode(*node, step.parent), step.weight);
       continue;
     }
 
     EnsureValue(node->att);
     if (ended_) return;
-    const AttValue value = c[node->att];
     branches.clear();
-    switch (node->type) {
-      case ValueTest: {
-        const int v = ValueNumber(value);  // 0 for unknown
-        if (v >= 1 && v <= node->forks) {
-          branches.push_back(branch_step(node, v, weight));
-        } else {
-          spread(node, weight);
-        }
-        break;
-      }
-      case ThresholdTest:
-        if (IsUnknown(value)) {
-          spread(node, weight);
-        } else if (node->att != job.problem.ClassAttribute && IsNotApplicable(value)) {
-          branches.push_back(branch_step(node, 1, weight));
-        } else {
-          const double p = SoftLowShare(*node, value.continuous);
-          const float low_weight = static_cast<float>(weight * p);
-          const float high_weight = static_cast<float>(weight * (1 - p));
-          if (low_weight >= 0.01) branches.push_back(branch_step(node, 2, low_weight));
-          if (high_weight >= 0.01) branches.push_back(branch_step(node, 3, high_weight));
-        }
-        break;
-      case SubsetTest: {
-        const int v = value.discrete;
-        if (v < 1 || v > job.problem.attributes[node->att].value_count) {
-          spread(node, weight);
-          break;
-        }
-        int taken = 0;
-        for (int i = 1; i <= node->forks && taken == 0; ++i) {
-          if (i < static_cast<int>(node->elts.size()) && InSet(node->elts[i], v)) taken = i;
-        }
-        if (taken != 0) {
-          branches.push_back(branch_step(node, taken, weight));
-        } else {
-          AddLeafVotes(job, node, weight);  // no branch takes the value
-        }
-        break;
-      }
-      default:
-        AddLeafVotes(job, node, weight);
-        break;
-    }
+    StepFromTest(
+        ctx.problem, *node, c[node->att], step.weight,
+        [&](const TreeNode& branch, float weight) {
+          branches.push_back({&branch, node, weight, false});
+        },
+        [&](const TreeNode& voter, float weight) {
+          branches.push_back({&voter, nullptr, weight, true});
+        });
     pending.insert(pending.end(), branches.rbegin(), branches.rend());
   }
 }
 
-bool PredictionFlow::TestCondition(JobState& job, Case c, const Condition& condition) {
+bool PredictionFlow::TestCondition(const RuleClassifyContext& ctx, Case c, const Condition& condition) {
   if (ended_) return false;
   EnsureValue(condition.TestAtt);
   if (ended_) return false;
-  return StandardConditionTester(job, c, condition);
+  return StandardConditionTester(ctx.problem, c, condition);
 }
 
 }  // namespace trevik

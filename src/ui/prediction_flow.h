@@ -12,6 +12,7 @@
 #include "classifier_file/load_classifier.h"
 #include "input/definition.h"
 #include "model/att_value.h"
+#include "rules/rule_classify.h"
 #include "tree/classify.h"
 #include "ui/main_window_logic.h"
 
@@ -185,8 +186,9 @@ class PredictionFlow final : public ClassifyHooks, public ValueRequestHook {
   // computed (its inputs first), any other asked.
   void EnsureValue(int att) override;
 
-  void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight) override;
-  bool TestCondition(JobState& job, Case c, const Condition& condition) override;
+  void WalkTree(const ClassifyContext& ctx, Case c, const TreeNode* node, const TreeNode* parent,
+                float weight) override;
+  bool TestCondition(const RuleClassifyContext& ctx, Case c, const Condition& condition) override;
 
   bool ended() const { return ended_; }
   int pass() const { return pass_; }

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "classifier_file/load_classifier.h"
+#include "platform/large_stack.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
 
 namespace trevik {
 
@@ -126,7 +126,7 @@ TreePictureSource LoadTreePicture(const std::string& folder, const std::string& 
   // Reading a tree recurses as deep as the tree is.
   RunWithLargeStack([&] {
     try {
-      loaded = LoadClassifier(job, ClassifierChoice::Tree);
+      loaded = LoadClassifier(job.ClassifierFile(), job.classifiers, ClassifierChoice::Tree);
       if (!loaded.loaded) return;
       for (int t = 0; t < job.options.Trials; ++t)
         source.trials.push_back(DrawTree(job.problem, *job.classifiers.pruned[t]));

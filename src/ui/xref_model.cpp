@@ -8,8 +8,8 @@
 
 #include "input/case_reader.h"
 #include "input/item_reader.h"
-#include "model/platform_files.h"
 #include "model/value_text.h"
+#include "platform/files.h"
 #include "rules/ruleset_text.h"
 #include "run/tree_text.h"
 #include "tree/classify.h"
@@ -18,14 +18,14 @@ namespace trevik {
 namespace {
 
 const std::string& ValueName(const Attribute& att, int v) {
-  static const std::string kNone;
-  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : kNone;
+  static const std::string NoName;
+  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : NoName;
 }
 
 const std::string& ClassNameOf(const Problem& problem, int c) {
-  static const std::string kNone;
+  static const std::string NoName;
   const std::vector<std::string>& names = problem.ClassNames();
-  return c >= 0 && c < static_cast<int>(names.size()) ? names[c] : kNone;
+  return c >= 0 && c < static_cast<int>(names.size()) ? names[c] : NoName;
 }
 
 // "%-*s": `text` left-justified in `width` characters, never cut.
@@ -95,7 +95,7 @@ class ClassLinesOutput : public TreeTextOutput {
 // cross-reference has none open, so it lends the writer one in memory.
 std::string RuleReportText(JobState& job, const Rule& rule) {
   job.report.OpenInMemory();
-  WriteRule(job, rule);
+  WriteRule(job.RuleTextOf(), rule);
   std::string text = job.report.memory();
   job.report.Close();
   return text;
@@ -153,11 +153,12 @@ void ReleaseCrossReference(JobState& job) {
   job.classifiers = Classifiers{};
   job.costs = Costs{};
   job.classify = ClassifyState{};
+  job.rule_classify = RuleClassifyState{};
   job.problem = Problem{};  // also stops keeping ignored texts
 }
 
 bool ReadXRefCases(JobState& job, int file, float user_fraction, XRefStartUi& ui) {
-  job.classify.hooks = nullptr;  // the standard tree walker and condition tester
+  InstallClassifyHooks(job.classify, job.rule_classify, nullptr);  // the standard walker and tester
   const bool training = file == XRefDataFile;
   std::string extension = XRefExtension(file);
   if (file == XRefCasesFile) {
@@ -180,10 +181,10 @@ bool ReadXRefCases(JobState& job, int file, float user_fraction, XRefStartUi& ui
       job.DataRecordCount = CountRecords(source);
       job.holdout_random.Reset();
     }
-    ReadCases(job, source, training, file == XRefCasesFile);
+    ReadCases(job.Reading(), source, training, file == XRefCasesFile);
     job.options.SampleFraction = user_fraction;
   }
-  AllocateClassifyTables(job);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
   return true;
 }
 
@@ -205,10 +206,10 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
   // message, never the program.
   job.errors.fatal_ends_activity = true;
   try {
-    const LoadResult loaded = LoadClassifier(job);
+    const LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers);
     job.errors.fatal_ends_activity = false;
     if (!loaded.loaded) {
-      // An incompatible file has shown its own message (error 30).
+      // An incompatible file has shown its own message (IncompatibleClassifier).
       if (loaded.failure != LoadFailure::BadClassifier) ui.ShowLoadFailure(loaded);
     } else {
       if (loaded.names_newer) ui.ShowWarning(NamesNewerText(job.file_stem, loaded.classifier_file));
@@ -429,11 +430,12 @@ std::string PredictedClassText(const Problem& problem, int predicted) {
 XRefModel::XRefModel(std::unique_ptr<JobState> job) : job_(std::move(job)) {
   JobState& state = *job_;
   if (state.classify.class_prob.size() != static_cast<size_t>(state.problem.ClassCount) + 1) {
-    AllocateClassifyTables(state);
+    AllocateClassifyTables(state.classify, state.problem.ClassCount, state.options.Boost);
   }
   const int count = state.problem.CaseCount;
   predicted_.resize(static_cast<size_t>(count));
-  for (int c = 0; c < count; ++c) predicted_[c] = ClassifyCase(state, state.problem.cases[c]);
+  const VoteContext vote = state.Vote();
+  for (int c = 0; c < count; ++c) predicted_[c] = ClassifyCase(vote, state.problem.cases[c]);
   RebuildClassLines();
   RecomputeCaseList();
 }
@@ -485,7 +487,7 @@ void XRefModel::RebuildClassLines() {
       const RuleSet& ruleset = *job.classifiers.rulesets[t];
       for (int r = 1; r <= ruleset.RuleCount; ++r) {
         const Rule& rule = ruleset.Rules[r];
-        if (filter == nullptr || RuleFires(job, rule, filter)) AddRuleLines(rule);
+        if (filter == nullptr || RuleFires(job.RuleClassify(), rule, filter)) AddRuleLines(rule);
       }
     } else {
       if (t >= static_cast<int>(job.classifiers.pruned.size()) || !job.classifiers.pruned[t]) continue;
@@ -508,7 +510,7 @@ void XRefModel::RecomputeCaseList() {
   }
   if (selected_item_.rule != nullptr) {
     for (int c = 0; c < count; ++c) {
-      if (RuleFires(job, *selected_item_.rule, job.problem.cases[c])) case_list_.push_back(c);
+      if (RuleFires(job.RuleClassify(), *selected_item_.rule, job.problem.cases[c])) case_list_.push_back(c);
     }
     return;
   }

@@ -31,7 +31,7 @@ class XRefStartUi {
   virtual ~XRefStartUi() = default;
   // "No appropriate files found" under the caption "Error".
   virtual void ShowNoFiles() = 0;
-  // LoadClassifier failed; its message (unless error 30 has shown it).
+  // LoadClassifier failed; its message (unless IncompatibleClassifier has shown it).
   virtual void ShowLoadFailure(const LoadResult& result) = 0;
   // A warning before going on (a names file newer than the classifier).
   virtual void ShowWarning(const std::string& text) = 0;

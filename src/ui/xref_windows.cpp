@@ -23,7 +23,7 @@
 #include "ui/dialog_title.h"
 #include "ui/help_page.h"
 #include "ui/help_window.h"
-#include "ui/main_window.h"
+#include "ui/window_host.h"
 
 namespace trevik {
 namespace {
@@ -127,35 +127,36 @@ void DrawDisc(QPainter& painter, int left, int top, int diameter, const QColor& 
 
 class BoxMessages : public MessageSink {
  public:
-  explicit BoxMessages(MainWindow& main) : main_(main) {}
+  explicit BoxMessages(const WindowHost& host) : host_(host) {}
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
-    main_.Boxes().Show(&main_, icon, XRefText(caption), XRefText(text));
+    host_.boxes->Show(host_.window, icon, XRefText(caption), XRefText(text));
   }
 
  private:
-  MainWindow& main_;
+  const WindowHost& host_;
 };
 
 // Starting as the main window shows it: boxes over the main window, the
 // status text and wait cursor while reading, and XREFDB.
 class QtStartUi : public XRefStartUi {
  public:
-  QtStartUi(MainWindow& main, const XRefDialogRunner& run_dialog) : main_(main), run_dialog_(run_dialog) {}
+  QtStartUi(const WindowHost& host, const XRefDialogRunner& run_dialog)
+      : host_(host), main_(*host.window), run_dialog_(run_dialog) {}
 
   void ShowNoFiles() override {
-    main_.Boxes().Show(&main_, MessageIcon::Error, FileErrorCaption, "No appropriate files found");
+    host_.boxes->Show(&main_, MessageIcon::Error, FileErrorCaption, "No appropriate files found");
   }
   void ShowLoadFailure(const LoadResult& result) override {
-    main_.ShowFileError(
+    host_.show_file_error(
         result.failure == LoadFailure::NoNamesFile ? FileError::NamesMissing : FileError::ClassifierMissing,
-        main_.FileStem());
+        *host_.file_stem);
   }
   void ShowWarning(const std::string& text) override {
-    main_.Boxes().Show(&main_, MessageIcon::Warning, "Warning", XRefText(text));
+    host_.boxes->Show(&main_, MessageIcon::Warning, "Warning", XRefText(text));
   }
   void ShowCannotOpen(const std::string& file_name) override {
-    main_.Boxes().Show(&main_, MessageIcon::Error, FileErrorCaption,
-                       "Cannot open file " + XRefText(file_name));
+    host_.boxes->Show(&main_, MessageIcon::Error, FileErrorCaption,
+                      "Cannot open file " + XRefText(file_name));
   }
   int ChooseFile(const XRefAvailable& available, int file_choice) override {
     XRefFileDialog dialog(&main_, available, file_choice);
@@ -165,18 +166,19 @@ class QtStartUi : public XRefStartUi {
   void ShowReading(bool reading) override {
     if (reading) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      main_.SetStage(StageReadingData);
+      host_.set_stage(StageReadingData);
     } else {
       QApplication::restoreOverrideCursor();
-      main_.SetStage(StageIdle);
+      host_.set_stage(StageIdle);
     }
   }
   void ShowOutOfMemory() override {
-    main_.Boxes().Show(&main_, MessageIcon::Error, "Fatal Error", "Cannot allocate sufficient memory");
+    host_.boxes->Show(&main_, MessageIcon::Error, "Fatal Error", "Cannot allocate sufficient memory");
   }
 
  private:
-  MainWindow& main_;
+  const WindowHost& host_;
+  QMainWindow& main_;
   const XRefDialogRunner& run_dialog_;
 };
 
@@ -561,8 +563,8 @@ void XRefAttValWindow::scrollContentsBy(int, int) { viewport()->update(); }
 
 // --- The cross-reference window -------------------------------------------------------
 
-XRefCtrWindow::XRefCtrWindow(MainWindow& main, std::unique_ptr<XRefModel> model)
-    : QWidget(&main, Qt::Window), main_(main), model_(std::move(model)) {
+XRefCtrWindow::XRefCtrWindow(const WindowHost& host, std::unique_ptr<XRefModel> model)
+    : QWidget(host.window, Qt::Window), host_(host), model_(std::move(model)) {
   SetHelpSection(this, HelpCrossReference);
   setAttribute(Qt::WA_DeleteOnClose);
   ApplyClassSettings(*this);
@@ -570,7 +572,7 @@ XRefCtrWindow::XRefCtrWindow(MainWindow& main, std::unique_ptr<XRefModel> model)
   font_ = MeasureFont(font());
   const ConstructionOptions& options = model_->job().options;
   setWindowTitle(QString(" Cross-reference for %1 %2%3")
-                     .arg(XRefText(main.FileStem()), options.RuleSets ? "ruleset" : "decision tree",
+                     .arg(XRefText(*host.file_stem), options.RuleSets ? "ruleset" : "decision tree",
                           options.Boost ? "s" : ""));
 
   const Problem& problem = model_->problem();
@@ -597,7 +599,7 @@ XRefCtrWindow::XRefCtrWindow(MainWindow& main, std::unique_ptr<XRefModel> model)
   const XRefLayout least = LayOutXRef(0, 0, font_.char_width, font_.ascent, problem.LabelAttribute != 0,
                                       widest_label_, model_->CaseCount(), widest_class_);
   setMinimumSize(XRefMinimumWidth(least.case_pane_width, font_.char_width), 10 * font_.line_height);
-  const Size size = main.SecondaryWindowSize();
+  const Size size = *host.secondary_size;
   resize(size.width, size.height);
 }
 
@@ -691,7 +693,7 @@ QString XRefCtrWindow::AskSaveName(const QString& proposed) {
 
 void XRefCtrWindow::Save() {
   const QString proposed =
-      QDir(QFile::decodeName(QByteArray::fromStdString(main_.DataFolder())))
+      QDir(QFile::decodeName(QByteArray::fromStdString(*host_.data_folder)))
           .filePath(QFile::decodeName(QByteArray::fromStdString(model_->ExportFileName())));
   const QString name = AskSaveName(proposed);
   if (!name.isEmpty()) {
@@ -701,34 +703,35 @@ void XRefCtrWindow::Save() {
         file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) &&
         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
         file.flush();
-    if (!written) main_.ShowFileError(FileError::CannotWrite, QFile::encodeName(name).toStdString());
+    if (!written) host_.show_file_error(FileError::CannotWrite, QFile::encodeName(name).toStdString());
   }
   setFocus();
 }
 
 // --- The command ---------------------------------------------------------------------
 
-XRefCtrWindow* RunCrossReference(MainWindow& main, int& file_choice, const XRefDialogRunner& run_dialog) {
+XRefCtrWindow* RunCrossReference(const WindowHost& host, int& file_choice,
+                                 const XRefDialogRunner& run_dialog) {
   auto job = std::make_unique<JobState>();
-  job->folder = main.DataFolder();
-  job->file_stem = main.FileStem();
-  job->options = main.Options();  // its own copy: the user's options stay as they are
-  BoxMessages messages(main);
+  job->folder = *host.data_folder;
+  job->file_stem = *host.file_stem;
+  job->options = *host.options;  // its own copy: the user's options stay as they are
+  BoxMessages messages(host);
   job->errors.messages = &messages;
-  QtStartUi ui(main, run_dialog);
+  QtStartUi ui(host, run_dialog);
   if (!StartCrossReference(*job, file_choice, ui)) return nullptr;
   job->errors.messages = nullptr;
   XRefCtrWindow* window = nullptr;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    window = new XRefCtrWindow(main, std::make_unique<XRefModel>(std::move(job)));
+    window = new XRefCtrWindow(host, std::make_unique<XRefModel>(std::move(job)));
   } catch (const std::bad_alloc&) {
     ui.ShowOutOfMemory();
   }
   QApplication::restoreOverrideCursor();
   if (window == nullptr) return nullptr;
-  main.cross_reference_window = window;
-  main.PlaceSecondaryWindow(*window, "CrossReference", window->size());
+  *host.cross_reference_window = window;
+  host.place_secondary_window(*window, "CrossReference", window->size());
   window->show();
   window->setFocus();
   return window;

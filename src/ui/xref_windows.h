@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/window_host.h"
 #include "ui/xref_model.h"
 
 class QPushButton;
@@ -19,7 +20,6 @@ class QRadioButton;
 
 namespace trevik {
 
-class MainWindow;
 class XRefCtrWindow;
 
 // Sizes of the system font that every cross-reference window draws with.
@@ -135,7 +135,7 @@ class XRefCtrWindow : public QWidget {
   Q_OBJECT
 
  public:
-  XRefCtrWindow(MainWindow& main, std::unique_ptr<XRefModel> model);
+  XRefCtrWindow(const WindowHost& host, std::unique_ptr<XRefModel> model);
   ~XRefCtrWindow() override;
 
   XRefModel& Model() { return *model_; }
@@ -171,7 +171,7 @@ class XRefCtrWindow : public QWidget {
   void OpenCaseWindow(int case_no);
   QString AskSaveName(const QString& proposed);
 
-  MainWindow& main_;
+  WindowHost host_;  // a copy: the window outlives the command that opened it
   std::unique_ptr<XRefModel> model_;
   XRefFontMetrics font_;
   XRefLayout layout_;
@@ -189,12 +189,13 @@ class XRefCtrWindow : public QWidget {
 // replace it.
 using XRefDialogRunner = std::function<bool(XRefFileDialog&)>;
 
-// The X-Reference command for the main window's data set: loads the
+// The X-Reference command for the host window's data set: loads the
 // classifier, asks for the case file when there is a choice, reads it and
-// opens the cross-reference window (also set as the main window's
+// opens the cross-reference window (also set as the host's
 // cross_reference_window). Null when nothing opened. `file_choice` is kept
 // by the caller from one use to the next.
-XRefCtrWindow* RunCrossReference(MainWindow& main, int& file_choice, const XRefDialogRunner& run_dialog = {});
+XRefCtrWindow* RunCrossReference(const WindowHost& host, int& file_choice,
+                                 const XRefDialogRunner& run_dialog = {});
 
 // Text of the data set's files for the screen: UTF-8 when it is, otherwise
 // one character per byte.

@@ -9,7 +9,7 @@
 
 namespace trevik::testing {
 
-const char* const kCfileNames =
+const char* const CfileNames =
     "yes, no.\n"
     "age: continuous.\n"
     "we\"ird\\\\name: continuous.\n"
@@ -17,14 +17,14 @@ const char* const kCfileNames =
     "size: discrete 5.\n"
     "note: ignore.\n";
 
-std::unique_ptr<JobState> FixtureJob(const std::string& folder) {
-  std::unique_ptr<JobState> job = ReadNamesText(kCfileNames);
-  job->folder = folder;
-  job->file_stem = "t";
-  job->job_year = 2002;
-  job->job_month = 4;
-  job->job_day = 3;
-  return job;
+std::unique_ptr<testing::CfileState> FixtureState(const std::string& folder) {
+  std::unique_ptr<testing::CfileState> state = ReadNamesText<testing::CfileState>(CfileNames);
+  state->folder = folder;
+  state->file_stem = "t";
+  state->job_year = 2002;
+  state->job_month = 4;
+  state->job_day = 3;
+  return state;
 }
 
 void CollectSizeValues(Problem& problem) {
@@ -145,8 +145,8 @@ bool Finite(float x) { return std::isfinite(x); }
 
 }  // namespace
 
-std::string TreeFault(const JobState& job, const TreeNode& tree) {
-  const Problem& problem = job.problem;
+std::string TreeFault(const testing::CfileState& state, const TreeNode& tree) {
+  const Problem& problem = state.problem;
   std::vector<const TreeNode*> pending{&tree};
   while (!pending.empty()) {
     const TreeNode& node = *pending.back();
@@ -192,8 +192,8 @@ std::string TreeFault(const JobState& job, const TreeNode& tree) {
   return "";
 }
 
-std::string RuleSetFault(const JobState& job, const RuleSet& ruleset) {
-  const Problem& problem = job.problem;
+std::string RuleSetFault(const testing::CfileState& state, const RuleSet& ruleset) {
+  const Problem& problem = state.problem;
   if (ruleset.DefaultClass < 1 || ruleset.DefaultClass > problem.ClassCount) return "default class";
   if (ruleset.RuleCount < 0 || ruleset.Rules.size() != static_cast<size_t>(ruleset.RuleCount) + 1)
     return "rules";

@@ -9,19 +9,37 @@
 #include <string>
 #include <vector>
 
-#include "run/job_state.h"
+#include "classifier_file/classifier_file.h"
+#include "support/rules_support.h"
 
 namespace trevik::testing {
+
+// What writing, reading and loading a classifier file work on.
+struct CfileState : rules_testing::RulesState {
+  ClassifierFileState classifier_file;
+  std::string folder;
+  std::string file_stem;
+  std::string output_folder;
+  std::string output_stem;
+  std::string classifier_saved;
+  int job_month = 0;
+  int job_day = 0;
+
+  ClassifierFileContext ClassifierFile() {
+    return {problem,       errors,      classifier_file,  options,  costs,     folder, file_stem,
+            output_folder, output_stem, classifier_saved, job_year, job_month, job_day};
+  }
+};
 
 // Classes yes, no; attributes 1 age (continuous), 2 we"ird\name
 // (continuous), 3 colour (N/A, red, green, blue, q"uote), 4 size (discrete
 // 5, values collected), 5 note (ignore).
-extern const char* const kCfileNames;
+extern const char* const CfileNames;
 enum FixtureAttribute { Age = 1, Weird = 2, Colour = 3, Size = 4, Note = 5 };
 
-// A job with kCfileNames read (outside a job) for the data set folder/t,
+// A state with CfileNames read (outside a job) for the data set folder/t,
 // and the date 2002-04-03 for the id line.
-std::unique_ptr<JobState> FixtureJob(const std::string& folder);
+std::unique_ptr<CfileState> FixtureState(const std::string& folder);
 // Gives size the values collected from data: 2 sm"all, 3 la\rge.
 void CollectSizeValues(Problem& problem);
 
@@ -43,8 +61,8 @@ void ExpectSameRuleSet(const RuleSet& expected, const RuleSet& actual);
 // "" when the tree is one that the rest of the system can use safely
 // (types, branch counts, attributes, classes, value sets, weights), else
 // what is wrong.
-std::string TreeFault(const JobState& job, const TreeNode& tree);
-std::string RuleSetFault(const JobState& job, const RuleSet& ruleset);
+std::string TreeFault(const CfileState& state, const TreeNode& tree);
+std::string RuleSetFault(const CfileState& state, const RuleSet& ruleset);
 
 // Little-endian integers, floats, bytes and names of the binary format.
 class BinaryWriter {

@@ -9,7 +9,6 @@
 
 #include "classifier_file/cfile_support.h"
 #include "classifier_file/classifier_file.h"
-#include "run/job_state.h"
 #include "support/test_support.h"
 #include "tree/classify.h"
 
@@ -21,11 +20,11 @@ using testing::Colour;
 using testing::Size;
 using testing::WriteFile;
 
-const std::string kLeafTree = "id=\"x\"\nentries=\"1\"\ntype=\"0\" class=\"yes\" freq=\"1,0\"\n\n";
-const std::string kEmptyRules = "id=\"x\"\nentries=\"1\"\nrules=\"0\" default=\"no\"\n\n";
+const std::string LeafTree = "id=\"x\"\nentries=\"1\"\ntype=\"0\" class=\"yes\" freq=\"1,0\"\n\n";
+const std::string EmptyRules = "id=\"x\"\nentries=\"1\"\nrules=\"0\" default=\"no\"\n\n";
 
 // Two Trials of every node kind, with collected values and a sample.
-const std::string kTextTrees =
+const std::string TextTrees =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "sample=\"0.5\" init=\"77\"\n"
     "att=\"size\" elts=\"small\",\"large\"\n"
@@ -47,7 +46,7 @@ const std::string kTextTrees =
     "type=\"0\" class=\"no\" freq=\"0,1\"\n"
     "\n";
 
-const std::string kTextRules =
+const std::string TextRules =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "att=\"size\" elts=\"small\",\"large\"\n"
     "entries=\"2\"\n"
@@ -97,11 +96,11 @@ std::string BinaryRules(size_t& classifiers_end) {
 
 struct DataSet {
   std::string folder = testing::MakeTempFolder("cfile");
-  JobState job;
+  testing::CfileState state;
   DataSet() {
-    WriteFile(folder, "t.names", testing::kCfileNames);
-    job.folder = folder;
-    job.file_stem = "t";
+    WriteFile(folder, "t.names", testing::CfileNames);
+    state.folder = folder;
+    state.file_stem = "t";
   }
   std::string Path(const std::string& name) const { return folder + "/" + name; }
   void SetAge(const std::string& name, int seconds) {
@@ -126,14 +125,14 @@ TEST(LoadClassifier, ChoosesTheFileWrittenLast) {
     SCOPED_TRACE(row.name);
     DataSet data;
     if (row.tree) {
-      WriteFile(data.folder, "t.tree", kLeafTree);
+      WriteFile(data.folder, "t.tree", LeafTree);
       data.SetAge("t.tree", row.tree_age);
     }
     if (row.rules) {
-      WriteFile(data.folder, "t.rules", kEmptyRules);
+      WriteFile(data.folder, "t.rules", EmptyRules);
       data.SetAge("t.rules", row.rules_age);
     }
-    LoadResult result = LoadClassifier(data.job);
+    LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
     EXPECT_EQ(result.loaded, row.loaded);
     if (!row.loaded) {
       EXPECT_EQ(result.failure, LoadFailure::NoClassifier);
@@ -141,23 +140,23 @@ TEST(LoadClassifier, ChoosesTheFileWrittenLast) {
       continue;
     }
     EXPECT_EQ(result.failure, LoadFailure::None);
-    EXPECT_EQ(data.job.options.RuleSets, row.rulesets);
+    EXPECT_EQ(data.state.options.RuleSets, row.rulesets);
     if (row.rulesets) {
-      ASSERT_EQ(data.job.classifiers.rulesets.size(), 2u);
-      EXPECT_NE(data.job.classifiers.rulesets[0], nullptr);
+      ASSERT_EQ(data.state.classifiers.rulesets.size(), 2u);
+      EXPECT_NE(data.state.classifiers.rulesets[0], nullptr);
     } else {
-      ASSERT_EQ(data.job.classifiers.pruned.size(), 2u);
-      EXPECT_NE(data.job.classifiers.pruned[0], nullptr);
+      ASSERT_EQ(data.state.classifiers.pruned.size(), 2u);
+      EXPECT_NE(data.state.classifiers.pruned[0], nullptr);
     }
-    EXPECT_FALSE(data.job.classifier_file.IsOpen());
+    EXPECT_FALSE(data.state.classifier_file.IsOpen());
   }
 }
 
 TEST(LoadClassifier, MissingNamesFile) {
   DataSet data;
   std::filesystem::remove(data.Path("t.names"));
-  WriteFile(data.folder, "t.tree", kLeafTree);
-  LoadResult result = LoadClassifier(data.job);
+  WriteFile(data.folder, "t.tree", LeafTree);
+  LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
   EXPECT_FALSE(result.loaded);
   EXPECT_EQ(result.failure, LoadFailure::NoNamesFile);
   EXPECT_EQ(result.message, "Cannot find names file for t\n");
@@ -169,13 +168,13 @@ TEST(LoadClassifier, IncompatibleFileKeepsNothing) {
   DataSet data;
   WriteFile(data.folder, "t.tree",
             "id=\"x\"\nentries=\"2\"\ntype=\"0\" class=\"yes\" freq=\"1,0\"\ntype=\"0\" class=\"maybe\"\n\n");
-  LoadResult result = LoadClassifier(data.job);
+  LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
   EXPECT_FALSE(result.loaded);
   EXPECT_EQ(result.failure, LoadFailure::BadClassifier);
   EXPECT_EQ(result.message, "File t.tree is incompatible with .names file\n(undefined class `maybe')");
-  EXPECT_EQ(data.job.errors.ErrorCount, 1);
-  EXPECT_TRUE(data.job.classifiers.pruned.empty());
-  EXPECT_FALSE(data.job.classifier_file.IsOpen());
+  EXPECT_EQ(data.state.errors.ErrorCount, 1);
+  EXPECT_TRUE(data.state.classifiers.pruned.empty());
+  EXPECT_FALSE(data.state.classifier_file.IsOpen());
 }
 
 TEST(LoadClassifier, ReadsTheCostsFileWhenTheHeaderSaysSo) {
@@ -190,11 +189,11 @@ TEST(LoadClassifier, ReadsTheCostsFileWhenTheHeaderSaysSo) {
               std::string("id=\"x\"\n") + (row.header_costs ? "costs=\"1\"\n" : "") +
                   "entries=\"1\"\ntype=\"0\" class=\"no\" freq=\"0,2\"\n\n");
     if (row.costs_file) WriteFile(data.folder, "t.costs", "no, yes: 4\n");
-    LoadResult result = LoadClassifier(data.job);
+    LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
     ASSERT_TRUE(result.loaded) << result.message;
-    ASSERT_EQ(data.job.costs.present(), row.expect_matrix);
+    ASSERT_EQ(data.state.costs.present(), row.expect_matrix);
     if (row.expect_matrix) {
-      EXPECT_EQ(data.job.costs.matrix[2][1], 4);
+      EXPECT_EQ(data.state.costs.matrix[2][1], 4);
     }
   }
 }
@@ -214,7 +213,7 @@ TEST(LoadClassifier, SampleBytesOnlyFromBinaryFiles) {
   const Row rows[] = {
       {"binary with sample", binary, 0.25f, 9},
       {"binary without sample", binary.substr(0, end), 0, 0},
-      {"text", kLeafTree + sample_bytes, 0, 0},
+      {"text", LeafTree + sample_bytes, 0, 0},
       {"text with sample in header",
        "id=\"x\"\nsample=\"0.75\" init=\"3\"\nentries=\"1\"\ntype=\"0\" class=\"yes\"\n\n" + sample_bytes,
        0.75f, 3},
@@ -223,31 +222,31 @@ TEST(LoadClassifier, SampleBytesOnlyFromBinaryFiles) {
     SCOPED_TRACE(row.name);
     DataSet data;
     WriteFile(data.folder, "t.tree", row.file);
-    LoadResult result = LoadClassifier(data.job);
+    LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
     ASSERT_TRUE(result.loaded) << result.message;
-    EXPECT_EQ(data.job.options.SampleFraction, row.fraction);
-    EXPECT_EQ(data.job.options.SampleSeed, row.seed);
+    EXPECT_EQ(data.state.options.SampleFraction, row.fraction);
+    EXPECT_EQ(data.state.options.SampleSeed, row.seed);
   }
 }
 
 TEST(LoadClassifier, SetsTrialsAndBoostAndKeepsTheTextRequest) {
   DataSet data;
-  WriteFile(data.folder, "t.rules", kTextRules);
-  data.job.problem.keep_ignored_texts = true;
-  LoadResult result = LoadClassifier(data.job);
+  WriteFile(data.folder, "t.rules", TextRules);
+  data.state.problem.keep_ignored_texts = true;
+  LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
   ASSERT_TRUE(result.loaded) << result.message;
-  EXPECT_EQ(data.job.options.Trials, 2);
-  EXPECT_TRUE(data.job.options.Boost);
-  EXPECT_TRUE(data.job.options.RuleSets);
-  EXPECT_TRUE(data.job.problem.keep_ignored_texts);
+  EXPECT_EQ(data.state.options.Trials, 2);
+  EXPECT_TRUE(data.state.options.Boost);
+  EXPECT_TRUE(data.state.options.RuleSets);
+  EXPECT_TRUE(data.state.problem.keep_ignored_texts);
   // The rules of each Trial carry its number.
-  EXPECT_EQ(data.job.classifiers.rulesets[0]->Rules[2].TrialNumber, 0);
-  EXPECT_EQ(data.job.classifiers.rulesets[1]->Rules[1].TrialNumber, 1);
+  EXPECT_EQ(data.state.classifiers.rulesets[0]->Rules[2].TrialNumber, 0);
+  EXPECT_EQ(data.state.classifiers.rulesets[1]->Rules[1].TrialNumber, 1);
 
-  WriteFile(data.folder, "t.rules", kEmptyRules);
-  ASSERT_TRUE(LoadClassifier(data.job).loaded);
-  EXPECT_EQ(data.job.options.Trials, 1);
-  EXPECT_FALSE(data.job.options.Boost);
+  WriteFile(data.folder, "t.rules", EmptyRules);
+  ASSERT_TRUE(LoadClassifier(data.state.ClassifierFile(), data.state.classifiers).loaded);
+  EXPECT_EQ(data.state.options.Trials, 1);
+  EXPECT_FALSE(data.state.options.Boost);
 }
 
 struct Fixture {
@@ -264,8 +263,8 @@ std::vector<Fixture> Fixtures() {
   std::string rules = BinaryRules(rules_end);
   return {
       // A text file loads without its final newline too.
-      {"text trees", ".tree", kTextTrees, {kTextTrees.size() - 1, kTextTrees.size()}},
-      {"text rules", ".rules", kTextRules, {kTextRules.size() - 1, kTextRules.size()}},
+      {"text trees", ".tree", TextTrees, {TextTrees.size() - 1, TextTrees.size()}},
+      {"text rules", ".rules", TextRules, {TextRules.size() - 1, TextRules.size()}},
       {"binary trees", ".tree", trees, {tree_end, trees.size()}},
       {"binary rules", ".rules", rules, {rules_end, rules.size()}},
   };
@@ -274,16 +273,16 @@ std::vector<Fixture> Fixtures() {
 // What a loaded classifier must satisfy: sound structure, and every case,
 // with unknown, not-applicable or out-of-range values, classified without
 // harm.
-void CheckLoaded(JobState& job, std::mt19937& random) {
-  const Problem& problem = job.problem;
-  AllocateClassifyTables(job);
+void CheckLoaded(testing::CfileState& state, std::mt19937& random) {
+  const Problem& problem = state.problem;
+  AllocateClassifyTables(state.classify, state.problem.ClassCount, state.options.Boost);
   std::vector<AttValue> slots(static_cast<size_t>(problem.AttributeCount) + 2);
   Case c = &slots[1];
-  for (int t = 0; t < job.options.Trials; ++t) {
-    if (job.options.RuleSets) {
-      ASSERT_EQ(testing::RuleSetFault(job, *job.classifiers.rulesets[t]), "");
+  for (int t = 0; t < state.options.Trials; ++t) {
+    if (state.options.RuleSets) {
+      ASSERT_EQ(testing::RuleSetFault(state, *state.classifiers.rulesets[t]), "");
     } else {
-      ASSERT_EQ(testing::TreeFault(job, *job.classifiers.pruned[t]), "");
+      ASSERT_EQ(testing::TreeFault(state, *state.classifiers.pruned[t]), "");
     }
     for (int trial = 0; trial < 4; ++trial) {
       for (int a = 1; a <= problem.AttributeCount; ++a) {
@@ -301,8 +300,9 @@ void CheckLoaded(JobState& job, std::mt19937& random) {
                                : ContinuousAttValue(static_cast<float>(random() % 100) - 20);
         }
       }
-      int predicted = job.options.RuleSets ? ClassifyByRuleSet(job, c, *job.classifiers.rulesets[t])
-                                           : ClassifyByTree(job, c, job.classifiers.pruned[t].get());
+      int predicted = state.options.RuleSets
+                          ? ClassifyByRuleSet(state.RuleClassify(), c, *state.classifiers.rulesets[t])
+                          : ClassifyByTree(state.Classify(), c, state.classifiers.pruned[t].get());
       ASSERT_GE(predicted, 0);
       ASSERT_LE(predicted, problem.ClassCount);
     }
@@ -318,24 +318,24 @@ TEST(LoadClassifier, TruncatedFilesFailCleanly) {
     std::mt19937 random(1);
     for (size_t n = 0; n <= fixture.file.size(); ++n) {
       WriteFile(data.folder, std::string("t") + fixture.extension, fixture.file.substr(0, n));
-      LoadResult result = LoadClassifier(data.job);
+      LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
       bool complete =
           std::find(fixture.complete.begin(), fixture.complete.end(), n) != fixture.complete.end();
       ASSERT_EQ(result.loaded, complete) << "length " << n << ": " << result.message;
       if (complete) {
-        CheckLoaded(data.job, random);
+        CheckLoaded(data.state, random);
       } else {
         EXPECT_EQ(result.failure, LoadFailure::BadClassifier) << "length " << n;
         EXPECT_NE(result.message, "") << "length " << n;
-        EXPECT_TRUE(data.job.classifiers.pruned.empty() && data.job.classifiers.rulesets.empty());
+        EXPECT_TRUE(data.state.classifiers.pruned.empty() && data.state.classifiers.rulesets.empty());
       }
     }
   }
 }
 
 std::string Mutate(std::string file, std::mt19937& random) {
-  static const char kSpecial[] = "\"\\ \n,=-.0123456789e";
-  static const int32_t kInts[] = {0, 1, 2, 3, 4, -1, 255, 1000, 100000, 0x7FFFFFFF, -0x7FFFFFFF - 1};
+  static const char Special[] = "\"\\ \n,=-.0123456789e";
+  static const int32_t Ints[] = {0, 1, 2, 3, 4, -1, 255, 1000, 100000, 0x7FFFFFFF, -0x7FFFFFFF - 1};
   const int edits = 1 + static_cast<int>(random() % 3);
   for (int e = 0; e < edits && !file.empty(); ++e) {
     size_t at = random() % file.size();
@@ -344,7 +344,7 @@ std::string Mutate(std::string file, std::mt19937& random) {
         file[at] = static_cast<char>(random() % 256);
         break;
       case 1:
-        file[at] = kSpecial[random() % (sizeof kSpecial - 1)];
+        file[at] = Special[random() % (sizeof Special - 1)];
         break;
       case 2:
         file.erase(at, 1 + random() % 8);
@@ -353,11 +353,11 @@ std::string Mutate(std::string file, std::mt19937& random) {
         file.insert(at, file.substr(random() % file.size(), 1 + random() % 40));
         break;
       case 4:
-        file.insert(at, 1, kSpecial[random() % (sizeof kSpecial - 1)]);
+        file.insert(at, 1, Special[random() % (sizeof Special - 1)]);
         break;
       default: {
         std::string bytes =
-            testing::BinaryWriter().Int(kInts[random() % (sizeof kInts / sizeof kInts[0])]).bytes();
+            testing::BinaryWriter().Int(Ints[random() % (sizeof Ints / sizeof Ints[0])]).bytes();
         file.replace(at, std::min<size_t>(4, file.size() - at), bytes);
         break;
       }
@@ -376,10 +376,10 @@ TEST(LoadClassifier, SurvivesRandomDamage) {
     int loaded = 0;
     for (int i = 0; i < 1000; ++i) {
       WriteFile(data.folder, std::string("t") + fixture.extension, Mutate(fixture.file, random));
-      LoadResult result = LoadClassifier(data.job);
+      LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
       if (result.loaded) {
         ++loaded;
-        CheckLoaded(data.job, random);
+        CheckLoaded(data.state, random);
         if (::testing::Test::HasFatalFailure()) return;
       } else {
         ASSERT_NE(result.message, "") << "iteration " << i;

@@ -1,5 +1,7 @@
-trevik_test(classifier_file_test
+add_library(trevik_classifier_file_test_support STATIC classifier_file/cfile_support.cpp)
+target_link_libraries(trevik_classifier_file_test_support PUBLIC trevik_classifier_file trevik_rules_test_support)
+trevik_test(classifier_file_test LAYER trevik_classifier_file_test_support
   classifier_file/classifier_file_test.cpp
   classifier_file/load_classifier_test.cpp
-  classifier_file/saved_classifier_test.cpp
-  classifier_file/cfile_support.cpp)
+  classifier_file/hostile_file_test.cpp
+)

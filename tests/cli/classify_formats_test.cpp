@@ -38,7 +38,7 @@ struct Kind {
   bool rules, boosted;
 };
 
-const Kind kKinds[] = {
+const Kind Kinds[] = {
     {"tree", {}, false, false},
     {"fuzzy tree", {"--fuzzy"}, false, false},
     {"rules", {"--rules"}, true, false},
@@ -66,7 +66,7 @@ TEST(ClassifyProbabilities, SumToOneAndAreLargestForThePredictedClass) {
   for (const char* name : {"iris", "glass", "housevotes", "soybean", "zoo"}) {
     const std::string folder = CopyDataSet(name);
     const std::string stem = folder + "/" + name;
-    for (const Kind& kind : kKinds) {
+    for (const Kind& kind : Kinds) {
       SCOPED_TRACE(std::string(name) + " " + kind.name);
       Build(stem, kind.flags);
       // Trees and rules are saved side by side: the newer one is used.
@@ -126,7 +126,7 @@ TEST(ClassifyFormats, JsonAndCsvSayWhatTheTsvSays) {
   const std::string folder = CopyDataSet("zoo");
   const std::string stem = folder + "/zoo";
   const std::string cases = ZooCases(folder);
-  for (const Kind& kind : {kKinds[0], kKinds[4]}) {
+  for (const Kind& kind : {Kinds[0], Kinds[4]}) {
     SCOPED_TRACE(kind.name);
     Build(stem, kind.flags);
     const CliRun tsv = RunCli({"classify", "--probs", stem, cases});

@@ -29,7 +29,7 @@ std::string Undated(const std::string& report) {
 }
 
 // The records of a case file of `problem`, each a list of its item texts.
-std::vector<std::vector<std::string>> Records(JobState& job, const std::string& path) {
+std::vector<std::vector<std::string>> Records(testing::InputState& job, const std::string& path) {
   const Problem& p = job.problem;
   int per_record = p.ClassAttribute == 0 ? 1 : 0;
   for (int a = 1; a <= p.AttributeCount; ++a) per_record += !p.attributes[a].IsImplicit();
@@ -63,7 +63,7 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
-std::string AsCsv(JobState& job, const std::string& path) {
+std::string AsCsv(testing::InputState& job, const std::string& path) {
   std::string csv;
   auto row = [&](const std::vector<std::string>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + CsvField(fields[i]);
@@ -83,7 +83,7 @@ std::string ArffText(const std::string& text) {
 
 // An ARFF file of the same cases: discrete values as nominals in their
 // order, dates and times with their formats, labels as strings.
-std::string AsArff(JobState& job, const std::string& path, const std::string& relation) {
+std::string AsArff(testing::InputState& job, const std::string& path, const std::string& relation) {
   const Problem& p = job.problem;
   std::string arff = "% " + relation + " as ARFF\n@relation " + relation + "\n\n";
   std::vector<bool> dated;
@@ -142,7 +142,7 @@ TEST_P(ImportRoundTrip, BuildsTheOriginalsReport) {
   for (const char* extension : {".data", ".test"})
     WriteFile(original, name + extension, ReadFile(from + "/" + name + extension));
 
-  std::unique_ptr<JobState> job = testing::ReadNamesText(names);
+  std::unique_ptr<testing::InputState> job = testing::ReadNamesText(names);
   const std::string ext = trip.arff ? ".arff" : ".csv";
   for (const char* part : {"data", "test"}) {
     const std::string path = original + "/" + name + "." + part;

@@ -15,8 +15,8 @@
 #include "cli/cli_support.h"
 #include "input/case_reader.h"
 #include "input/item_reader.h"
+#include "platform/large_stack.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
 #include "support/test_support.h"
 #include "tree/classify.h"
 
@@ -74,17 +74,17 @@ int TiedVotes(const std::string& folder, const std::string& stem, const std::str
     job.folder = folder;
     job.file_stem = stem;
     TextSource file;
-    if (!LoadClassifier(job).loaded || !file.OpenFile(case_path)) return;
+    if (!LoadClassifier(job.ClassifierFile(), job.classifiers).loaded || !file.OpenFile(case_path)) return;
     tied = 0;
     if (job.options.Trials < 2) return;
     job.options.SampleFraction = 0;
-    ReadCases(job, file, false, true);
-    AllocateClassifyTables(job);
+    ReadCases(job.Reading(), file, false, true);
+    AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
     const std::vector<float>& prob = job.classify.class_prob;
     for (int i = 0; i < job.problem.CaseCount; ++i) {
       Case c = job.problem.cases[i];
       if (CaseClass(c) == 0) continue;
-      ClassifyByVote(job, c, job.options.Trials - 1, job.options.RuleSets);
+      ClassifyByVote(job.Vote(), c, job.options.Trials - 1, job.options.RuleSets);
       const float best = *std::max_element(prob.begin() + 1, prob.end());
       tied += std::count(prob.begin() + 1, prob.end(), best) > 1;
     }

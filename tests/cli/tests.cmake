@@ -9,8 +9,7 @@ endforeach()
 
 # The tool's pieces without running the program: output formatting, the
 # command line, the summary.
-trevik_test(classify_output_test cli/classify_output_test.cpp)
-target_link_libraries(classify_output_test PRIVATE trevik_cli_logic)
+trevik_test(classify_output_test LAYER trevik_cli_logic cli/classify_output_test.cpp)
 
 # trevik-cli export, run as a program.
 trevik_test(export_cli_test cli/export_cli_test.cpp cli/cli_support.cpp)

@@ -24,7 +24,7 @@ SavedRun BuildAndLoad(const std::string& name, const ConstructionOptions& option
   run.job = std::make_unique<JobState>();
   run.job->folder = run.folder;
   run.job->file_stem = name;
-  EXPECT_TRUE(LoadClassifier(*run.job).loaded) << name;
+  EXPECT_TRUE(LoadClassifier(run.job->ClassifierFile(), run.job->classifiers).loaded) << name;
   return run;
 }
 

@@ -15,9 +15,9 @@
 #include "export/export_support.h"
 #include "export/json_writer.h"
 #include "model/value_text.h"
+#include "rules/rule_classify.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
-#include "tree/classify.h"
 
 namespace trevik {
 namespace {
@@ -284,13 +284,14 @@ TEST_P(JsonWalkerClassifies, TheTestCasesAsClassifyDoes) {
   ASSERT_TRUE(
       testing::ReadCasesText(job, testing::ReadFile(run.folder + "/" + run.stem + ".test"), false, true));
   ASSERT_GT(job.problem.CaseCount, 0);
-  AllocateClassifyTables(job);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
+  const VoteContext vote = job.Vote();
   int ties = 0;
   std::vector<std::string> engine_lines;  // predicted class and confidence, as classify prints them
   for (int i = 0; i < job.problem.CaseCount; ++i) {
     SCOPED_TRACE("case " + std::to_string(i + 1));
     const Case c = job.problem.cases[i];
-    const int predicted = ClassifyCase(job, c);
+    const int predicted = ClassifyCase(vote, c);
     char confidence[32];
     std::snprintf(confidence, sizeof confidence, "%.3f", static_cast<double>(job.classify.class_confidence));
     engine_lines.push_back(job.problem.ClassName(predicted) + "\t" + confidence);
@@ -322,7 +323,7 @@ TEST_P(JsonWalkerClassifies, TheTestCasesAsClassifyDoes) {
   EXPECT_EQ(cli_lines, engine_lines);
 }
 
-const char kIrisCosts[] = "setosa, versicolor: 5\nvirginica, versicolor: 2\nversicolor, virginica: 3\n";
+const char IrisCosts[] = "setosa, versicolor: 5\nvirginica, versicolor: 2\nversicolor, virginica: 3\n";
 
 INSTANTIATE_TEST_SUITE_P(Classifiers, JsonWalkerClassifies,
                          ::testing::Values(WalkRow{"breastcancer", false, false, false, 0, ""},
@@ -330,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Classifiers, JsonWalkerClassifies,
                                            WalkRow{"soybean", false, true, false, 3, ""},
                                            WalkRow{"pima", false, false, true, 0, ""},
                                            WalkRow{"glass", false, false, true, 5, ""},
-                                           WalkRow{"iris", false, false, false, 0, kIrisCosts},
+                                           WalkRow{"iris", false, false, false, 0, IrisCosts},
                                            WalkRow{"zoo", true, false, false, 0, ""},
                                            WalkRow{"housevotes", true, true, false, 3, ""}),
                          [](const auto& info) {

@@ -94,7 +94,7 @@ TEST(WriteDataSet, AwkwardTextsReadBackThroughTheEnginesReaders) {
   std::string folder;
   Import(csv, folder);
 
-  std::unique_ptr<JobState> job = testing::NewJobState();
+  std::unique_ptr<testing::InputState> job = testing::NewState();
   ASSERT_TRUE(testing::ReadNamesText(*job, ReadFile(folder + "/t.names"))) << job->report.memory();
   ASSERT_TRUE(testing::ReadCasesText(*job, ReadFile(folder + "/t.data"))) << job->report.memory();
   EXPECT_EQ(job->errors.ErrorCount, 0) << job->report.memory();
@@ -132,7 +132,7 @@ TEST(WriteDataSet, UnknownNotApplicableAndTypedValuesReadBack) {
   WriteResult result = Import(csv, folder);
   EXPECT_EQ(result.unknowns, (std::vector<long long>{1, 1, 1, 1, 0, 0}));
   EXPECT_TRUE(result.warnings.empty());
-  std::unique_ptr<JobState> job = testing::NewJobState();
+  std::unique_ptr<testing::InputState> job = testing::NewState();
   ASSERT_TRUE(testing::ReadNamesText(*job, ReadFile(folder + "/t.names")));
   ASSERT_TRUE(testing::ReadCasesText(*job, ReadFile(folder + "/t.data")));
   EXPECT_EQ(job->errors.ErrorCount, 0) << job->report.memory();
@@ -163,7 +163,7 @@ TEST(WriteDataSet, LongTextsAreCutToWhatTheReadersTake) {
   ImportChoices choices;
   choices.types = {std::nullopt, ColumnType::Label};
   Import(csv, folder, choices);
-  std::unique_ptr<JobState> job = testing::NewJobState();
+  std::unique_ptr<testing::InputState> job = testing::NewState();
   ASSERT_TRUE(testing::ReadNamesText(*job, ReadFile(folder + "/t.names"))) << job->report.memory();
   ASSERT_TRUE(testing::ReadCasesText(*job, ReadFile(folder + "/t.data"))) << job->report.memory();
   EXPECT_EQ(job->errors.ErrorCount, 0) << job->report.memory();

@@ -14,20 +14,19 @@
 
 #include "input/names_reader.h"
 #include "model/value_text.h"
-#include "run/job_state.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
 
 namespace trevik {
 namespace {
 
-using testing::NewJobState;
+using testing::NewState;
 using testing::ReadCasesText;
 using testing::ReadNamesText;
 
 // A job (or, without `in_job`, a window) that has read `names`.
-std::unique_ptr<JobState> JobWithNames(const std::string& names, bool in_job = true) {
-  std::unique_ptr<JobState> job = NewJobState(in_job);
+std::unique_ptr<testing::InputState> JobWithNames(const std::string& names, bool in_job = true) {
+  std::unique_ptr<testing::InputState> job = NewState(in_job);
   EXPECT_TRUE(ReadNamesText(*job, names)) << job->report.memory();
   return job;
 }
@@ -45,8 +44,10 @@ std::vector<int> Ids(const Problem& problem) {
   return ids;
 }
 
-class RecordingProgress : public SilentProgress {
+class RecordingProgress : public ProgressSink {
  public:
+  void SetStage(int) override {}
+  void AddProgress(float) override {}
   void ShowCounter(const char* label, int n) override { counters.emplace_back(label, n); }
   bool StopRequested() override { return stop; }
   std::vector<std::pair<std::string, int>> counters;
@@ -138,7 +139,7 @@ TEST(ReadCases, ValuesByAttributeKind) {
   const std::string names =
       "yes, no.\n"
       "n: continuous.\nd: date.\nt: time.\nts: timestamp.\ncolour: red, green.\nskip: ignore.\n";
-  std::unique_ptr<JobState> job = JobWithNames(names);
+  std::unique_ptr<testing::InputState> job = JobWithNames(names);
   job->problem.TimestampBase = TimestampBaseForYear(2002);
   ASSERT_TRUE(ReadCasesText(*job,
                             "1e3, 2002-04-03, 23:59:59, 2002-04-03 12:00:30, green, anything, no\n"
@@ -177,7 +178,7 @@ TEST(ReadCases, ValuesByAttributeKind) {
 }
 
 TEST(ReadCases, ImplicitAttributesTakeNoItem) {
-  std::unique_ptr<JobState> job =
+  std::unique_ptr<testing::InputState> job =
       JobWithNames("yes, no.\na: continuous.\nb: continuous.\nd := a / b.\nc: continuous.\n");
   ASSERT_TRUE(ReadCasesText(*job, "6, 0, 1, yes\n6, 3, 2, no\n")) << job->report.memory();
   const Problem& problem = job->problem;
@@ -191,7 +192,7 @@ TEST(ReadCases, ImplicitAttributesTakeNoItem) {
 }
 
 TEST(ReadCases, TargetAttributeGivesTheClass) {
-  std::unique_ptr<JobState> job = JobWithNames("kind.\nx: continuous.\nkind: lo, hi.\n");
+  std::unique_ptr<testing::InputState> job = JobWithNames("kind.\nx: continuous.\nkind: lo, hi.\n");
   ASSERT_TRUE(ReadCasesText(*job, "1, hi\n2, lo\n3, ?\n4, N/A\n"));
   // "?" has class 0 and is dropped; "N/A" is no value of a target
   EXPECT_EQ(Ids(job->problem), (std::vector<int>{1, 2}));
@@ -237,7 +238,7 @@ TEST(ReadCases, BadValuesAreReportedExactly) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.records);
-    std::unique_ptr<JobState> job = JobWithNames(names);
+    std::unique_ptr<testing::InputState> job = JobWithNames(names);
     job->problem.TimestampBase = TimestampBaseForYear(2002);
     EXPECT_TRUE(ReadCasesText(*job, good + ", yes\n" + row.records + "\n"));
     EXPECT_EQ(job->report.memory(), row.report);
@@ -254,7 +255,7 @@ TEST(ReadCases, BadValuesAreReportedExactly) {
 }
 
 TEST(ReadCases, LabelsNameCasesInMessages) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nid: label.\nn: continuous.\n");
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nid: label.\nn: continuous.\n");
   ASSERT_TRUE(ReadCasesText(*job, "first, 1, yes\nsecond-one, x, no\n, y, no\n"));
   EXPECT_EQ(job->report.memory(),
             "\n*** line 2 of `t.data': case second-one has bad value of `x' for attribute `n'\n"
@@ -271,7 +272,7 @@ TEST(ReadCases, IgnoredTextsKeptOnlyWhenAsked) {
   const std::string names = "yes, no.\nnote: ignore.\nid: label.\nother: ignore.\n";
   for (bool keep_all : {false, true}) {
     SCOPED_TRACE(keep_all);
-    std::unique_ptr<JobState> job = JobWithNames(names, false);
+    std::unique_ptr<testing::InputState> job = JobWithNames(names, false);
     job->problem.keep_ignored_texts = keep_all;
     // A "?" in an ignored attribute is text like any other.
     ASSERT_TRUE(ReadCasesText(*job, "a note, L1, ?, yes\nskip, L2, x, ?\nn2, L3, z, no\n", false));
@@ -288,14 +289,14 @@ TEST(ReadCases, IgnoredTextsKeptOnlyWhenAsked) {
 }
 
 TEST(ReadCases, KeepUnknownClassesWhenAsked) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nn: continuous.\n", false);
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nn: continuous.\n", false);
   ASSERT_TRUE(ReadCasesText(*job, "1, yes\n2, ?\n3, maybe\n", false, true));
   EXPECT_EQ(Ids(job->problem), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(CaseClass(job->problem.cases[2]), 0);
 }
 
 TEST(ReadCases, NoMessagesOutsideAJob) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nn: continuous.\n", false);
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nn: continuous.\n", false);
   ASSERT_TRUE(ReadCasesText(*job, "x, yes\n2, maybe\n3, ?\n1", false));
   EXPECT_EQ(job->errors.ErrorCount, 0);
   EXPECT_EQ(Ids(job->problem).size(), 1u);
@@ -303,14 +304,14 @@ TEST(ReadCases, NoMessagesOutsideAJob) {
 }
 
 TEST(ReadCases, TenErrorsReadOnTheEleventhEnds) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nn: continuous.\n");
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nn: continuous.\n");
   std::string records;
   for (int i = 0; i < 10; ++i) records += "bad, yes\n";
   EXPECT_TRUE(ReadCasesText(*job, records + "1, yes\n"));
   EXPECT_EQ(job->errors.ErrorCount, 10);
   EXPECT_EQ(job->problem.CaseCount, 11);
 
-  std::unique_ptr<JobState> over = JobWithNames("yes, no.\nn: continuous.\n");
+  std::unique_ptr<testing::InputState> over = JobWithNames("yes, no.\nn: continuous.\n");
   EXPECT_FALSE(ReadCasesText(*over, records + "bad, yes\n1, yes\n"));
   const std::string& report = over->report.memory();
   const std::string tail = "case #11 has bad value of `bad' for attribute `n'\nError limit exceeded\n";
@@ -323,7 +324,7 @@ TEST(ReadCases, TenErrorsReadOnTheEleventhEnds) {
 
 TEST(ReadCases, CollectedValues) {
   const std::string names = "yes, no.\nc: discrete 3.\n";
-  std::unique_ptr<JobState> job = JobWithNames(names);
+  std::unique_ptr<testing::InputState> job = JobWithNames(names);
   ASSERT_TRUE(ReadCasesText(*job, "b, yes\na, no\nb, no\n?, yes\nN/A, no\n"));
   const Attribute& c = job->problem.attributes[1];
   EXPECT_EQ(c.value_count, 3);
@@ -351,7 +352,7 @@ TEST(ReadCases, UnseenCollectedValueOutsideTheTrainingPassIsOther) {
   const Row rows[] = {{false, true, 0}, {false, false, 0}, {true, false, 0}, {true, false, 0.5f}};
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.in_job << row.training << row.sample_fraction);
-    std::unique_ptr<JobState> job = JobWithNames(names, row.in_job);
+    std::unique_ptr<testing::InputState> job = JobWithNames(names, row.in_job);
     job->options.SampleFraction = row.sample_fraction;
     job->DataRecordCount = 4;
     ASSERT_TRUE(ReadCasesText(*job, "p, yes\nq, yes\nr, yes\ns, yes\n", row.training, true));
@@ -363,7 +364,7 @@ TEST(ReadCases, UnseenCollectedValueOutsideTheTrainingPassIsOther) {
 }
 
 TEST(ReadCases, TooManyCollectedValuesEndsTheJob) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nc: discrete 2.\n");
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nc: discrete 2.\n");
   EXPECT_FALSE(ReadCasesText(*job, "a, yes\nb, yes\na, yes\nc, yes\nd, yes\n"));
   EXPECT_EQ(job->report.memory(), "\n*** line 4 of `t.data': too many values for attribute `c' (max 3)\n");
   EXPECT_EQ(job->problem.CaseCount, 3);
@@ -389,7 +390,7 @@ TEST(ReadCases, UnknownFlagsOnlyInTheTrainingPassOfAJob) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.record << " job " << row.in_job << " training " << row.training);
-    std::unique_ptr<JobState> job = JobWithNames(names, row.in_job);
+    std::unique_ptr<testing::InputState> job = JobWithNames(names, row.in_job);
     ASSERT_TRUE(ReadCasesText(*job, std::string(row.record) + "\n", row.training));
     for (int a = 1; a <= 4; ++a) {
       EXPECT_EQ(job->problem.attributes[a].has_unknown, row.unknown[a - 1]) << a;
@@ -399,7 +400,7 @@ TEST(ReadCases, UnknownFlagsOnlyInTheTrainingPassOfAJob) {
 }
 
 TEST(ReadCases, TestCasesAppendToTheCasesHeld) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nid: label.\nn: continuous.\n", false);
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nid: label.\nn: continuous.\n", false);
   ASSERT_TRUE(ReadCasesText(*job, "a, 1, yes\nbbbb, 2, yes\n", false));
   ASSERT_TRUE(ReadCasesText(*job, "cc, 3, no\n", false));
   EXPECT_EQ(job->problem.CaseCount, 3);
@@ -413,23 +414,23 @@ TEST(ReadCases, TestCasesAppendToTheCasesHeld) {
 }
 
 TEST(ReadCases, CounterEveryHundredCases) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nn: continuous.\n");
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nn: continuous.\n");
   RecordingProgress progress;
-  job->progress = &progress;
+  job->progress.sink = &progress;
   ASSERT_TRUE(ReadCasesText(*job, Records(250) + "1, ?\n"));
   EXPECT_EQ(progress.counters,
             (std::vector<std::pair<std::string, int>>{{"Case", 100}, {"Case", 200}, {"", -1}}));
 }
 
 TEST(ReadCases, StopRequestEndsAfterTheStoredCase) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nn: continuous.\n");
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nn: continuous.\n");
   RecordingProgress progress;
   progress.stop = true;
-  job->progress = &progress;
+  job->progress.sink = &progress;
   TextSource file;
   file.OpenText("1, ?\n2, yes\n3, yes\n");
   try {
-    ReadCases(*job, file, true, false);
+    ReadCases(job->Reading(), file, true, false);
     ADD_FAILURE() << "no stop";
   } catch (const JobEnded& ended) {
     EXPECT_EQ(ended.reason, JobEnded::Reason::Stopped);
@@ -462,9 +463,9 @@ TEST(CaseBlocks, ReadTheCasesAndMessagesOfReadCasesInEveryBlockSize) {
   }
   records += ", x, red, yes\nlast, 2, green, maybe\n";
 
-  std::unique_ptr<JobState> whole = JobWithNames(names);
+  std::unique_ptr<testing::InputState> whole = JobWithNames(names);
   RecordingProgress whole_progress;
-  whole->progress = &whole_progress;
+  whole->progress.sink = &whole_progress;
   ASSERT_TRUE(ReadCasesText(*whole, records, false, true));
   std::vector<std::string> expected;
   for (int i = 0; i < whole->problem.CaseCount; ++i) {
@@ -476,15 +477,15 @@ TEST(CaseBlocks, ReadTheCasesAndMessagesOfReadCasesInEveryBlockSize) {
 
   for (int block : {1, 3, 64, 231, 232, 1000}) {
     SCOPED_TRACE(block);
-    std::unique_ptr<JobState> job = JobWithNames(names);
+    std::unique_ptr<testing::InputState> job = JobWithNames(names);
     RecordingProgress progress;
-    job->progress = &progress;
+    job->progress.sink = &progress;
     job->errors.CurrentFileName = "t.data";
     TextSource file;
     file.OpenText(records);
     std::vector<std::string> read;
     {
-      CaseBlocks blocks(*job, file);
+      CaseBlocks blocks(job->Reading(), file);
       while (blocks.Next(block)) {
         EXPECT_LE(job->problem.CaseCount, block);
         EXPECT_EQ(blocks.CasesBefore(), static_cast<int>(read.size()));
@@ -536,7 +537,7 @@ TEST(CountRecords, RecordsAndRewind) {
 // Runs the training pass and then the hold-out pass over the same records
 // with `fraction` and `seed`; returns the ids of each.
 std::pair<std::vector<int>, std::vector<int>> SamplePasses(int records, float fraction, int seed) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nid: continuous.\n");
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nid: continuous.\n");
   job->options.SampleFraction = fraction;
   job->options.SampleSeed = seed;
   const std::string data = Records(records);
@@ -546,7 +547,6 @@ std::pair<std::vector<int>, std::vector<int>> SamplePasses(int records, float fr
   job->problem.FreeCases();
   job->random.ResetRandom(seed + 7);  // construction draws in between
   EXPECT_TRUE(ReadCasesText(*job, data, false));
-  EXPECT_FALSE(job->rereading);
   EXPECT_EQ(job->problem.cases.size(), static_cast<size_t>(job->problem.CaseCount));
   return {training, Ids(job->problem)};
 }
@@ -585,7 +585,7 @@ TEST(ReadCases, SameSeedSameSample) {
 }
 
 TEST(ReadCases, HoldOutPassReportsNothing) {
-  std::unique_ptr<JobState> job = JobWithNames("yes, no.\nn: continuous.\n");
+  std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nn: continuous.\n");
   job->options.SampleFraction = 0.5f;
   const std::string data = Records(20) + "bad, yes\n" + Records(5, ",maybe\n");
   ASSERT_TRUE(ReadCasesText(*job, data, true));
@@ -615,13 +615,13 @@ TEST(ReadCases, SharedDataSets) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.stem);
     const std::string stem = testing::DatasetFolder(row.stem) + "/" + row.stem;
-    std::unique_ptr<JobState> job = NewJobState();
+    std::unique_ptr<testing::InputState> job = NewState();
     TextSource file;
     ASSERT_TRUE(file.OpenFile(stem + ".names"));
-    ASSERT_NO_THROW(ReadNamesFile(*job, file));
+    ASSERT_NO_THROW(ReadNamesFile(job->problem, job->errors, file, job->job_year));
     ASSERT_TRUE(file.OpenFile(stem + ".data"));
     EXPECT_EQ(CountRecords(file), row.data);
-    ASSERT_NO_THROW(ReadCases(*job, file, true, false));
+    ASSERT_NO_THROW(ReadCases(job->Reading(), file, true, false));
     EXPECT_EQ(job->problem.CaseCount, row.data);
     bool unknown = false, not_applicable = false;
     for (int a = 1; a <= job->problem.AttributeCount; ++a) {
@@ -632,7 +632,7 @@ TEST(ReadCases, SharedDataSets) {
     EXPECT_EQ(not_applicable, row.not_applicable);
     job->problem.FreeCases();
     ASSERT_TRUE(file.OpenFile(stem + ".test"));
-    ASSERT_NO_THROW(ReadCases(*job, file, false, false));
+    ASSERT_NO_THROW(ReadCases(job->Reading(), file, false, false));
     EXPECT_EQ(job->problem.CaseCount, row.test);
     EXPECT_EQ(job->report.memory(), "");
   }
@@ -679,11 +679,11 @@ TEST(ReadCases, NumbersKeepTheirExactValue) {
   testing::WriteFile(folder, "t.data", data);
   for (bool from_file : {true, false}) {
     SCOPED_TRACE(from_file ? "file" : "text");
-    std::unique_ptr<JobState> job = JobWithNames("yes, no.\nx: continuous.\ny: continuous.\n");
+    std::unique_ptr<testing::InputState> job = JobWithNames("yes, no.\nx: continuous.\ny: continuous.\n");
     if (from_file) {
       TextSource file;
       ASSERT_TRUE(file.OpenFile(folder + "/t.data"));
-      ASSERT_NO_THROW(ReadCases(*job, file, true, false));
+      ASSERT_NO_THROW(ReadCases(job->Reading(), file, true, false));
     } else {
       ASSERT_TRUE(ReadCasesText(*job, data));
     }

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "input/item_reader.h"
-#include "run/job_state.h"
+#include "support/input_support.h"
 
 namespace trevik {
 namespace {
 
 // Classes a, b (and c when three counts are given) with `counts[c - 1]`
 // training cases of class c; a report in memory when `in_job`.
-void SetUpJob(JobState& job, const std::vector<int>& counts, bool in_job) {
+void SetUpJob(testing::InputState& job, const std::vector<int>& counts, bool in_job) {
   Problem& problem = job.problem;
   problem.class_list = {"?", "a", "b", "c"};
   problem.class_list.resize(counts.size() + 1);
@@ -34,17 +34,11 @@ void SetUpJob(JobState& job, const std::vector<int>& counts, bool in_job) {
   }
 }
 
-void ReadCostsText(JobState& job, const std::string& text) {
-  TextSource file;
-  file.OpenText(text);
-  ReadCostsFile(job, file);
-}
-
 TEST(ReadCostsFile, WeightFactorsOfTheWorkedExample) {
-  JobState job;
+  testing::InputState job;
   SetUpJob(job, {80, 20}, true);
   job.options.MinCases = 2;
-  ReadCostsText(job, "a, b: 5\n");
+  testing::ReadCostsText(job, "a, b: 5\n");
   ASSERT_TRUE(job.costs.present());
   EXPECT_EQ(job.costs.Cost(1, 2), 5.0f);
   EXPECT_EQ(job.costs.Cost(2, 1), 1.0f);
@@ -66,9 +60,9 @@ TEST(ReadCostsFile, EntriesThatChangeNothingCreateNoMatrix) {
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    JobState job;
+    testing::InputState job;
     SetUpJob(job, {3, 4}, true);
-    ReadCostsText(job, text);
+    testing::ReadCostsText(job, text);
     EXPECT_FALSE(job.costs.present());
     EXPECT_EQ(job.options.MinCases, 2.0f);
     EXPECT_EQ(job.errors.ErrorCount, 0);
@@ -76,9 +70,9 @@ TEST(ReadCostsFile, EntriesThatChangeNothingCreateNoMatrix) {
 }
 
 TEST(ReadCostsFile, MatrixStartsAtUnitCosts) {
-  JobState job;
+  testing::InputState job;
   SetUpJob(job, {0, 0, 0}, true);  // no training cases: matrix only
-  ReadCostsText(job, "a, b: 5\nb, a: 0.5\nc, c: 9\nc, a: 2x\n");
+  testing::ReadCostsText(job, "a, b: 5\nb, a: 0.5\nc, c: 9\nc, a: 2x\n");
   ASSERT_TRUE(job.costs.present());
   const float expected[4][4] = {{}, {0, 0, 5, 1}, {0, 0.5f, 0, 1}, {0, 2, 1, 0}};
   for (int p = 1; p <= 3; ++p) {
@@ -109,9 +103,9 @@ TEST(ReadCostsFile, BadEntriesEndTheJob) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    JobState job;
+    testing::InputState job;
     SetUpJob(job, {1, 1}, true);
-    EXPECT_THROW(ReadCostsText(job, row.text), JobEnded);
+    EXPECT_THROW(testing::ReadCostsText(job, row.text), JobEnded);
     EXPECT_EQ(job.report.memory(), row.message);
   }
 }
@@ -135,13 +129,13 @@ TEST(ReadCostsFile, CostsThatOverflowEndTheJob) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    JobState job;
+    testing::InputState job;
     SetUpJob(job, row.counts, true);
     if (row.message != nullptr) {
-      EXPECT_THROW(ReadCostsText(job, row.text), JobEnded);
+      EXPECT_THROW(testing::ReadCostsText(job, row.text), JobEnded);
       EXPECT_EQ(job.report.memory(), row.message);
     } else {
-      ReadCostsText(job, row.text);
+      testing::ReadCostsText(job, row.text);
       EXPECT_EQ(job.report.memory(), "");
       for (int c = 1; c <= job.problem.ClassCount; ++c) EXPECT_TRUE(std::isfinite(job.costs.WeightFactor(c)));
     }
@@ -149,9 +143,9 @@ TEST(ReadCostsFile, CostsThatOverflowEndTheJob) {
 }
 
 TEST(ReadCostsFile, OutsideAJobBadEntriesAreSkipped) {
-  JobState job;
+  testing::InputState job;
   SetUpJob(job, {0, 0}, false);
-  ReadCostsText(job, "c, b: 5\na, b: 3\nb, a: x\nb, a: -1\nb, c: 7\nb, a");
+  testing::ReadCostsText(job, "c, b: 5\na, b: 3\nb, a: x\nb, a: -1\nb, c: 7\nb, a");
   ASSERT_TRUE(job.costs.present());
   EXPECT_EQ(job.costs.Cost(1, 2), 3.0f);
   EXPECT_EQ(job.costs.Cost(2, 1), 1.0f);
@@ -171,10 +165,10 @@ TEST(ReadCostsFile, ZeroCostsKeepFactorsPositive) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.counts[0]) + " a, " + std::to_string(row.counts[1]) + " b");
-    JobState job;
+    testing::InputState job;
     SetUpJob(job, row.counts, true);
     job.options.MinCases = 2;
-    ReadCostsText(job, "b, a: 0\n");
+    testing::ReadCostsText(job, "b, a: 0\n");
     ASSERT_TRUE(job.costs.present());
     EXPECT_EQ(job.costs.Cost(2, 1), 0.0f);
     EXPECT_FLOAT_EQ(job.costs.WeightFactor(1), row.factor_a);

@@ -1,1 +1,1 @@
-trevik_test(costs_test input/costs_test.cpp)
+trevik_test(costs_test LAYER trevik_input input/costs_test.cpp)

@@ -13,7 +13,7 @@
 namespace trevik {
 namespace {
 
-using testing::NewJobState;
+using testing::NewState;
 using testing::ReadCasesText;
 using testing::ReadNamesText;
 
@@ -29,8 +29,8 @@ const char* const BaseNames =
 constexpr int DefinedAtt = 6;
 constexpr int DefinedLine = 7;
 
-std::unique_ptr<JobState> CompileDefinition(const std::string& definition, bool in_job = true) {
-  std::unique_ptr<JobState> job = NewJobState(in_job);
+std::unique_ptr<testing::InputState> CompileDefinition(const std::string& definition, bool in_job = true) {
+  std::unique_ptr<testing::InputState> job = NewState(in_job);
   ReadNamesText(*job, std::string(BaseNames) + "r := " + definition + "\n");
   return job;
 }
@@ -80,7 +80,7 @@ struct Evaluation {
   const char* expected;
 };
 
-AttValue EvaluateRow(JobState& job, const Evaluation& row) {
+AttValue EvaluateRow(testing::InputState& job, const Evaluation& row) {
   const Problem& problem = job.problem;
   std::vector<AttValue> record(problem.AttributeCount + 2);
   AttValue* c = record.data() + 1;
@@ -88,7 +88,7 @@ AttValue EvaluateRow(JobState& job, const Evaluation& row) {
   c[2] = SlotOf(problem.attributes[2], row.b);
   c[3] = SlotOf(problem.attributes[3], row.size);
   c[4] = ContinuousAttValue(0);
-  return EvaluateDefinition(job, problem.attributes[DefinedAtt].definition, c);
+  return EvaluateDefinition(job.problem, job.value_request, problem.attributes[DefinedAtt].definition, c);
 }
 
 TEST(EvaluateDefinition, Operations) {
@@ -168,7 +168,7 @@ TEST(EvaluateDefinition, Operations) {
   };
   for (const Evaluation& row : rows) {
     SCOPED_TRACE(std::string(row.definition) + " a=" + row.a + " b=" + row.b + " size=" + row.size);
-    std::unique_ptr<JobState> job = CompileDefinition(row.definition);
+    std::unique_ptr<testing::InputState> job = CompileDefinition(row.definition);
     ASSERT_EQ(job->report.memory(), "");
     ExpectValue(EvaluateRow(*job, row), row.expected);
   }
@@ -186,7 +186,7 @@ TEST(DecimalScale, PlacesOfTheValue) {
 }
 
 TEST(ReadImplicitDefinition, CompiledCode) {
-  std::unique_ptr<JobState> job = CompileDefinition("a / b.");
+  std::unique_ptr<testing::InputState> job = CompileDefinition("a / b.");
   const Definition& d = job->problem.attributes[DefinedAtt].definition;
   ASSERT_EQ(d.code.size(), 4u);
   EXPECT_EQ(d.code[0].op, 0);
@@ -212,7 +212,7 @@ TEST(ReadImplicitDefinition, CompiledCode) {
 }
 
 TEST(ReadImplicitDefinition, LogicalAttributeValues) {
-  std::unique_ptr<JobState> job = CompileDefinition("a > 1 and b < 2.");
+  std::unique_ptr<testing::InputState> job = CompileDefinition("a > 1 and b < 2.");
   const Attribute& r = job->problem.attributes[DefinedAtt];
   EXPECT_EQ(r.value_count, 3);
   ASSERT_EQ(r.value_names.size(), 4u);
@@ -279,7 +279,7 @@ TEST(ReadImplicitDefinition, SyntaxAndTypeErrors) {
   };
   for (const Rejected& row : rows) {
     SCOPED_TRACE(row.definition);
-    std::unique_ptr<JobState> job = CompileDefinition(row.definition);
+    std::unique_ptr<testing::InputState> job = CompileDefinition(row.definition);
     EXPECT_EQ(job->report.memory(), row.message);
     const Attribute& r = job->problem.attributes[DefinedAtt];
     EXPECT_EQ(r.status, StatusIgnore);
@@ -305,7 +305,7 @@ TEST(ReadImplicitDefinition, DateAndTimeLiterals) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.definition);
-    std::unique_ptr<JobState> job = CompileDefinition(row.definition);
+    std::unique_ptr<testing::InputState> job = CompileDefinition(row.definition);
     EXPECT_EQ(job->report.memory(), row.message);
     // Invalid literals do not make the definition fail.
     EXPECT_EQ(job->problem.attributes[DefinedAtt].status, 0);
@@ -328,13 +328,13 @@ TEST(ReadImplicitDefinition, DefinitionText) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.definition);
-    std::unique_ptr<JobState> job = CompileDefinition(row.definition);
+    std::unique_ptr<testing::InputState> job = CompileDefinition(row.definition);
     EXPECT_EQ(job->report.memory(), "");
     ExpectValue(EvaluateRow(*job, {row.definition, "1", "2", "small", ""}), row.expected);
   }
 
   // The attribute after a definition is read as usual, on the right line.
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   ReadNamesText(*job, std::string(BaseNames) + "r := a\n + b.\nlate: small, big.\ns := late + 1.\n");
   EXPECT_EQ(job->problem.AttributeCount, 8);
   EXPECT_EQ(job->problem.attributes[7].value_count, 3);
@@ -343,7 +343,7 @@ TEST(ReadImplicitDefinition, DefinitionText) {
 }
 
 TEST(ReadImplicitDefinition, SilentOutsideAJob) {
-  std::unique_ptr<JobState> job = CompileDefinition("a + .", false);
+  std::unique_ptr<testing::InputState> job = CompileDefinition("a + .", false);
   EXPECT_EQ(job->errors.ErrorCount, 0);
   EXPECT_EQ(job->problem.attributes[DefinedAtt].status, StatusIgnore);
   ExpectValue(EvaluateRow(*job, {"", "1", "1", "small", ""}), "?");
@@ -359,7 +359,7 @@ std::string Nested(int depth, const std::string& inner, const std::string& open,
 
 TEST(ReadImplicitDefinition, DepthLimits) {
   // a + (a + (... (a + a))): each level leaves one more value pending.
-  std::unique_ptr<JobState> job = CompileDefinition(Nested(98, "a + a", "a + (", ")") + ".");
+  std::unique_ptr<testing::InputState> job = CompileDefinition(Nested(98, "a + a", "a + (", ")") + ".");
   EXPECT_EQ(job->report.memory(), "");
   EXPECT_EQ(job->problem.attributes[DefinedAtt].definition.stack_need, 100);
   ExpectValue(EvaluateRow(*job, {"", "1", "0", "small", ""}), "100");
@@ -385,7 +385,7 @@ TEST(ReadImplicitDefinition, DepthLimits) {
 TEST(ReadImplicitDefinition, LongDefinitions) {
   std::string sum = "a";
   for (int i = 1; i < 20000; ++i) sum += " + a";
-  std::unique_ptr<JobState> job = CompileDefinition(sum + ".");
+  std::unique_ptr<testing::InputState> job = CompileDefinition(sum + ".");
   EXPECT_EQ(job->report.memory(), "");
   EXPECT_EQ(job->problem.attributes[DefinedAtt].definition.stack_need, 2);
   ExpectValue(EvaluateRow(*job, {"", "1", "0", "small", ""}), "20000");
@@ -410,19 +410,21 @@ class RecordingHook : public ValueRequestHook {
 };
 
 TEST(EvaluateDefinition, AsksForEachValueBeforeReadingIt) {
-  std::unique_ptr<JobState> job = CompileDefinition("a * b + a.");
+  std::unique_ptr<testing::InputState> job = CompileDefinition("a * b + a.");
   std::vector<AttValue> record(job->problem.AttributeCount + 2);
   AttValue* c = record.data() + 1;
   c[1] = UnknownValue();
   c[2] = ContinuousAttValue(2);
   RecordingHook hook(c);
   job->value_request = &hook;
-  ExpectValue(EvaluateDefinition(*job, job->problem.attributes[DefinedAtt].definition, c), "12");
+  ExpectValue(
+      EvaluateDefinition(job->problem, job->value_request, job->problem.attributes[DefinedAtt].definition, c),
+      "12");
   EXPECT_EQ(hook.asked, (std::vector<int>{1, 2, 1}));
 }
 
 TEST(EvaluateDefinition, ThroughTheCaseReader) {
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   ASSERT_TRUE(ReadNamesText(*job,
                             "yes, no.\n"
                             "x: continuous.\n"
@@ -450,7 +452,7 @@ TEST(EvaluateDefinition, ThroughTheCaseReader) {
 TEST(EvaluateDefinition, DatesDataSet) {
   for (const char* extension : {".data", ".test"}) {
     SCOPED_TRACE(extension);
-    std::unique_ptr<JobState> job = NewJobState();
+    std::unique_ptr<testing::InputState> job = NewState();
     const std::string stem = std::string(TREVIK_SOURCE_DIR) + "/tests/data/dates/dates";
     ASSERT_TRUE(ReadNamesText(*job, testing::ReadFile(stem + ".names"))) << job->report.memory();
     ASSERT_TRUE(ReadCasesText(*job, testing::ReadFile(stem + extension))) << job->report.memory();

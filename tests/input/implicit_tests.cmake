@@ -1,1 +1,1 @@
-trevik_test(implicit_test input/definition_test.cpp)
+trevik_test(implicit_test LAYER trevik_input input/definition_test.cpp)

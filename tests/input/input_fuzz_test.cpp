@@ -44,7 +44,7 @@ TEST(InputFuzz, RandomNamesAndCaseFiles) {
   const std::string base_names = "yes, no.\na: continuous.\nb: x, y, z.\nc: discrete 3.\nd: date.\n";
   for (int iteration = 0; iteration < 4000; ++iteration) {
     const bool in_job = iteration % 2 == 0;
-    std::unique_ptr<JobState> job = testing::NewJobState(in_job);
+    std::unique_ptr<testing::InputState> job = testing::NewState(in_job);
     job->job_year = 2002;
     job->options.SampleFraction = iteration % 5 == 0 ? 0.4f : 0;
     const std::string names = iteration % 3 == 0 ? base_names : RandomText(gen, 150);

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "model/value_text.h"
-#include "run/job_state.h"
 #include "support/input_support.h"
 
 namespace trevik {
 namespace {
 
-using testing::NewJobState;
+using testing::NewState;
 using testing::ReadNamesText;
 
 const std::string Classes = "yes, no.\n";
 
 TEST(ReadNamesFile, ClassList) {
-  std::unique_ptr<JobState> job = ReadNamesText("| the classes\nyes, no,\n  maybe.\nx: continuous.\n");
+  std::unique_ptr<testing::InputState> job =
+      ReadNamesText("| the classes\nyes, no,\n  maybe.\nx: continuous.\n");
   const Problem& problem = job->problem;
   EXPECT_EQ(problem.ClassAttribute, 0);
   EXPECT_EQ(problem.ClassCount, 3);
@@ -30,7 +30,7 @@ TEST(ReadNamesFile, ClassList) {
 TEST(ReadNamesFile, ManyClasses) {
   std::string names;
   for (int c = 1; c <= 250; ++c) names += "c" + std::to_string(c) + (c < 250 ? ", " : ".\n");
-  std::unique_ptr<JobState> job = ReadNamesText(names + "x: continuous.\n");
+  std::unique_ptr<testing::InputState> job = ReadNamesText(names + "x: continuous.\n");
   ASSERT_EQ(job->problem.ClassCount, 250);
   EXPECT_EQ(job->problem.ClassName(250), "c250");
 }
@@ -51,7 +51,7 @@ TEST(ReadNamesFile, DiscreteValueLists) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
-    std::unique_ptr<JobState> job = NewJobState();
+    std::unique_ptr<testing::InputState> job = NewState();
     ASSERT_TRUE(ReadNamesText(*job, Classes + row.line + "\n")) << job->report.memory();
     const Attribute& size = job->problem.attributes[1];
     EXPECT_EQ(size.value_count, static_cast<int>(row.values.size()));
@@ -79,7 +79,7 @@ TEST(ReadNamesFile, TypeKeywords) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
-    std::unique_ptr<JobState> job = NewJobState();
+    std::unique_ptr<testing::InputState> job = NewState();
     ASSERT_TRUE(ReadNamesText(*job, Classes + row.line + "\n")) << job->report.memory();
     const Attribute& x = job->problem.attributes[1];
     EXPECT_EQ(x.status, row.status);
@@ -89,12 +89,13 @@ TEST(ReadNamesFile, TypeKeywords) {
 }
 
 TEST(ReadNamesFile, LastLabelCounts) {
-  std::unique_ptr<JobState> job = ReadNamesText(Classes + "a: label.\nb: continuous.\nc: label.\n");
+  std::unique_ptr<testing::InputState> job =
+      ReadNamesText(Classes + "a: label.\nb: continuous.\nc: label.\n");
   EXPECT_EQ(job->problem.LabelAttribute, 3);
 }
 
 TEST(ReadNamesFile, DiscreteWithANumberCollectsUpToNPlusOne) {
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   ASSERT_TRUE(ReadNamesText(*job, Classes + "n: discrete 5.\nm: discrete7.\n"));
   for (int a : {1, 2}) {
     const Attribute& att = job->problem.attributes[a];
@@ -110,7 +111,7 @@ TEST(ReadNamesFile, DiscreteWithANumberCollectsUpToNPlusOne) {
 }
 
 TEST(ReadNamesFile, TargetAttribute) {
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   ASSERT_TRUE(ReadNamesText(*job, "kind.\nx: continuous.\nkind: lo, mid, hi.\n")) << job->report.memory();
   const Problem& problem = job->problem;
   EXPECT_EQ(problem.ClassAttribute, 2);
@@ -133,33 +134,33 @@ TEST(ReadNamesFile, MaxValueCountOnlyRises) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.lines);
-    std::unique_ptr<JobState> job = ReadNamesText(Classes + row.lines);
+    std::unique_ptr<testing::InputState> job = ReadNamesText(Classes + row.lines);
     EXPECT_EQ(job->problem.max_value_count, row.max_value_count);
   }
 }
 
 TEST(ReadNamesFile, TimestampBaseFromTheJobYear) {
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   job->job_year = 2002;
   ASSERT_TRUE(ReadNamesText(*job, Classes + "t: timestamp.\n"));
   EXPECT_EQ(job->problem.TimestampBase, TimestampBaseForYear(2002));
 
   // A base already set stays.
-  std::unique_ptr<JobState> other = NewJobState();
+  std::unique_ptr<testing::InputState> other = NewState();
   other->job_year = 2002;
   other->problem.TimestampBase = TimestampBaseForYear(1990);
   ASSERT_TRUE(ReadNamesText(*other, Classes + "t: timestamp.\n"));
   EXPECT_EQ(other->problem.TimestampBase, TimestampBaseForYear(1990));
 
   // Without a timestamp attribute nothing is set.
-  std::unique_ptr<JobState> none = NewJobState();
+  std::unique_ptr<testing::InputState> none = NewState();
   none->job_year = 2002;
   ASSERT_TRUE(ReadNamesText(*none, Classes + "t: date.\n"));
   EXPECT_EQ(none->problem.TimestampBase, 0);
 }
 
 TEST(ReadNamesFile, EscapedAndCollapsedNames) {
-  std::unique_ptr<JobState> job =
+  std::unique_ptr<testing::InputState> job =
       ReadNamesText(Classes + "a\\:b: continuous.\nlong   name\there: continuous.\n");
   EXPECT_EQ(job->problem.attributes[1].name, "a:b");
   EXPECT_EQ(job->problem.attributes[2].name, "long name here");
@@ -183,7 +184,7 @@ TEST(ReadNamesFile, AttributeLists) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.first) + row.list);
-    std::unique_ptr<JobState> job = NewJobState();
+    std::unique_ptr<testing::InputState> job = NewState();
     ASSERT_TRUE(ReadNamesText(*job, row.first + attributes + row.list)) << job->report.memory();
     const Problem& problem = job->problem;
     EXPECT_EQ(problem.list_mode, row.mode);
@@ -196,7 +197,7 @@ TEST(ReadNamesFile, AttributeLists) {
 
 TEST(ReadNamesFile, DuplicateNamesAreReportedAndBothDefined) {
   const std::string names = Classes + "a: continuous.\na: x, y.\n";
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   EXPECT_FALSE(ReadNamesText(*job, names));
   EXPECT_EQ(job->report.memory(), "\n*** line 3 of `t.names': multiple attributes with name `a'\n");
   EXPECT_EQ(job->problem.AttributeCount, 2);
@@ -247,14 +248,14 @@ TEST(ReadNamesFile, ErrorsAreReportedAndEndTheJob) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.names);
-    std::unique_ptr<JobState> job = NewJobState();
+    std::unique_ptr<testing::InputState> job = NewState();
     EXPECT_FALSE(ReadNamesText(*job, row.names));
     EXPECT_EQ(job->report.memory(), row.report);
   }
 }
 
 TEST(ReadNamesFile, TargetCannotBeDefined) {
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   EXPECT_FALSE(ReadNamesText(*job, "c.\nc := 1.\n"));
   const std::string message = "\n*** line 2 of `t.names': cannot define target attribute `c'\n";
   EXPECT_EQ(job->report.memory().substr(0, message.size()), message);
@@ -263,7 +264,7 @@ TEST(ReadNamesFile, TargetCannotBeDefined) {
 TEST(ReadNamesFile, TenErrorsAreReportedTheEleventhEndsReading) {
   std::string names = Classes;
   for (int a = 1; a <= 12; ++a) names += "a" + std::to_string(a) + ": bad.\n";
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   EXPECT_FALSE(ReadNamesText(*job, names));
   const std::string& report = job->report.memory();
   EXPECT_NE(report.find("`a11' has only one value `bad'\nError limit exceeded\n"), std::string::npos);
@@ -272,7 +273,7 @@ TEST(ReadNamesFile, TenErrorsAreReportedTheEleventhEndsReading) {
 }
 
 TEST(ReadNamesFile, ErrorCountStartsAtZero) {
-  std::unique_ptr<JobState> job = NewJobState();
+  std::unique_ptr<testing::InputState> job = NewState();
   job->errors.ErrorCount = 7;
   EXPECT_TRUE(ReadNamesText(*job, Classes + "a: continuous.\n"));
   EXPECT_EQ(job->errors.ErrorCount, 0);
@@ -296,7 +297,7 @@ TEST(ReadNamesFile, OutsideAJobErrorsAreSilentAndReadingGoesOn) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.names);
-    std::unique_ptr<JobState> job = NewJobState(false);
+    std::unique_ptr<testing::InputState> job = NewState(false);
     EXPECT_TRUE(ReadNamesText(*job, row.names));
     const Problem& problem = job->problem;
     EXPECT_EQ(problem.AttributeCount, row.attribute_count);

@@ -1,4 +1,4 @@
-trevik_test(input_test
+trevik_test(input_test LAYER trevik_input
   input/item_reader_test.cpp
   input/names_reader_test.cpp
   input/case_reader_test.cpp

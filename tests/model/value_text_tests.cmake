@@ -1,1 +1,1 @@
-trevik_test(value_text_test model/value_text_test.cpp)
+trevik_test(value_text_test LAYER trevik_model model/value_text_test.cpp)

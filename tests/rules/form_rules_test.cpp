@@ -11,7 +11,7 @@ using rules_testing::AddCase;
 using rules_testing::AddContinuous;
 using rules_testing::AddDiscrete;
 using rules_testing::Leaf;
-using rules_testing::NewRulesJob;
+using rules_testing::NewRulesState;
 using rules_testing::SubsetNode;
 using rules_testing::TallyTree;
 using rules_testing::ThresholdNode;
@@ -30,12 +30,13 @@ struct SplitCase {
   int case_class;
   float weight;
 };
-Tree SplitOnX(JobState& job, const std::vector<SplitCase>& low, const std::vector<SplitCase>& high) {
-  const int x = AddContinuous(job, "x");
-  for (const SplitCase& c : low) AddCase(job, {X(2)}, c.case_class, c.weight);
-  for (const SplitCase& c : high) AddCase(job, {X(8)}, c.case_class, c.weight);
+Tree SplitOnX(rules_testing::RulesState& state, const std::vector<SplitCase>& low,
+              const std::vector<SplitCase>& high) {
+  const int x = AddContinuous(state, "x");
+  for (const SplitCase& c : low) AddCase(state, {X(2)}, c.case_class, c.weight);
+  for (const SplitCase& c : high) AddCase(state, {X(8)}, c.case_class, c.weight);
   Tree tree = ThresholdNode(x, 5, Leaf(), Leaf(), Leaf());
-  TallyTree(job, *tree);
+  TallyTree(state, *tree);
   return tree;
 }
 
@@ -64,16 +65,16 @@ TEST(FormRules, SingleLeafGivesNoRulesAndDefaultFromClassFrequencies) {
       {4, 4, 1, 1},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.first << "/" << row.second << " leaf class " << row.leaf_class);
-    auto job = NewRulesJob({"a", "b"});
-    AddContinuous(*job, "x");
-    for (int i = 0; i < row.first; ++i) AddCase(*job, {X(1)}, 1);
-    for (int i = 0; i < row.second; ++i) AddCase(*job, {X(1)}, 2);
+    SCOPED_TRACE(::testing::Message() << row.first << "/" << row.second << " leaf class " << row.leaf_class);
+    auto state = NewRulesState({"a", "b"});
+    AddContinuous(*state, "x");
+    for (int i = 0; i < row.first; ++i) AddCase(*state, {X(1)}, 1);
+    for (int i = 0; i < row.second; ++i) AddCase(*state, {X(1)}, 2);
     Tree tree = Leaf();
-    TallyTree(*job, *tree);
+    TallyTree(*state, *tree);
     tree->node_class = row.leaf_class;
-    EXPECT_EQ(FormCandidateRules(*job, *tree).RuleCount, 0);
-    std::unique_ptr<RuleSet> rules = FormRules(*job, *tree);
+    EXPECT_EQ(FormCandidateRules(state->Rules(), *tree).RuleCount, 0);
+    std::unique_ptr<RuleSet> rules = FormRules(state->Rules(), *tree);
     EXPECT_EQ(rules->RuleCount, 0);
     EXPECT_EQ(rules->DefaultClass, row.default_class);
   }
@@ -83,21 +84,21 @@ TEST(FormRules, SingleLeafGivesNoRulesAndDefaultFromClassFrequencies) {
 // Y. The leaves' rules lose A and the two copies of each merge; the nodes
 // A = a1 and A = a2 give their one-condition rules after their leaves.
 TEST(FormRules, IrrelevantConditionIsDroppedAndEqualRulesMerge) {
-  auto job = NewRulesJob({"X", "Y"});
-  const int a = AddDiscrete(*job, "A", {"a1", "a2"});
-  const int b = AddContinuous(*job, "B");
+  auto state = NewRulesState({"X", "Y"});
+  const int a = AddDiscrete(*state, "A", {"a1", "a2"});
+  const int b = AddContinuous(*state, "B");
   for (int av : {2, 3}) {
-    for (float bv : {1.0f, 2.0f, 3.0f}) AddCase(*job, {V(av), X(bv)}, 1);
-    for (float bv : {7.0f, 8.0f, 9.0f}) AddCase(*job, {V(av), X(bv)}, 2);
+    for (float bv : {1.0f, 2.0f, 3.0f}) AddCase(*state, {V(av), X(bv)}, 1);
+    for (float bv : {7.0f, 8.0f, 9.0f}) AddCase(*state, {V(av), X(bv)}, 2);
   }
   std::vector<Tree> branches;
   branches.push_back(Leaf());
   for (int i = 0; i < 2; ++i) branches.push_back(ThresholdNode(b, 5, Leaf(), Leaf(), Leaf()));
   Tree tree = ValueTestNode(a, std::move(branches));
-  TallyTree(*job, *tree);
-  job->classifiers.current_trial = 2;
+  TallyTree(*state, *tree);
+  state->classifiers.current_trial = 2;
 
-  RuleSet rules = FormCandidateRules(*job, *tree);
+  RuleSet rules = FormCandidateRules(state->Rules(), *tree);
   struct Expected {
     int att, kind, outcome, rule_class;
     float cover, correct;
@@ -129,24 +130,24 @@ TEST(FormRules, IrrelevantConditionIsDroppedAndEqualRulesMerge) {
 
 TEST(FormRules, TwoConditionRuleKeepsBothWhenEachMatters) {
   // Class X only where A = a1 and B <= 5.
-  auto job = NewRulesJob({"X", "Y"});
-  const int a = AddDiscrete(*job, "A", {"a1", "a2"});
-  const int b = AddContinuous(*job, "B");
+  auto state = NewRulesState({"X", "Y"});
+  const int a = AddDiscrete(*state, "A", {"a1", "a2"});
+  const int b = AddContinuous(*state, "B");
   for (int i = 0; i < 4; ++i) {
-    AddCase(*job, {V(2), X(1)}, 1);
-    AddCase(*job, {V(2), X(9)}, 2);
-    AddCase(*job, {V(3), X(1)}, 2);
-    AddCase(*job, {V(3), X(9)}, 2);
+    AddCase(*state, {V(2), X(1)}, 1);
+    AddCase(*state, {V(2), X(9)}, 2);
+    AddCase(*state, {V(3), X(1)}, 2);
+    AddCase(*state, {V(3), X(9)}, 2);
   }
   std::vector<Tree> branches;
   branches.push_back(Leaf());
   branches.push_back(ThresholdNode(b, 5, Leaf(), Leaf(), Leaf()));
   branches.push_back(Leaf());
   Tree tree = ValueTestNode(a, std::move(branches));
-  TallyTree(*job, *tree);
+  TallyTree(*state, *tree);
 
   // The leaf A = a1, B <= 5 comes first; B > 5 loses A (all of it is Y).
-  RuleSet rules = FormCandidateRules(*job, *tree);
+  RuleSet rules = FormCandidateRules(state->Rules(), *tree);
   ASSERT_EQ(rules.RuleCount, 4);
   const Rule& x_rule = rules.Rules[1];
   EXPECT_EQ(x_rule.Class, 1);
@@ -165,23 +166,23 @@ TEST(FormRules, TwoConditionRuleKeepsBothWhenEachMatters) {
 TEST(FormRules, OnEqualEstimatesTheDeeperConditionIsDropped) {
   // Only A = a2, B > 5 is class Y. For the leaf A = a1, B <= 5 dropping
   // either condition admits 4 more X cases: the same estimate, 1/10.
-  auto job = NewRulesJob({"X", "Y"});
-  const int a = AddDiscrete(*job, "A", {"a1", "a2"});
-  const int b = AddContinuous(*job, "B");
+  auto state = NewRulesState({"X", "Y"});
+  const int a = AddDiscrete(*state, "A", {"a1", "a2"});
+  const int b = AddContinuous(*state, "B");
   for (int i = 0; i < 4; ++i) {
-    AddCase(*job, {V(2), X(1)}, 1);
-    AddCase(*job, {V(2), X(9)}, 1);
-    AddCase(*job, {V(3), X(1)}, 1);
-    AddCase(*job, {V(3), X(9)}, 2);
+    AddCase(*state, {V(2), X(1)}, 1);
+    AddCase(*state, {V(2), X(9)}, 1);
+    AddCase(*state, {V(3), X(1)}, 1);
+    AddCase(*state, {V(3), X(9)}, 2);
   }
   std::vector<Tree> branches;
   branches.push_back(Leaf());
   branches.push_back(ThresholdNode(b, 5, Leaf(), Leaf(), Leaf()));
   branches.push_back(ThresholdNode(b, 5, Leaf(), Leaf(), Leaf()));
   Tree tree = ValueTestNode(a, std::move(branches));
-  TallyTree(*job, *tree);
+  TallyTree(*state, *tree);
 
-  RuleSet rules = FormCandidateRules(*job, *tree);
+  RuleSet rules = FormCandidateRules(state->Rules(), *tree);
   ASSERT_GE(rules.RuleCount, 1);
   const Rule& first = rules.Rules[1];
   ASSERT_EQ(first.ConditionCount, 1);
@@ -193,10 +194,10 @@ TEST(FormRules, OnEqualEstimatesTheDeeperConditionIsDropped) {
 TEST(FormRules, OneConditionRuleIsNeverSimplified) {
   // Dropping x <= 5 would lower the estimate from 3/7 to 3/14, but a rule
   // keeps its last condition.
-  auto job = NewRulesJob({"X", "Y"});
-  Tree tree = SplitOnX(*job, {{1, 1}, {1, 1}, {1, 1}, {2, 1}, {2, 1}},
+  auto state = NewRulesState({"X", "Y"});
+  Tree tree = SplitOnX(*state, {{1, 1}, {1, 1}, {1, 1}, {2, 1}, {2, 1}},
                        {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}});
-  RuleSet rules = FormCandidateRules(*job, *tree);
+  RuleSet rules = FormCandidateRules(state->Rules(), *tree);
   const Rule* low = LowRule(rules);
   ASSERT_NE(low, nullptr);
   EXPECT_EQ(low->Class, 1);
@@ -220,18 +221,18 @@ TEST(FormRules, NodesBelowOneCaseAndRulesCoveringLittleFormNothing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = NewRulesJob({"X", "Y"});
-    Tree tree = SplitOnX(*job, row.low, {{2, 1}, {2, 1}, {2, 1}});
+    auto state = NewRulesState({"X", "Y"});
+    Tree tree = SplitOnX(*state, row.low, {{2, 1}, {2, 1}, {2, 1}});
     if (row.node_weight >= 0) tree->branches[2]->case_weight = row.node_weight;
-    RuleSet rules = FormCandidateRules(*job, *tree);
+    RuleSet rules = FormCandidateRules(state->Rules(), *tree);
     EXPECT_EQ(LowRule(rules) != nullptr, row.formed);
   }
 }
 
 TEST(FormRules, PriorIsClassWeightOverCaseCount) {
-  auto job = NewRulesJob({"X", "Y"});
-  Tree tree = SplitOnX(*job, {{1, 2}, {1, 2}, {1, 2}}, {{2, 1}, {2, 1}, {2, 1}});
-  RuleSet rules = FormCandidateRules(*job, *tree);
+  auto state = NewRulesState({"X", "Y"});
+  Tree tree = SplitOnX(*state, {{1, 2}, {1, 2}, {1, 2}}, {{2, 1}, {2, 1}, {2, 1}});
+  RuleSet rules = FormCandidateRules(state->Rules(), *tree);
   ASSERT_EQ(rules.RuleCount, 2);
   for (int r = 1; r <= 2; ++r) {
     const Rule& rule = rules.Rules[r];
@@ -243,13 +244,13 @@ TEST(FormRules, PriorIsClassWeightOverCaseCount) {
 }
 
 TEST(FormRules, WithCostsTheTargetIsTheHeaviestClassAndCountsAreUnweighted) {
-  auto job = NewRulesJob({"X", "Y"});
-  job->costs.matrix = {{0, 0, 0}, {0, 0, 1}, {0, 4, 0}};
-  job->costs.weight_factor = {0, 2, 0.5f};
+  auto state = NewRulesState({"X", "Y"});
+  state->costs.matrix = {{0, 0, 0}, {0, 0, 1}, {0, 4, 0}};
+  state->costs.weight_factor = {0, 2, 0.5f};
   // Weights start at the class factors.
-  Tree tree = SplitOnX(*job, {{1, 2}, {1, 2}, {1, 2}, {2, 0.5f}}, {{2, 0.5f}, {2, 0.5f}});
+  Tree tree = SplitOnX(*state, {{1, 2}, {1, 2}, {1, 2}, {2, 0.5f}}, {{2, 0.5f}, {2, 0.5f}});
   tree->branches[2]->node_class = 2;  // the tree may predict otherwise under costs
-  RuleSet rules = FormCandidateRules(*job, *tree);
+  RuleSet rules = FormCandidateRules(state->Rules(), *tree);
   const Rule* low = LowRule(rules);
   ASSERT_NE(low, nullptr);
   EXPECT_EQ(low->Class, 1);
@@ -259,21 +260,21 @@ TEST(FormRules, WithCostsTheTargetIsTheHeaviestClassAndCountsAreUnweighted) {
 }
 
 TEST(FormRules, SubsetBranchOfOneValueGivesValueCondition) {
-  auto job = NewRulesJob({"X", "Y"});
-  const int colour = AddDiscrete(*job, "colour", {"red", "green", "blue"});
-  const int vc = job->problem.attributes[colour].value_count;
+  auto state = NewRulesState({"X", "Y"});
+  const int colour = AddDiscrete(*state, "colour", {"red", "green", "blue"});
+  const int vc = state->problem.attributes[colour].value_count;
   for (int i = 0; i < 3; ++i) {
-    AddCase(*job, {V(2)}, 1);
-    AddCase(*job, {V(3 + i % 2)}, 2);
+    AddCase(*state, {V(2)}, 1);
+    AddCase(*state, {V(3 + i % 2)}, 2);
   }
   std::vector<ValueSet> sets{Values(vc, {2}), Values(vc, {1, 3, 4})};
   std::vector<Tree> branches;
   branches.push_back(Leaf());
   branches.push_back(Leaf());
   Tree tree = SubsetNode(colour, std::move(sets), std::move(branches));
-  TallyTree(*job, *tree);
+  TallyTree(*state, *tree);
 
-  RuleSet rules = FormCandidateRules(*job, *tree);
+  RuleSet rules = FormCandidateRules(state->Rules(), *tree);
   ASSERT_EQ(rules.RuleCount, 2);
   const Condition& red = rules.Rules[1].Conditions[1];
   EXPECT_EQ(red.Kind, ValueTest);

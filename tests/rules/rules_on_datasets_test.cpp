@@ -5,6 +5,7 @@
 #include "rules/form_rules.h"
 #include "rules/ruleset_text.h"
 #include "support/input_support.h"
+#include "support/rules_support.h"
 #include "support/test_support.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
@@ -22,55 +23,55 @@ struct Dataset {
 
 class RulesOnDataset : public ::testing::TestWithParam<Dataset> {};
 
-Tree GrowAndPrune(JobState& job);
+Tree GrowAndPrune(rules_testing::RulesState& state);
 
 // Reads the data set and returns its pruned tree, as a construction run
 // without boosting builds it.
-Tree PrunedTree(JobState& job, const Dataset& set) {
+Tree PrunedTree(rules_testing::RulesState& state, const Dataset& set) {
   const std::string folder = testing::DatasetFolder(set.stem);
   const std::string stem = folder + "/" + set.stem;
-  EXPECT_TRUE(testing::ReadNamesText(job, testing::ReadFile(stem + ".names")));
-  EXPECT_TRUE(testing::ReadCasesText(job, testing::ReadFile(stem + ".data")));
-  job.options.Subsets = set.subsets;
-  job.options.UtilityBands = set.utility_bands;
-  return GrowAndPrune(job);
+  EXPECT_TRUE(testing::ReadNamesText(state, testing::ReadFile(stem + ".names")));
+  EXPECT_TRUE(testing::ReadCasesText(state, testing::ReadFile(stem + ".data")));
+  state.options.Subsets = set.subsets;
+  state.options.UtilityBands = set.utility_bands;
+  return GrowAndPrune(state);
 }
 
-Tree GrowAndPrune(JobState& job) {
-  AllocateTreeTables(job);
-  ResetCaseWeights(job);
+Tree GrowAndPrune(rules_testing::RulesState& state) {
+  AllocateTreeTables(state.problem, state.tables, state.options);
+  ResetCaseWeights(state.Grow());
   Tree grown;
-  GrowTree(job, 0, job.problem.CaseCount - 1, 0, grown);
+  GrowTree(state.Grow(), 0, state.problem.CaseCount - 1, 0, grown);
   Tree pruned = CopyTree(*grown);
-  SimplifyTree(job, *pruned, true);
-  SnapThresholds(job, *pruned);
+  SimplifyTree(state.Grow(), *pruned, true);
+  SnapThresholds(state.Grow(), *pruned);
   return pruned;
 }
 
-std::string RuleSetText(JobState& job, const RuleSet& rules) {
-  job.report.OpenInMemory();
-  WriteRuleSet(job, rules, "Rules:");
-  return job.report.memory();
+std::string RuleSetText(rules_testing::RulesState& state, const RuleSet& rules) {
+  state.report.OpenInMemory();
+  WriteRuleSet(state.RuleTextOf(), rules, "Rules:");
+  return state.report.memory();
 }
 
 TEST_P(RulesOnDataset, FiguresCountTheCoveredCasesAndFormingIsDeterministic) {
   const Dataset& set = GetParam();
-  std::unique_ptr<JobState> job = testing::NewJobState();
-  Tree tree = PrunedTree(*job, set);
-  ASSERT_GT(job->problem.CaseCount, 0);
-  std::unique_ptr<RuleSet> rules = FormRules(*job, *tree);
+  std::unique_ptr<rules_testing::RulesState> state = testing::NewState<rules_testing::RulesState>();
+  Tree tree = PrunedTree(*state, set);
+  ASSERT_GT(state->problem.CaseCount, 0);
+  std::unique_ptr<RuleSet> rules = FormRules(state->Rules(), *tree);
   ASSERT_GT(rules->RuleCount, 0);
   EXPECT_GE(rules->DefaultClass, 1);
-  EXPECT_LE(rules->DefaultClass, job->problem.ClassCount);
+  EXPECT_LE(rules->DefaultClass, state->problem.ClassCount);
 
   for (int r = 1; r <= rules->RuleCount; ++r) {
     const Rule& rule = rules->Rules[r];
     SCOPED_TRACE(::testing::Message() << "rule " << r);
     EXPECT_EQ(rule.Number, r);
     int cover = 0, correct = 0;
-    for (int i = 0; i < job->problem.CaseCount; ++i) {
-      Case c = job->problem.cases[i];
-      if (!RuleFires(*job, rule, c)) continue;
+    for (int i = 0; i < state->problem.CaseCount; ++i) {
+      Case c = state->problem.cases[i];
+      if (!RuleFires(state->RuleClassify(), rule, c)) continue;
       ++cover;
       if (CaseClass(c) == rule.Class) ++correct;
     }
@@ -82,40 +83,38 @@ TEST_P(RulesOnDataset, FiguresCountTheCoveredCasesAndFormingIsDeterministic) {
   }
 
   std::vector<int> predicted;
-  for (int i = 0; i < job->problem.CaseCount; ++i)
-    predicted.push_back(ClassifyByRuleSet(*job, job->problem.cases[i], *rules));
-  const std::string text = RuleSetText(*job, *rules);
+  for (int i = 0; i < state->problem.CaseCount; ++i)
+    predicted.push_back(ClassifyByRuleSet(state->RuleClassify(), state->problem.cases[i], *rules));
+  const std::string text = RuleSetText(*state, *rules);
 
-  std::unique_ptr<RuleSet> again = FormRules(*job, *tree);
-  EXPECT_EQ(RuleSetText(*job, *again), text);
+  std::unique_ptr<RuleSet> again = FormRules(state->Rules(), *tree);
+  EXPECT_EQ(RuleSetText(*state, *again), text);
   EXPECT_EQ(again->DefaultClass, rules->DefaultClass);
-  for (int i = 0; i < job->problem.CaseCount; ++i) {
-    EXPECT_EQ(ClassifyByRuleSet(*job, job->problem.cases[i], *again), predicted[i]) << "case " << i;
+  for (int i = 0; i < state->problem.CaseCount; ++i) {
+    EXPECT_EQ(ClassifyByRuleSet(state->RuleClassify(), state->problem.cases[i], *again), predicted[i])
+        << "case " << i;
   }
 }
 
 // Candidates formed with the conditions coded by value, then with every
 // condition put to the tester case by case: the two must agree exactly.
-void ExpectCodedRulesAsTested(JobState& job, const TreeNode& tree);
+void ExpectCodedRulesAsTested(rules_testing::RulesState& state, const TreeNode& tree);
 
-// Hooks that change nothing: with them every condition is put to the
-// tester case by case, as interactive prediction does.
-class StandardHooks : public ClassifyHooks {
+// A condition test that changes nothing: with it every condition is put to
+// the tester case by case, as interactive prediction does.
+class StandardTest : public ConditionHook {
  public:
-  void WalkTree(JobState& job, Case c, const TreeNode* node, const TreeNode* parent, float weight) override {
-    StandardTreeWalker(job, c, node, parent, weight);
-  }
-  bool TestCondition(JobState& job, Case c, const Condition& condition) override {
-    return StandardConditionTester(job, c, condition);
+  bool TestCondition(const RuleClassifyContext& ctx, Case c, const Condition& condition) override {
+    return StandardConditionTester(ctx.problem, c, condition);
   }
 };
 
-void ExpectCodedRulesAsTested(JobState& job, const TreeNode& tree) {
-  const RuleSet coded = FormCandidateRules(job, tree);
-  StandardHooks hooks;
-  job.classify.hooks = &hooks;
-  const RuleSet tested = FormCandidateRules(job, tree);
-  job.classify.hooks = nullptr;
+void ExpectCodedRulesAsTested(rules_testing::RulesState& state, const TreeNode& tree) {
+  const RuleSet coded = FormCandidateRules(state.Rules(), tree);
+  StandardTest hook;
+  state.rule_classify.condition_hook = &hook;
+  const RuleSet tested = FormCandidateRules(state.Rules(), tree);
+  state.rule_classify.condition_hook = nullptr;
 
   ASSERT_GT(tested.RuleCount, 1);
   ASSERT_EQ(coded.RuleCount, tested.RuleCount);
@@ -132,15 +131,15 @@ void ExpectCodedRulesAsTested(JobState& job, const TreeNode& tree) {
 }
 
 TEST_P(RulesOnDataset, ConditionsCodedByValueGiveTheRulesOfTheTesterCaseByCase) {
-  std::unique_ptr<JobState> job = testing::NewJobState();
-  Tree tree = PrunedTree(*job, GetParam());
-  ExpectCodedRulesAsTested(*job, *tree);
+  std::unique_ptr<rules_testing::RulesState> state = testing::NewState<rules_testing::RulesState>();
+  Tree tree = PrunedTree(*state, GetParam());
+  ExpectCodedRulesAsTested(*state, *tree);
 }
 
 // Unknown and not-applicable values on both kinds of test.
 TEST(RulesCodedByValue, UnknownAndNotApplicableValuesOnThresholdsAndValues) {
-  std::unique_ptr<JobState> job = testing::NewJobState();
-  ASSERT_TRUE(testing::ReadNamesText(*job, "p, q.\nx: continuous.\nd: a, b, c.\ny: continuous.\n"));
+  std::unique_ptr<rules_testing::RulesState> state = testing::NewState<rules_testing::RulesState>();
+  ASSERT_TRUE(testing::ReadNamesText(*state, "p, q.\nx: continuous.\nd: a, b, c.\ny: continuous.\n"));
   std::string data;
   for (int i = 0; i < 400; ++i) {
     const double x = (i * 37 % 100) / 10.0;
@@ -154,10 +153,10 @@ TEST(RulesCodedByValue, UnknownAndNotApplicableValuesOnThresholdsAndValues) {
     data += "," + (i % 23 == 0 ? std::string("N/A") : std::to_string(y));
     data += p ? ",p\n" : ",q\n";
   }
-  ASSERT_TRUE(testing::ReadCasesText(*job, data));
-  Tree tree = GrowAndPrune(*job);
+  ASSERT_TRUE(testing::ReadCasesText(*state, data));
+  Tree tree = GrowAndPrune(*state);
   ASSERT_FALSE(tree->IsLeaf());
-  ExpectCodedRulesAsTested(*job, *tree);
+  ExpectCodedRulesAsTested(*state, *tree);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datasets, RulesOnDataset,

@@ -11,7 +11,7 @@ namespace {
 
 using rules_testing::AddContinuous;
 using rules_testing::AddDiscrete;
-using rules_testing::NewRulesJob;
+using rules_testing::NewRulesState;
 using rules_testing::SubsetCondition;
 using rules_testing::ThresholdCondition;
 using rules_testing::ValueCondition;
@@ -32,26 +32,26 @@ Rule TextRule(int number, float cover, float correct, float prior, int vote_weig
   return rule;
 }
 
-std::string RuleText(JobState& job, const Rule& rule) {
-  job.report.OpenInMemory();
-  WriteRule(job, rule);
-  return job.report.memory();
+std::string RuleText(rules_testing::RulesState& state, const Rule& rule) {
+  state.report.OpenInMemory();
+  WriteRule(state.RuleTextOf(), rule);
+  return state.report.memory();
 }
 
-std::string ConditionText(JobState& job, const Condition& condition) {
-  job.report.OpenInMemory();
-  WriteCondition(job, condition);
-  return job.report.memory();
+std::string ConditionText(rules_testing::RulesState& state, const Condition& condition) {
+  state.report.OpenInMemory();
+  WriteCondition(state.RuleTextOf(), condition);
+  return state.report.memory();
 }
 
 TEST(WriteRule, WorkedExampleWithConditionsSortedByAttribute) {
-  auto job = NewRulesJob({"play", "dont"});
-  const int outlook = AddDiscrete(*job, "outlook", {"sunny", "overcast", "rain"});
-  const int humidity = AddContinuous(*job, "humidity");
+  auto state = NewRulesState({"play", "dont"});
+  const int outlook = AddDiscrete(*state, "outlook", {"sunny", "overcast", "rain"});
+  const int humidity = AddContinuous(*state, "humidity");
   // Stored humidity first: the text lists conditions by attribute number.
   Rule rule = TextRule(3, 31.2f, 29.1f, 0.378f, 914,
                        {ThresholdCondition(humidity, 75, 3), ValueCondition(outlook, 2)}, 2);
-  EXPECT_EQ(RuleText(*job, rule),
+  EXPECT_EQ(RuleText(*state, rule),
             "\nRule 3: (31.2/2.1, lift 2.4)\n"
             "\toutlook = sunny\n"
             "\thumidity > 75\n"
@@ -76,27 +76,27 @@ TEST(WriteRule, StatisticsLine) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.head);
-    auto job = NewRulesJob({"yes", "no"});
-    const int x = AddContinuous(*job, "x");
-    job->options.Trials = row.trials;
+    auto state = NewRulesState({"yes", "no"});
+    const int x = AddContinuous(*state, "x");
+    state->options.Trials = row.trials;
     Rule rule =
         TextRule(1, row.cover, row.correct, row.prior, row.vote_weight, {ThresholdCondition(x, 1.5f, 2)});
     rule.TrialNumber = row.trial;
     char tail[64];
     std::snprintf(tail, sizeof tail, "\tx <= 1.5\n\t->  class yes  [%d.%03d]\n", row.vote_weight / 1000,
                   row.vote_weight % 1000);
-    EXPECT_EQ(RuleText(*job, rule), std::string(row.head) + tail);
+    EXPECT_EQ(RuleText(*state, rule), std::string(row.head) + tail);
   }
 }
 
 TEST(WriteRule, ConditionsSortByAttributeThenCutAndKeepOrderOnEqualKeys) {
-  auto job = NewRulesJob({"yes", "no"});
-  const int a = AddContinuous(*job, "a");
-  const int b = AddContinuous(*job, "b");
+  auto state = NewRulesState({"yes", "no"});
+  const int a = AddContinuous(*state, "a");
+  const int b = AddContinuous(*state, "b");
   Rule rule = TextRule(1, 10, 10, 0.5f, 917,
                        {ThresholdCondition(b, 80, 2), ThresholdCondition(a, 3, 3),
                         ThresholdCondition(b, 70, 3), ThresholdCondition(a, 3, 2)});
-  EXPECT_EQ(RuleText(*job, rule),
+  EXPECT_EQ(RuleText(*state, rule),
             "\nRule 1: (10, lift 1.8)\n"
             "\ta > 3\n"
             "\ta <= 3\n"
@@ -106,10 +106,10 @@ TEST(WriteRule, ConditionsSortByAttributeThenCutAndKeepOrderOnEqualKeys) {
 }
 
 TEST(WriteCondition, EachKindOfTest) {
-  auto job = NewRulesJob({"yes", "no"});
-  const int colour = AddDiscrete(*job, "colour", {"red", "green", "blue", "white"});
-  const int size = AddDiscrete(*job, "size", {"small", "medium", "large", "huge"}, true);
-  const int x = AddContinuous(*job, "x");
+  auto state = NewRulesState({"yes", "no"});
+  const int colour = AddDiscrete(*state, "colour", {"red", "green", "blue", "white"});
+  const int size = AddDiscrete(*state, "size", {"small", "medium", "large", "huge"}, true);
+  const int x = AddContinuous(*state, "x");
   const int vc = 5;  // value count of both discrete attributes
   struct Row {
     Condition condition;
@@ -131,7 +131,7 @@ TEST(WriteCondition, EachKindOfTest) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(ConditionText(*job, row.condition), row.text);
+    EXPECT_EQ(ConditionText(*state, row.condition), row.text);
   }
 }
 
@@ -159,26 +159,26 @@ TEST(WriteCondition, LongValueListsWrapAtEightyColumns) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    auto job = NewRulesJob({"yes", "no"});
-    const int att = AddDiscrete(*job, row.name, row.values);
+    auto state = NewRulesState({"yes", "no"});
+    const int att = AddDiscrete(*state, row.name, row.values);
     std::vector<int> all;
-    for (int v = 2; v <= job->problem.attributes[att].value_count; ++v) all.push_back(v);
+    for (int v = 2; v <= state->problem.attributes[att].value_count; ++v) all.push_back(v);
     EXPECT_EQ(
-        ConditionText(*job, SubsetCondition(att, Values(job->problem.attributes[att].value_count, all))),
+        ConditionText(*state, SubsetCondition(att, Values(state->problem.attributes[att].value_count, all))),
         row.text);
   }
 }
 
 TEST(WriteRuleSet, TitleThenEveryRuleInOrder) {
-  auto job = NewRulesJob({"yes", "no"});
-  const int x = AddContinuous(*job, "x");
+  auto state = NewRulesState({"yes", "no"});
+  const int x = AddContinuous(*state, "x");
   RuleSet ruleset;
   ruleset.Rules.push_back(TextRule(1, 8, 8, 0.5f, 900, {ThresholdCondition(x, 1, 2)}, 1));
   ruleset.Rules.push_back(TextRule(2, 4, 3, 0.5f, 667, {ThresholdCondition(x, 1, 3)}, 2));
   ruleset.RuleCount = 2;
-  job->report.OpenInMemory();
-  WriteRuleSet(*job, ruleset, "Rules:");
-  EXPECT_EQ(job->report.memory(),
+  state->report.OpenInMemory();
+  WriteRuleSet(state->RuleTextOf(), ruleset, "Rules:");
+  EXPECT_EQ(state->report.memory(),
             "\nRules:\n"
             "\nRule 1: (8, lift 1.8)\n\tx <= 1\n\t->  class yes  [0.900]\n"
             "\nRule 2: (4/1, lift 1.3)\n\tx > 1\n\t->  class no  [0.667]\n");

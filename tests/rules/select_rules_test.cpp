@@ -17,7 +17,7 @@ using rules_testing::AddContinuous;
 using rules_testing::AddDiscrete;
 using rules_testing::Leaf;
 using rules_testing::MakeRule;
-using rules_testing::NewRulesJob;
+using rules_testing::NewRulesState;
 using rules_testing::SubsetCondition;
 using rules_testing::TallyTree;
 using rules_testing::ThresholdCondition;
@@ -71,7 +71,7 @@ TEST(CodeLength, RuleBitsPlusExceptionBitsWithErrorsClampedToTheCases) {
       {50, 3, 1, 5, -0.2, 0},                          // an estimated change can go below 0
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "n " << row.n << " errors " << row.errors);
+    SCOPED_TRACE(::testing::Message() << "n " << row.n << " errors " << row.errors);
     const double expected = 0.25 * std::max(0.0, row.bits - Log2Fact(row.rules)) +
                             Log2Choose(row.n, row.rounded) + row.errors +
                             row.errors * std::log2(row.classes - 1.0);
@@ -80,20 +80,20 @@ TEST(CodeLength, RuleBitsPlusExceptionBitsWithErrorsClampedToTheCases) {
 }
 
 TEST(ConditionBits, AttributeChoicePlusTheBitsOfTheTest) {
-  auto job = NewRulesJob({"yes", "no"});
-  const int colour = AddDiscrete(*job, "colour", {"red", "green", "blue", "white"});
-  const int size = AddDiscrete(*job, "size", {"s", "m", "l", "xl"}, true);
-  const int x = AddContinuous(*job, "x");
-  const int empty = AddDiscrete(*job, "empty", {"p", "q"});
-  const int label = AddContinuous(*job, "label");
-  job->problem.attributes[label].status = StatusIgnore;
+  auto state = NewRulesState({"yes", "no"});
+  const int colour = AddDiscrete(*state, "colour", {"red", "green", "blue", "white"});
+  const int size = AddDiscrete(*state, "size", {"s", "m", "l", "xl"}, true);
+  const int x = AddContinuous(*state, "x");
+  const int empty = AddDiscrete(*state, "empty", {"p", "q"});
+  const int label = AddContinuous(*state, "label");
+  state->problem.attributes[label].status = StatusIgnore;
   // colour: red 4, green 2, blue 1, unknown 1 of 8 cases; "empty" never known.
   for (int v : {2, 2, 2, 2, 3, 3, 4, 0}) {
-    AddCase(*job, {v == 0 ? UnknownValue() : V(v), V(3), X(1), UnknownValue(), X(0)}, 1);
+    AddCase(*state, {v == 0 ? UnknownValue() : V(v), V(3), X(1), UnknownValue(), X(0)}, 1);
   }
-  RuleTables& tables = job->rule_tables;
+  RuleTables& tables = state->rule_tables;
   EnsureLogTables(tables, 20);
-  BuildAttributeBits(tables, job->problem);
+  BuildAttributeBits(tables, state->problem, state->problem.CaseCount);
   const double choice = 2;  // four usable attributes; the label is not one
   const double entropy = (3 - 2) * 4 / 8.0 + (3 - 1) * 2 / 8.0 + (3 - 0) * 1 / 8.0;
   EXPECT_DOUBLE_EQ(tables.AttributeChoiceBits, choice);
@@ -114,37 +114,37 @@ TEST(ConditionBits, AttributeChoicePlusTheBitsOfTheTest) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_NEAR(ConditionBits(tables, job->problem, row.condition), row.bits, 1e-6);
+    EXPECT_NEAR(ConditionBits(tables, state->problem, row.condition), row.bits, 1e-6);
   }
 
   Rule rule;
   rule.ConditionCount = 3;
   rule.Conditions = {Condition{}, rows[0].condition, rows[1].condition, rows[2].condition};
-  EXPECT_NEAR(RuleBits(tables, job->problem, rule),
+  EXPECT_NEAR(RuleBits(tables, state->problem, rule),
               rows[0].bits + rows[1].bits + rows[2].bits + std::log2(3.0) - std::log2(6.0), 1e-6);
 }
 
 // 20 cases with x <= 5 are class 1, 5 with x > 5 are class 2.
-std::unique_ptr<JobState> TwoSidedJob(RuleSet& candidates) {
-  auto job = NewRulesJob({"a", "b"});
-  const int x = AddContinuous(*job, "x");
-  for (int i = 0; i < 20; ++i) AddCase(*job, {X(1)}, 1);
-  for (int i = 0; i < 5; ++i) AddCase(*job, {X(9)}, 2);
+std::unique_ptr<rules_testing::RulesState> TwoSidedJob(RuleSet& candidates) {
+  auto state = NewRulesState({"a", "b"});
+  const int x = AddContinuous(*state, "x");
+  for (int i = 0; i < 20; ++i) AddCase(*state, {X(1)}, 1);
+  for (int i = 0; i < 5; ++i) AddCase(*state, {X(9)}, 2);
   Tree tree = ThresholdNode(x, 5, Leaf(), Leaf(), Leaf());
-  TallyTree(*job, *tree);
-  candidates = FormCandidateRules(*job, *tree);
-  return job;
+  TallyTree(*state, *tree);
+  candidates = FormCandidateRules(state->Rules(), *tree);
+  return state;
 }
 
 TEST(SelectRules, RuleBelowMinCasesIsLeftOutFirstButHillClimbingAddsIt) {
   RuleSet candidates;
-  auto job = TwoSidedJob(candidates);
-  job->options.MinCases = 10;
+  auto state = TwoSidedJob(candidates);
+  state->options.MinCases = 10;
   ASSERT_EQ(candidates.RuleCount, 2);
   ASSERT_EQ(candidates.Rules[2].Class, 2);
   ASSERT_LT(candidates.Rules[2].Correct, 10);
 
-  RuleSelection selection(*job, candidates);
+  RuleSelection selection(state->Rules(), candidates);
   selection.Prepare();
   selection.InitialSelection();
   EXPECT_TRUE(selection.selected(1));
@@ -157,33 +157,33 @@ TEST(SelectRules, RuleBelowMinCasesIsLeftOutFirstButHillClimbingAddsIt) {
 TEST(SelectRules, InitialSelectionTakesARuleOnlyOnce) {
   // With MinCases 0 a rule that claims nothing still qualifies; taking it
   // again would never lower what its class has left to cover.
-  auto job = NewRulesJob({"a", "b"});
-  const int x = AddContinuous(*job, "x");
+  auto state = NewRulesState({"a", "b"});
+  const int x = AddContinuous(*state, "x");
   for (int i = 0; i < 3; ++i) {
-    AddCase(*job, {X(1)}, 2);
-    AddCase(*job, {X(9)}, 1);
+    AddCase(*state, {X(1)}, 2);
+    AddCase(*state, {X(9)}, 1);
   }
-  job->options.MinCases = 0;
+  state->options.MinCases = 0;
   RuleSet candidates;
-  candidates.Rules.push_back(MakeRule(*job, 1, {ThresholdCondition(x, 5, 2)}));
+  candidates.Rules.push_back(MakeRule(*state, 1, {ThresholdCondition(x, 5, 2)}));
   candidates.RuleCount = 1;
   ASSERT_EQ(candidates.Rules[1].Correct, 0);
-  RuleSelection selection(*job, candidates);
+  RuleSelection selection(state->Rules(), candidates);
   selection.Prepare();
   selection.InitialSelection();
   EXPECT_TRUE(selection.selected(1));
 }
 
 TEST(SelectRules, CoveredCasesAndOverlapsAreAscendingLists) {
-  auto job = NewRulesJob({"a", "b"});
-  const int x = AddContinuous(*job, "x");
-  for (float v : {1.0f, 4.0f, 6.0f, 9.0f, 2.0f}) AddCase(*job, {X(v)}, v < 5 ? 1 : 2);
+  auto state = NewRulesState({"a", "b"});
+  const int x = AddContinuous(*state, "x");
+  for (float v : {1.0f, 4.0f, 6.0f, 9.0f, 2.0f}) AddCase(*state, {X(v)}, v < 5 ? 1 : 2);
   RuleSet candidates;
-  candidates.Rules.push_back(MakeRule(*job, 2, {ThresholdCondition(x, 5, 3)}));  // cases 2, 3
-  candidates.Rules.push_back(MakeRule(*job, 1, {ThresholdCondition(x, 3, 2)}));  // cases 0, 4
-  candidates.Rules.push_back(MakeRule(*job, 1, {ThresholdCondition(x, 7, 2)}));  // cases 0, 1, 2, 4
+  candidates.Rules.push_back(MakeRule(*state, 2, {ThresholdCondition(x, 5, 3)}));  // cases 2, 3
+  candidates.Rules.push_back(MakeRule(*state, 1, {ThresholdCondition(x, 3, 2)}));  // cases 0, 4
+  candidates.Rules.push_back(MakeRule(*state, 1, {ThresholdCondition(x, 7, 2)}));  // cases 0, 1, 2, 4
   candidates.RuleCount = 3;
-  RuleSelection selection(*job, candidates);
+  RuleSelection selection(state->Rules(), candidates);
   selection.Prepare();
   EXPECT_EQ(selection.covered_cases(1), (std::vector<int>{2, 3}));
   EXPECT_EQ(selection.covered_cases(2), (std::vector<int>{0, 4}));
@@ -198,14 +198,14 @@ TEST(SelectRules, CoveredCasesAndOverlapsAreAscendingLists) {
 // makes, in every selection of five overlapping rules, with equal votes
 // among them so that ties between classes decide.
 TEST(SelectRules, ToggleErrorChangeIsTheChangeInErrors) {
-  auto job = NewRulesJob({"a", "b", "c"});
-  const int x = AddContinuous(*job, "x");
-  const int y = AddContinuous(*job, "y");
+  auto state = NewRulesState({"a", "b", "c"});
+  const int x = AddContinuous(*state, "x");
+  const int y = AddContinuous(*state, "y");
   const float weights[] = {1, 0.5f, 2, 1.25f};
   int n = 0;
   for (int xi = 1; xi <= 9; xi += 2) {
     for (int yi = 1; yi <= 9; yi += 2) {
-      AddCase(*job, {X(static_cast<float>(xi)), X(static_cast<float>(yi))}, (xi + 2 * yi) % 3 + 1,
+      AddCase(*state, {X(static_cast<float>(xi)), X(static_cast<float>(yi))}, (xi + 2 * yi) % 3 + 1,
               weights[n++ % 4]);
     }
   }
@@ -217,19 +217,19 @@ TEST(SelectRules, ToggleErrorChangeIsTheChangeInErrors) {
       {1, x, 2, 600, 5}, {2, y, 2, 600, 5}, {3, x, 3, 800, 3}, {2, x, 2, 200, 8}, {1, y, 3, 200, 2}};
   RuleSet candidates;
   for (const Spec& s : specs) {
-    Rule rule = MakeRule(*job, s.rule_class, {ThresholdCondition(s.att, s.cut, s.outcome)});
+    Rule rule = MakeRule(*state, s.rule_class, {ThresholdCondition(s.att, s.cut, s.outcome)});
     rule.VoteWeight = s.vote_weight;
     candidates.Rules.push_back(std::move(rule));
   }
   candidates.RuleCount = 5;
-  RuleSelection selection(*job, candidates);
+  RuleSelection selection(state->Rules(), candidates);
   selection.Prepare();
   for (int state = 0; state < 32; ++state) {
     for (int r = 1; r <= 5; ++r) {
       if (selection.selected(r) != (((state >> (r - 1)) & 1) != 0)) selection.Toggle(r);
     }
     for (int r = 1; r <= 5; ++r) {
-      SCOPED_TRACE(testing::Message() << "selection " << state << " rule " << r);
+      SCOPED_TRACE(::testing::Message() << "selection " << state << " rule " << r);
       const double before = selection.Errors();
       const float predicted = selection.ToggleErrorChange(r);
       selection.Toggle(r);
@@ -252,18 +252,18 @@ TEST(SelectRules, OrderByClassOrByUtility) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.bands);
-    auto job = NewRulesJob({"a", "b", "c"});
-    const int group = AddDiscrete(*job, "group", {"g1", "g2", "g3"});
-    for (int i = 0; i < 30; ++i) AddCase(*job, {V(2)}, 3);
-    for (int i = 0; i < 10; ++i) AddCase(*job, {V(3)}, 2);
-    for (int i = 0; i < 3; ++i) AddCase(*job, {V(4)}, 1);
+    auto state = NewRulesState({"a", "b", "c"});
+    const int group = AddDiscrete(*state, "group", {"g1", "g2", "g3"});
+    for (int i = 0; i < 30; ++i) AddCase(*state, {V(2)}, 3);
+    for (int i = 0; i < 10; ++i) AddCase(*state, {V(3)}, 2);
+    for (int i = 0; i < 3; ++i) AddCase(*state, {V(4)}, 1);
     std::vector<Tree> branches;
     for (int i = 0; i < 4; ++i) branches.push_back(Leaf());
     Tree tree = ValueTestNode(group, std::move(branches));
-    TallyTree(*job, *tree);
-    job->options.UtilityBands = row.bands;
+    TallyTree(*state, *tree);
+    state->options.UtilityBands = row.bands;
 
-    std::unique_ptr<RuleSet> rules = FormRules(*job, *tree);
+    std::unique_ptr<RuleSet> rules = FormRules(state->Rules(), *tree);
     ASSERT_EQ(rules->RuleCount, 3);
     for (int r = 1; r <= 3; ++r) {
       EXPECT_EQ(rules->Rules[r].Number, r);
@@ -275,15 +275,15 @@ TEST(SelectRules, OrderByClassOrByUtility) {
 
 TEST(SelectRules, DefaultClassFavoursTheUncoveredCases) {
   // Only the class-1 side has a rule: the uncovered class-2 cases decide.
-  auto job = NewRulesJob({"a", "b"});
-  const int x = AddContinuous(*job, "x");
-  for (int i = 0; i < 20; ++i) AddCase(*job, {X(1)}, 1);
-  for (int i = 0; i < 5; ++i) AddCase(*job, {X(9)}, 2);
+  auto state = NewRulesState({"a", "b"});
+  const int x = AddContinuous(*state, "x");
+  for (int i = 0; i < 20; ++i) AddCase(*state, {X(1)}, 1);
+  for (int i = 0; i < 5; ++i) AddCase(*state, {X(9)}, 2);
   RuleSet candidates;
-  candidates.Rules.push_back(MakeRule(*job, 1, {ThresholdCondition(x, 5, 2)}));
+  candidates.Rules.push_back(MakeRule(*state, 1, {ThresholdCondition(x, 5, 2)}));
   candidates.RuleCount = 1;
   candidates.DefaultClass = 1;
-  SelectRules(*job, candidates);
+  SelectRules(state->Rules(), candidates);
   ASSERT_EQ(candidates.RuleCount, 1);
   EXPECT_EQ(candidates.DefaultClass, 2);
 }

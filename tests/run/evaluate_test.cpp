@@ -140,7 +140,7 @@ TEST_P(EvaluationBlock, WritesTheTable) {
     job->classifiers.pruned.push_back(CutTree(cut));
     job->classifiers.rulesets.push_back(MakeRuleSet({ThresholdRule(cut, 2, Yes), ThresholdRule(cut, 3, No)}));
   }
-  EvaluateClassifiers(*job, row.matrix);
+  EvaluateClassifiers(*job, 0, job->problem.CaseCount - 1, row.matrix);
   EXPECT_EQ(job->report.memory(), Lines(row.lines));
 }
 
@@ -205,7 +205,7 @@ TEST(EvaluateClassifiers, NoCasesDividesByOne) {
   auto job = NewJob();
   SetCosts(*job);
   job->classifiers.pruned.push_back(CutTree(5));
-  EvaluateClassifiers(*job, true);
+  EvaluateClassifiers(*job, 0, job->problem.CaseCount - 1, true);
   EXPECT_EQ(job->report.memory(),
             Lines({"", "\t       Decision Tree       ", "\t  -----------------------  ",
                    "\t  Size      Errors   Cost  ", "", "\t     2    0( 0.0%)   0.00   <<", "", "",
@@ -243,7 +243,7 @@ TEST(EvaluateClassifiers, RuleUtilitySummary) {
     job->options.CrossValidate = row.cross_validate;
     job->classifiers.rulesets.push_back(
         MakeRuleSet({ThresholdRule(2, 2, Yes), ThresholdRule(7.5f, 3, No), ThresholdRule(5, 3, No)}));
-    EvaluateClassifiers(*job, false);
+    EvaluateClassifiers(*job, 0, job->problem.CaseCount - 1, false);
 
     std::vector<std::string> lines = {
         "", "\t        Rules     ",     "\t  ----------------", "\t    No      Errors",
@@ -261,7 +261,7 @@ TEST(EvaluateClassifiers, RuleUtilitySummary) {
     }
     EXPECT_EQ(job->report.memory(), Lines(lines));
     EXPECT_EQ(job->options.UtilityBands, row.bands);
-    EXPECT_EQ(job->classify.bands, nullptr);
+    EXPECT_EQ(job->rule_classify.bands, nullptr);
   }
 }
 

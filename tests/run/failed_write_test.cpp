@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/settings_file.h"
 #include "run/job.h"
 #include "support/test_support.h"
-#include "ui/settings_file.h"
 
 namespace trevik {
 namespace {
@@ -65,10 +65,10 @@ TEST(FailedWrite, ClassifierFileKeepsTheEarlierOne) {
     options.RuleSets = rules;
     JobState job;
     SilentProgress progress;
-    constexpr rlim_t kLimit = 1000;
+    constexpr rlim_t Limit = 1000;
     JobOutcome outcome;
     {
-      FileSizeLimit limit(kLimit);
+      FileSizeLimit limit(Limit);
       outcome = RunConstructionJob(job, progress, options, folder, "t");
     }
     EXPECT_EQ(outcome, JobOutcome::Failed);
@@ -86,7 +86,7 @@ TEST(FailedWrite, ClassifierFileKeepsTheEarlierOne) {
 
     // With room to write, the same job replaces it with a file over the limit.
     EXPECT_EQ(RunConstructionJob(job, progress, options, folder, "t"), JobOutcome::Completed);
-    EXPECT_GT(testing::ReadFile(folder + "/" + extension).size(), kLimit);
+    EXPECT_GT(testing::ReadFile(folder + "/" + extension).size(), Limit);
     std::filesystem::remove_all(folder);
   }
 }

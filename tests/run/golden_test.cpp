@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/large_stack.h"
 #include "run/job.h"
-#include "run/large_stack.h"
 #include "support/test_support.h"
 #include "support/tree_support.h"
 #include "tree/continuous.h"
@@ -78,7 +78,7 @@ struct OptionSet {
   void (*set)(ConstructionOptions&);
 };
 
-const OptionSet kOptionSets[] = {
+const OptionSet OptionSets[] = {
     {"default", Default},
     {"fuzzy", Fuzzy},
     {"subsets", Subsets},
@@ -97,7 +97,7 @@ std::vector<GoldenRun> Runs() {
   // Continuous only; continuous with six classes; ordered discrete with
   // unknown values and a label; discrete with N/A and nineteen classes.
   for (const char* stem : {"pima", "glass", "breastcancer", "soybean"}) {
-    for (const OptionSet& o : kOptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
+    for (const OptionSet& o : OptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
   }
   // Costs make every weight fractional and change the class choice.
   runs.push_back({"pima", "costs", Default, "pos, neg: 3\nneg, pos: 0.5\n"});
@@ -328,7 +328,7 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
       const float weight = row.att < 0 ? static_cast<float>(draw % 50) / 8 : 1.0f;
       cases.push_back({1 + static_cast<int>(draw % 2), {testing::X(x)}, weight});
     }
-    std::unique_ptr<JobState> job = testing::MakeTreeJob(2, {{"x"}}, cases);
+    std::unique_ptr<testing::TreeState> job = testing::MakeTreeState(2, {{"x"}}, cases);
     for (int i = 0; i < row.cases; ++i) CaseWeight(job->problem.cases[i]) = cases[i].weight;
     // A range inside the array, as at a node.
     const int first = row.cases > 100 ? 37 : 0;
@@ -344,7 +344,7 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
                      (vectors ? "" : ", one by one"));
         job->problem.cases = before;
         job->options.Threads = threads;
-        SortByValue(*job, first, last, row.att);
+        SortByValue(job->Grow(), first, last, row.att);
         EXPECT_TRUE(job->problem.cases == expected);
       }
     }
@@ -363,10 +363,10 @@ TEST(SortByValue, ShortRangesInEveryPatternAsPlainQuicksort) {
       for (int i = 0, rest = pattern; i < length; ++i, rest /= 4) {
         cases.push_back({1, {testing::X(values[rest % 4])}, 1.0f});
       }
-      std::unique_ptr<JobState> job = testing::MakeTreeJob(2, {{"x"}}, cases);
+      std::unique_ptr<testing::TreeState> job = testing::MakeTreeState(2, {{"x"}}, cases);
       std::vector<Case> expected = job->problem.cases;
       PlainQuicksort(expected, 0, length - 1, 1);
-      SortByValue(*job, 0, length - 1, 1);
+      SortByValue(job->Grow(), 0, length - 1, 1);
       EXPECT_TRUE(job->problem.cases == expected) << "length " << length << ", pattern " << pattern;
     }
   }

@@ -17,19 +17,19 @@ namespace {
 using testing::ReadFile;
 using testing::WriteFile;
 
-constexpr const char* kNames = "yes, no.\na: continuous.\nb: red, blue.\n";
-constexpr const char* kData = "1, red, yes.\n2, blue, yes.\n3, red, no.\n4, blue, no.\n5, red, yes.\n";
-constexpr const char* kTest = "1.5, blue, yes.\n4.5, red, no.\n";
-constexpr const char* kCosts = "yes, no: 2\n";
-constexpr const char* kEarlier = "earlier classifier\n";
+constexpr const char* NamesText = "yes, no.\na: continuous.\nb: red, blue.\n";
+constexpr const char* DataText = "1, red, yes.\n2, blue, yes.\n3, red, no.\n4, blue, no.\n5, red, yes.\n";
+constexpr const char* TestText = "1.5, blue, yes.\n4.5, red, no.\n";
+constexpr const char* CostsText = "yes, no: 2\n";
+constexpr const char* EarlierTree = "earlier classifier\n";
 
 std::string DataSet(const std::string& tag) {
   const std::string folder = testing::MakeTempFolder(tag);
-  WriteFile(folder, "t.names", kNames);
-  WriteFile(folder, "t.data", kData);
-  WriteFile(folder, "t.test", kTest);
-  WriteFile(folder, "t.costs", kCosts);
-  WriteFile(folder, "t.tree", kEarlier);
+  WriteFile(folder, "t.names", NamesText);
+  WriteFile(folder, "t.data", DataText);
+  WriteFile(folder, "t.test", TestText);
+  WriteFile(folder, "t.costs", CostsText);
+  WriteFile(folder, "t.tree", EarlierTree);
   return folder;
 }
 
@@ -82,7 +82,7 @@ TEST(InputFiles, AFileThatCannotBeReadEndsTheJobWithItsCause) {
     EXPECT_EQ(report.find("Time:"), std::string::npos);
     // Test cases are read only after the classifier is saved.
     if (std::string(row.extension) != ".test") {
-      EXPECT_EQ(ReadFile(folder_path + "/t.tree"), kEarlier);
+      EXPECT_EQ(ReadFile(folder_path + "/t.tree"), EarlierTree);
     }
     std::filesystem::remove_all(folder_path);
   }
@@ -93,10 +93,10 @@ TEST(InputFiles, AByteOrderMarkIsSkipped) {
   ASSERT_EQ(RunJob(plain), JobOutcome::Completed);
   const std::string marked = DataSet("input-bom");
   const std::string bom = "\xEF\xBB\xBF";
-  WriteFile(marked, "t.names", bom + kNames);
-  WriteFile(marked, "t.data", bom + kData);
-  WriteFile(marked, "t.test", bom + kTest);
-  WriteFile(marked, "t.costs", bom + kCosts);
+  WriteFile(marked, "t.names", bom + NamesText);
+  WriteFile(marked, "t.data", bom + DataText);
+  WriteFile(marked, "t.test", bom + TestText);
+  WriteFile(marked, "t.costs", bom + CostsText);
   ASSERT_EQ(RunJob(marked), JobOutcome::Completed);
   const std::string report = ReadFile(marked + "/t.out");
   EXPECT_EQ(report.find("***"), std::string::npos) << report;

@@ -33,15 +33,19 @@ TEST(WriteOptionsBlock, OneLinePerOptionInForce) {
       {"bands", [](ConstructionOptions& o) { o.UtilityBands = 5; }, "\tRule utility ordering (1/5's)\n"},
       {"trials", [](ConstructionOptions& o) { o.Trials = 10; }, "\t10 boosting trials\n"},
       {"subsets", [](ConstructionOptions& o) { o.Subsets = true; }, "\tTests on discrete attribute groups\n"},
-      {"sample", [](ConstructionOptions& o) { o.SampleFraction = 0.25f; }, "\tUse 25% of data for training\n"},
-      {"sample 0.1", [](ConstructionOptions& o) { o.SampleFraction = 0.1f; }, "\tUse 10% of data for training\n"},
+      {"sample", [](ConstructionOptions& o) { o.SampleFraction = 0.25f; },
+       "\tUse 25% of data for training\n"},
+      {"sample 0.1", [](ConstructionOptions& o) { o.SampleFraction = 0.1f; },
+       "\tUse 10% of data for training\n"},
       {"fuzzy", [](ConstructionOptions& o) { o.FuzzyThresholds = true; }, "\tProbability thresholds\n"},
       {"cf", [](ConstructionOptions& o) { o.PruneCF = 0.1f; }, "\tPruning confidence level 10%\n"},
       {"cf 1", [](ConstructionOptions& o) { o.PruneCF = 1; }, "\tPruning confidence level 100%\n"},
       {"min", [](ConstructionOptions& o) { o.MinCases = 5; }, "\tTest requires 2 branches with >= 5 cases\n"},
-      {"min real", [](ConstructionOptions& o) { o.MinCases = 2.5f; }, "\tTest requires 2 branches with >= 2.5 cases\n"},
+      {"min real", [](ConstructionOptions& o) { o.MinCases = 2.5f; },
+       "\tTest requires 2 branches with >= 2.5 cases\n"},
       {"folds", [](ConstructionOptions& o) { o.Folds = 10; }, "\tCross-validate using 10 folds\n"},
-      {"costs", [](ConstructionOptions& o) { o.IgnoreCosts = true; }, "\tFocus on errors (ignore costs file)\n"},
+      {"costs", [](ConstructionOptions& o) { o.IgnoreCosts = true; },
+       "\tFocus on errors (ignore costs file)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -172,6 +176,31 @@ TEST(RunConstructionJob, UnwritableReportFailsWithoutLooping) {
   JobState job;
   SilentProgress progress;
   EXPECT_EQ(RunConstructionJob(job, progress, {}, folder, "t"), JobOutcome::Failed);
+}
+
+// With an attribute of 300,000 values the grouping tables would need about
+// a terabyte: the run ends with the out-of-memory message and writes no
+// classifier, instead of being killed while it fills the tables.
+TEST(RunConstructionJob, SubsetTablesBeyondTheMachinesMemoryEndTheRunAsOutOfMemory) {
+  class MessageProgress : public SilentProgress {
+   public:
+    void ShowMessage(const std::string& text, const std::string&, MessageIcon) override { message += text; }
+    std::string message;
+  };
+  std::string names = "p, q.\nd: v1";
+  for (int v = 2; v <= 300000; ++v) names += ", v" + std::to_string(v);
+  const std::string folder = testing::MakeTempFolder("subsets-memory");
+  testing::WriteFile(folder, "t.names", names + ".\n");
+  testing::WriteFile(folder, "t.data", "v1,p\nv2,q\nv3,p\nv300000,q\n");
+  JobState job;
+  MessageProgress progress;
+  ConstructionOptions subsets;
+  subsets.Subsets = true;
+  EXPECT_EQ(RunConstructionJob(job, progress, subsets, folder, "t"), JobOutcome::OutOfMemory);
+  EXPECT_EQ(progress.message, "Cannot allocate sufficient memory");
+  EXPECT_TRUE(job.tables.subsets.pair_info.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/t.tree"));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

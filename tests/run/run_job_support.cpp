@@ -32,19 +32,19 @@ JobRun RunJobOn(const DataSetFiles& files, const ConstructionOptions& options,
 
 std::unique_ptr<JobState> PrepareJob(const std::string& names, const std::string& data,
                                      const ConstructionOptions& options, const std::string& folder) {
-  std::unique_ptr<JobState> job = NewJobState(true);
+  std::unique_ptr<JobState> job = NewState<JobState>(true);
   job->options = options;
   if (!job->options.Boost) job->options.Trials = 1;
   job->folder = folder;
   job->file_stem = "t";
   ReadNamesText(*job, names);
   ReadCasesText(*job, data);
-  AllocateTreeTables(*job);
+  AllocateTreeTables(job->problem, job->tables, job->options);
   if (job->options.RuleSets) job->classifiers.rulesets.resize(job->options.Trials + 1);
   return job;
 }
 
-const char* const kDiagonalNames = "a, b.\nx: continuous.\ny: continuous.\n";
+const char* const DiagonalNames = "a, b.\nx: continuous.\ny: continuous.\n";
 
 std::string DiagonalCases(int n, int noise) {
   std::string text;

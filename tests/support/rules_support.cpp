@@ -6,20 +6,20 @@
 
 namespace trevik::rules_testing {
 
-std::unique_ptr<JobState> NewRulesJob(const std::vector<std::string>& classes) {
-  auto job = std::make_unique<JobState>();
-  Problem& problem = job->problem;
+std::unique_ptr<RulesState> NewRulesState(const std::vector<std::string>& classes) {
+  auto state = std::make_unique<RulesState>();
+  Problem& problem = state->problem;
   problem.class_list = {"?"};
   for (const std::string& name : classes) problem.class_list.push_back(name);
   problem.ClassCount = static_cast<int>(classes.size());
-  job->report.OpenInMemory();
-  job->errors.output = &job->report;
-  return job;
+  state->report.OpenInMemory();
+  state->errors.output = &state->report;
+  return state;
 }
 
-int AddDiscrete(JobState& job, const std::string& name, const std::vector<std::string>& values,
+int AddDiscrete(RulesState& state, const std::string& name, const std::vector<std::string>& values,
                 bool ordered) {
-  Problem& problem = job.problem;
+  Problem& problem = state.problem;
   Attribute att;
   att.name = name;
   att.value_names = {"", "N/A"};
@@ -34,15 +34,15 @@ int AddDiscrete(JobState& job, const std::string& name, const std::vector<std::s
   return problem.AttributeCount;
 }
 
-int AddContinuous(JobState& job, const std::string& name) {
+int AddContinuous(RulesState& state, const std::string& name) {
   Attribute att;
   att.name = name;
-  job.problem.attributes.push_back(std::move(att));
-  return ++job.problem.AttributeCount;
+  state.problem.attributes.push_back(std::move(att));
+  return ++state.problem.AttributeCount;
 }
 
-Case AddCase(JobState& job, const std::vector<AttValue>& slots, int case_class, float weight) {
-  Problem& problem = job.problem;
+Case AddCase(RulesState& state, const std::vector<AttValue>& slots, int case_class, float weight) {
+  Problem& problem = state.problem;
   problem.store.SetSlotsPerCase(problem.AttributeCount);
   Case c = problem.store.NewCaseRecord();
   CaseClass(c) = case_class;
@@ -87,8 +87,8 @@ int BranchOf(const TreeNode& node, Case c) {
   }
 }
 
-void Tally(const JobState& job, TreeNode& node, const std::vector<Case>& cases, int parent_class) {
-  const int classes = job.problem.ClassCount;
+void Tally(const RulesState& state, TreeNode& node, const std::vector<Case>& cases, int parent_class) {
+  const int classes = state.problem.ClassCount;
   node.freq.assign(static_cast<size_t>(classes) + 1, 0);
   node.case_weight = 0;
   for (Case c : cases) {
@@ -109,7 +109,7 @@ void Tally(const JobState& job, TreeNode& node, const std::vector<Case>& cases, 
     for (Case c : cases) {
       if (BranchOf(node, c) == i) reaching.push_back(c);
     }
-    Tally(job, *node.branches[i], reaching, node.node_class);
+    Tally(state, *node.branches[i], reaching, node.node_class);
   }
 }
 
@@ -142,28 +142,28 @@ ValueSet Values(int value_count, const std::vector<int>& values) {
   return set;
 }
 
-void TallyTree(const JobState& job, TreeNode& tree) {
-  std::vector<Case> all(job.problem.cases.begin(), job.problem.cases.begin() + job.problem.CaseCount);
-  Tally(job, tree, all, 1);
+void TallyTree(const RulesState& state, TreeNode& tree) {
+  std::vector<Case> all(state.problem.cases.begin(), state.problem.cases.begin() + state.problem.CaseCount);
+  Tally(state, tree, all, 1);
 }
 
-Rule MakeRule(JobState& job, int rule_class, std::vector<Condition> conditions) {
+Rule MakeRule(RulesState& state, int rule_class, std::vector<Condition> conditions) {
   Rule rule;
   rule.Class = rule_class;
   rule.ConditionCount = static_cast<int>(conditions.size());
   rule.Conditions.resize(1);
   for (Condition& c : conditions) rule.Conditions.push_back(std::move(c));
   double cover = 0, correct = 0, freq = 0;
-  for (int i = 0; i < job.problem.CaseCount; ++i) {
-    Case c = job.problem.cases[i];
+  for (int i = 0; i < state.problem.CaseCount; ++i) {
+    Case c = state.problem.cases[i];
     if (CaseClass(c) == rule_class) freq += CaseWeight(c);
-    if (!RuleFires(job, rule, c)) continue;
+    if (!RuleFires(state.RuleClassify(), rule, c)) continue;
     cover += CaseWeight(c);
     if (CaseClass(c) == rule_class) correct += CaseWeight(c);
   }
   rule.Cover = static_cast<float>(cover);
   rule.Correct = static_cast<float>(correct);
-  rule.Prior = static_cast<float>(freq / job.problem.CaseCount);
+  rule.Prior = static_cast<float>(freq / state.problem.CaseCount);
   rule.VoteWeight = static_cast<int>((rule.Correct + 1) * 1000 / (rule.Cover + 2) + 0.5);
   return rule;
 }

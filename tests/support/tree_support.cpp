@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "run/progress.h"
+#include "model/progress.h"
 #include "tree/grow.h"
 
 namespace trevik::testing {
 
-std::unique_ptr<JobState> MakeTreeJob(int class_count, const std::vector<TreeAttribute>& attributes,
-                                      const std::vector<TreeCase>& cases) {
-  auto job = std::make_unique<JobState>();
-  Problem& problem = job->problem;
+void SetUpTreeProblem(Problem& problem, int class_count, const std::vector<TreeAttribute>& attributes,
+                      const std::vector<TreeCase>& cases) {
   problem.ClassCount = class_count;
   for (int k = 1; k <= class_count; ++k) problem.class_list.push_back("c" + std::to_string(k));
   problem.AttributeCount = static_cast<int>(attributes.size());
@@ -27,12 +25,10 @@ std::unique_ptr<JobState> MakeTreeJob(int class_count, const std::vector<TreeAtt
     problem.attributes.push_back(std::move(attribute));
   }
   problem.store.SetSlotsPerCase(problem.AttributeCount);
-  for (const TreeCase& tree_case : cases) AddTreeCase(*job, tree_case);
-  return job;
+  for (const TreeCase& tree_case : cases) AddTreeCase(problem, tree_case);
 }
 
-void AddTreeCase(JobState& job, const TreeCase& tree_case) {
-  Problem& problem = job.problem;
+void AddTreeCase(Problem& problem, const TreeCase& tree_case) {
   Case c = problem.store.NewCaseRecord();
   CaseClass(c) = tree_case.case_class;
   CaseWeight(c) = tree_case.weight;
@@ -47,14 +43,42 @@ void AddTreeCase(JobState& job, const TreeCase& tree_case) {
   problem.CaseCount = static_cast<int>(problem.cases.size());
 }
 
-void PrepareToGrow(JobState& job) {
-  AllocateTreeTables(job);
+Tree LeafOf(std::vector<float> class_weights) {
+  std::vector<float> freq{0};
+  freq.insert(freq.end(), class_weights.begin(), class_weights.end());
+  float total = 0;
+  int best = 1;
+  for (size_t k = 1; k < freq.size(); ++k) {
+    total += freq[k];
+    if (freq[k] > freq[best]) best = static_cast<int>(k);
+  }
+  return NewLeaf(freq, best, total, total - freq[best]);
+}
+
+Case OneCase(Problem& problem, std::vector<AttValue> slots, int case_class) {
+  AddTreeCase(problem, {case_class, std::move(slots)});
+  return problem.cases.back();
+}
+
+void SetCosts(InputState& state, std::vector<std::vector<float>> predicted_real) {
+  const size_t n = predicted_real.size() + 1;
+  state.costs.matrix.assign(n, std::vector<float>(n, 0));
+  for (size_t p = 1; p < n; ++p) {
+    for (size_t r = 1; r < n; ++r) state.costs.matrix[p][r] = predicted_real[p - 1][r - 1];
+  }
+  state.costs.weight_factor.assign(n, 1);
+}
+
+void PrepareToGrow(TreeState& state) {
+  AllocateTreeTables(state.problem, state.tables, state.options);
+  AllocateClassifyTables(state.classify, state.problem.ClassCount, state.options.Boost);
   bool all_one = true;
-  for (int i = 0; i < job.problem.CaseCount; ++i) all_one = all_one && CaseWeight(job.problem.cases[i]) == 1;
-  job.tables.all_weights_one = all_one;
-  job.tables.avg_gain_weight = 1;
-  job.tables.count_penalty_weight = 0;
-  job.current_stage = StageConstructingTree;
+  for (int i = 0; i < state.problem.CaseCount; ++i)
+    all_one = all_one && CaseWeight(state.problem.cases[i]) == 1;
+  state.tables.all_weights_one = all_one;
+  state.tables.avg_gain_weight = 1;
+  state.tables.count_penalty_weight = 0;
+  state.progress.current_stage = StageConstructingTree;
 }
 
 int TreeDepth(const TreeNode& tree) {

@@ -12,7 +12,7 @@
 namespace trevik {
 namespace {
 
-using testing::MakeTreeJob;
+using testing::MakeTreeState;
 using testing::NA;
 using testing::TreeCase;
 using testing::Unknown;
@@ -26,16 +26,16 @@ struct Group {
   int case_class;
   int count = 1;
 };
-std::unique_ptr<JobState> ContinuousJob(const std::vector<Group>& groups, float min_cases) {
+std::unique_ptr<testing::TreeState> ContinuousJob(const std::vector<Group>& groups, float min_cases) {
   std::vector<TreeCase> cases;
   for (const Group& g : groups) {
     for (int i = 0; i < g.count; ++i) cases.push_back({g.case_class, {g.value}});
   }
-  auto job = MakeTreeJob(2, {{"x"}}, cases);
-  job->options.MinCases = min_cases;
-  testing::PrepareToGrow(*job);
-  job->tables.att_gain[1] = -1;
-  return job;
+  auto state = MakeTreeState(2, {{"x"}}, cases);
+  state->options.MinCases = min_cases;
+  testing::PrepareToGrow(*state);
+  state->tables.att_gain[1] = -1;
+  return state;
 }
 
 // Values 1 .. n; the first k of class 1, the rest of class 2.
@@ -63,11 +63,11 @@ TEST(EvaluateContinuous, MinimumBranchWeight) {
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message()
                  << row.n << " cases, block " << row.k << ", MinCases " << row.min_cases);
-    auto job = ContinuousJob(LowBlock(row.n, row.k), row.min_cases);
-    EvaluateContinuous(*job, 1, 0, row.n - 1);
-    EXPECT_EQ(job->tables.att_gain[1] > 0, row.test);
+    auto state = ContinuousJob(LowBlock(row.n, row.k), row.min_cases);
+    EvaluateContinuous(state->Grow(), 1, 0, row.n - 1);
+    EXPECT_EQ(state->tables.att_gain[1] > 0, row.test);
     if (row.test) {
-      EXPECT_EQ(job->tables.att_cut[1], row.k + 0.5f);
+      EXPECT_EQ(state->tables.att_cut[1], row.k + 0.5f);
     }
   }
 }
@@ -111,10 +111,10 @@ TEST(EvaluateContinuous, ChosenCutAndPenalty) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = ContinuousJob(row.groups, 1);
-    EvaluateContinuous(*job, 1, 0, job->problem.CaseCount - 1);
-    EXPECT_FLOAT_EQ(job->tables.att_cut[1], row.cut);
-    EXPECT_NEAR(job->tables.att_gain[1], row.gain, 1e-6);
+    auto state = ContinuousJob(row.groups, 1);
+    EvaluateContinuous(state->Grow(), 1, 0, state->problem.CaseCount - 1);
+    EXPECT_FLOAT_EQ(state->tables.att_cut[1], row.cut);
+    EXPECT_NEAR(state->tables.att_gain[1], row.gain, 1e-6);
   }
 }
 
@@ -131,29 +131,29 @@ TEST(EvaluateContinuous, NoTest) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = ContinuousJob(row.groups, 2);
-    EvaluateContinuous(*job, 1, 0, job->problem.CaseCount - 1);
-    EXPECT_EQ(job->tables.att_gain[1], -1);
+    auto state = ContinuousJob(row.groups, 2);
+    EvaluateContinuous(state->Grow(), 1, 0, state->problem.CaseCount - 1);
+    EXPECT_EQ(state->tables.att_gain[1], -1);
   }
 
   // Weightless cases and MinCases 0: every case may be a cut position, and
   // the last one has no successor to compare with.
-  auto job = ContinuousJob({{X(1), 1}, {X(1), 2}, {X(2), 1}}, 0);
-  for (Case c : job->problem.cases) CaseWeight(c) = 0;
-  job->tables.all_weights_one = false;
-  EvaluateContinuous(*job, 1, 0, job->problem.CaseCount - 1);
-  EXPECT_EQ(job->tables.att_gain[1], -1);
+  auto state = ContinuousJob({{X(1), 1}, {X(1), 2}, {X(2), 1}}, 0);
+  for (Case c : state->problem.cases) CaseWeight(c) = 0;
+  state->tables.all_weights_one = false;
+  EvaluateContinuous(state->Grow(), 1, 0, state->problem.CaseCount - 1);
+  EXPECT_EQ(state->tables.att_gain[1], -1);
 }
 
 TEST(EvaluateContinuous, ReordersOnlyItsRange) {
   // Unknown and N/A cases first, then ascending values; cases outside the
   // range stay where they are.
-  auto job =
+  auto state =
       ContinuousJob({{X(9), 1}, {X(5), 1}, {Unknown(), 2}, {X(1), 2}, {NA(), 1}, {X(3), 2}, {X(0), 1}}, 1);
-  std::vector<Case>& cases = job->problem.cases;
+  std::vector<Case>& cases = state->problem.cases;
   const Case outside_first = cases[0];
   const Case outside_last = cases[6];
-  EvaluateContinuous(*job, 1, 1, 5);
+  EvaluateContinuous(state->Grow(), 1, 1, 5);
   EXPECT_EQ(cases[0], outside_first);
   EXPECT_EQ(cases[6], outside_last);
   EXPECT_TRUE(IsUnknown(cases[1][1]));
@@ -169,17 +169,17 @@ TEST(EvaluateContinuous, OversizedValueColumnsGoBackAndLeaveTheCutAlone) {
   // goes back.
   const std::vector<Group> groups = LowBlock(400, 130);
   auto fresh = ContinuousJob(groups, 2);
-  EvaluateContinuous(*fresh, 1, 0, 399);
+  EvaluateContinuous(fresh->Grow(), 1, 0, 399);
   ASSERT_GT(fresh->tables.att_gain[1], 0);
 
-  auto job = ContinuousJob(groups, 2);
+  auto state = ContinuousJob(groups, 2);
   AttValue stale;
   stale.continuous = std::nanf("");
-  job->tables.sort_columns.assign(size_t{3} << 20, stale);
-  EvaluateContinuous(*job, 1, 0, 399);
-  EXPECT_EQ(job->tables.att_gain[1], fresh->tables.att_gain[1]);
-  EXPECT_EQ(job->tables.att_cut[1], fresh->tables.att_cut[1]);
-  EXPECT_LT(job->tables.sort_columns.size(), size_t{3} << 19);
+  state->tables.sort_columns.assign(size_t{3} << 20, stale);
+  EvaluateContinuous(state->Grow(), 1, 0, 399);
+  EXPECT_EQ(state->tables.att_gain[1], fresh->tables.att_gain[1]);
+  EXPECT_EQ(state->tables.att_cut[1], fresh->tables.att_cut[1]);
+  EXPECT_LT(state->tables.sort_columns.size(), size_t{3} << 19);
 }
 
 TEST(SortByValue, AscendingByValueOrWeight) {
@@ -192,10 +192,10 @@ TEST(SortByValue, AscendingByValueOrWeight) {
     for (int att : {1, -1}) {
       std::vector<TreeCase> cases;
       for (float v : input) cases.push_back({1, {X(att < 0 ? 0 : v)}, att < 0 ? v : 1});
-      auto job = MakeTreeJob(2, {{"x"}}, cases);
-      SortByValue(*job, 0, job->problem.CaseCount - 1, att);
+      auto state = MakeTreeState(2, {{"x"}}, cases);
+      SortByValue(state->Grow(), 0, state->problem.CaseCount - 1, att);
       std::vector<float> sorted;
-      for (Case c : job->problem.cases) sorted.push_back(att < 0 ? CaseWeight(c) : c[1].continuous);
+      for (Case c : state->problem.cases) sorted.push_back(att < 0 ? CaseWeight(c) : c[1].continuous);
       std::vector<float> expect = input;
       std::sort(expect.begin(), expect.end());
       EXPECT_EQ(sorted, expect) << "att " << att;
@@ -215,19 +215,19 @@ Tree ThresholdNode(int att, float cut) {
 
 TEST(SnapThresholds, LargestTrainingValueNotAbove) {
   // Attribute x holds 1, 2, 2.4, 3 (and "?" and N/A); y holds 10, 20.
-  auto job = MakeTreeJob(2, {{"x"}, {"y"}},
-                         {{1, {X(2.4f), X(20)}},
-                          {1, {NA(), X(10)}},
-                          {2, {X(3), Unknown()}},
-                          {2, {Unknown(), X(10)}},
-                          {1, {X(1), X(20)}},
-                          {2, {X(2), X(10)}}});
+  auto state = MakeTreeState(2, {{"x"}, {"y"}},
+                             {{1, {X(2.4f), X(20)}},
+                              {1, {NA(), X(10)}},
+                              {2, {X(3), Unknown()}},
+                              {2, {Unknown(), X(10)}},
+                              {1, {X(1), X(20)}},
+                              {2, {X(2), X(10)}}});
   Tree tree = ThresholdNode(1, 2.5f);
   tree->branches[2] = ThresholdNode(2, 15);
   tree->branches[2]->branches[2] = ThresholdNode(1, 2);
   tree->branches[3] = ThresholdNode(1, 2.9f);
   tree->branches[3]->branches[3] = ThresholdNode(2, 25);
-  SnapThresholds(*job, *tree);
+  SnapThresholds(state->Grow(), *tree);
   struct Row {
     const TreeNode* node;
     float expect;
@@ -248,12 +248,12 @@ TEST(SnapThresholds, LargestTrainingValueNotAbove) {
 }
 
 TEST(SnapThresholds, GrownCutMovesOntoTrainingValue) {
-  auto job = ContinuousJob({{X(1), 1}, {X(2), 1}, {X(3), 2}}, 1);
+  auto state = ContinuousJob({{X(1), 1}, {X(2), 1}, {X(3), 2}}, 1);
   Tree tree;
-  GrowTree(*job, 0, 2, 0, tree);
+  GrowTree(state->Grow(), 0, 2, 0, tree);
   ASSERT_EQ(tree->type, ThresholdTest);
   EXPECT_EQ(tree->cut, 2.5f);
-  SnapThresholds(*job, *tree);
+  SnapThresholds(state->Grow(), *tree);
   EXPECT_EQ(tree->cut, 2);
 }
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <sstream>
 
-#include "support/input_support.h"
 #include "support/test_support.h"
+#include "support/tree_support.h"
 #include "tree/classify.h"
 #include "tree/grow.h"
 
@@ -26,21 +26,21 @@ std::ostream& operator<<(std::ostream& out, const Dataset& set) {
 
 class GrowOnDataset : public ::testing::TestWithParam<Dataset> {};
 
-std::unique_ptr<JobState> ReadDataset(const Dataset& set) {
-  std::unique_ptr<JobState> job = testing::NewJobState();
+std::unique_ptr<testing::TreeState> ReadDataset(const Dataset& set) {
+  std::unique_ptr<testing::TreeState> state = testing::NewState<testing::TreeState>();
   const std::string stem = testing::DatasetFolder(set.stem) + "/" + set.stem;
-  EXPECT_TRUE(testing::ReadNamesText(*job, testing::ReadFile(stem + ".names")));
-  EXPECT_TRUE(testing::ReadCasesText(*job, testing::ReadFile(stem + ".data")));
-  job->options.Subsets = set.subsets;
-  AllocateTreeTables(*job);
-  job->current_stage = 3;
-  ResetCaseWeights(*job);
-  return job;
+  EXPECT_TRUE(testing::ReadNamesText(*state, testing::ReadFile(stem + ".names")));
+  EXPECT_TRUE(testing::ReadCasesText(*state, testing::ReadFile(stem + ".data")));
+  state->options.Subsets = set.subsets;
+  AllocateTreeTables(state->problem, state->tables, state->options);
+  state->progress.current_stage = 3;
+  ResetCaseWeights(state->Grow());
+  return state;
 }
 
-Tree GrowAll(JobState& job) {
+Tree GrowAll(testing::TreeState& state) {
   Tree tree;
-  GrowTree(job, 0, job.problem.CaseCount - 1, 0, tree);
+  GrowTree(state.Grow(), 0, state.problem.CaseCount - 1, 0, tree);
   return tree;
 }
 
@@ -52,10 +52,10 @@ void Describe(const TreeNode& node, int depth, std::ostringstream& out) {
 }
 
 TEST_P(GrowOnDataset, FiguresAddUpAndPathsDoNotRepeatValueTests) {
-  std::unique_ptr<JobState> job = ReadDataset(GetParam());
-  const Problem& problem = job->problem;
+  std::unique_ptr<testing::TreeState> state = ReadDataset(GetParam());
+  const Problem& problem = state->problem;
   ASSERT_GT(problem.CaseCount, 0);
-  Tree tree = GrowAll(*job);
+  Tree tree = GrowAll(*state);
   ASSERT_FALSE(tree->IsLeaf());
 
   std::vector<int> on_path(problem.AttributeCount + 1, 0);
@@ -101,7 +101,7 @@ TEST_P(GrowOnDataset, FiguresAddUpAndPathsDoNotRepeatValueTests) {
   };
   check(*tree);
   EXPECT_GT(leaves, 1);
-  for (int a = 1; a <= problem.AttributeCount; ++a) EXPECT_EQ(job->tables.tested_on_path[a], 0);
+  for (int a = 1; a <= problem.AttributeCount; ++a) EXPECT_EQ(state->tables.tested_on_path[a], 0);
 
   // The case weights are back (up to float rounding of the shares).
   for (int i = 0; i < problem.CaseCount; ++i) EXPECT_NEAR(CaseWeight(problem.cases[i]), 1, 1e-5) << i;
@@ -111,9 +111,9 @@ TEST_P(GrowOnDataset, TrainingCasesGetTheirLeafsClass) {
   // A case with every tested value known reaches one leaf and gets its
   // class; the misclassified ones then add up to the tree's error weight
   // when no case is shared between branches.
-  std::unique_ptr<JobState> job = ReadDataset(GetParam());
-  const Problem& problem = job->problem;
-  Tree tree = GrowAll(*job);
+  std::unique_ptr<testing::TreeState> state = ReadDataset(GetParam());
+  const Problem& problem = state->problem;
+  Tree tree = GrowAll(*state);
   int wrong = 0;
   bool all_known = true;
   for (int i = 0; i < problem.CaseCount; ++i) {
@@ -134,7 +134,7 @@ TEST_P(GrowOnDataset, TrainingCasesGetTheirLeafsClass) {
         node = node->branches[branch].get();
       }
     }
-    const int predicted = ClassifyByTree(*job, c, tree.get());
+    const int predicted = ClassifyByTree(state->Classify(), c, tree.get());
     if (!known) {
       all_known = false;
       continue;

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "run/large_stack.h"
-#include "run/progress.h"
+#include "model/progress.h"
+#include "platform/large_stack.h"
 #include "support/tree_support.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
@@ -16,7 +16,7 @@ namespace trevik {
 namespace {
 
 using testing::D;
-using testing::MakeTreeJob;
+using testing::MakeTreeState;
 using testing::NA;
 using testing::TreeAttribute;
 using testing::TreeCase;
@@ -30,21 +30,22 @@ struct Group {
   int count = 1;
   float weight = 1;
 };
-std::unique_ptr<JobState> GrowJob(const std::vector<TreeAttribute>& attributes,
-                                  const std::vector<Group>& groups, float min_cases = 2, int classes = 2) {
+std::unique_ptr<testing::TreeState> GrowJob(const std::vector<TreeAttribute>& attributes,
+                                            const std::vector<Group>& groups, float min_cases = 2,
+                                            int classes = 2) {
   std::vector<TreeCase> cases;
   for (const Group& g : groups) {
     for (int i = 0; i < g.count; ++i) cases.push_back({g.case_class, g.slots, g.weight});
   }
-  auto job = MakeTreeJob(classes, attributes, cases);
-  job->options.MinCases = min_cases;
-  testing::PrepareToGrow(*job);
-  return job;
+  auto state = MakeTreeState(classes, attributes, cases);
+  state->options.MinCases = min_cases;
+  testing::PrepareToGrow(*state);
+  return state;
 }
 
-Tree Grow(JobState& job) {
+Tree Grow(testing::TreeState& state) {
   Tree tree;
-  GrowTree(job, 0, job.problem.CaseCount - 1, 0, tree);
+  GrowTree(state.Grow(), 0, state.problem.CaseCount - 1, 0, tree);
   return tree;
 }
 
@@ -70,27 +71,27 @@ TEST(ResetCaseWeights, WeightsAndThresholdWeights) {
                                       << row.winnowed << ", stage " << row.stage);
     std::vector<TreeCase> cases;
     for (int i = 0; i < row.cases; ++i) cases.push_back({1 + i % row.classes, {X(1)}, 0.25f});
-    auto job = MakeTreeJob(row.classes, {{"x"}}, cases);
-    job->tables.attributes_winnowed = row.winnowed;
-    job->current_stage = row.stage;
-    ResetCaseWeights(*job);
-    EXPECT_FLOAT_EQ(job->tables.avg_gain_weight, row.avg_gain_weight);
-    EXPECT_FLOAT_EQ(job->tables.count_penalty_weight, row.count_penalty_weight);
-    EXPECT_TRUE(job->tables.all_weights_one);
-    EXPECT_EQ(CaseWeight(job->problem.cases[0]), 1);
+    auto state = MakeTreeState(row.classes, {{"x"}}, cases);
+    state->tables.attributes_winnowed = row.winnowed;
+    state->progress.current_stage = row.stage;
+    ResetCaseWeights(state->Grow());
+    EXPECT_FLOAT_EQ(state->tables.avg_gain_weight, row.avg_gain_weight);
+    EXPECT_FLOAT_EQ(state->tables.count_penalty_weight, row.count_penalty_weight);
+    EXPECT_TRUE(state->tables.all_weights_one);
+    EXPECT_EQ(CaseWeight(state->problem.cases[0]), 1);
   }
 }
 
 TEST(ResetCaseWeights, CostWeights) {
-  auto job = MakeTreeJob(2, {{"x"}}, {{1, {X(1)}}, {2, {X(2)}}});
-  job->costs.matrix.assign(3, std::vector<float>(3, 1));
-  job->costs.weight_factor = {0, 0.5f, 1.5f};
-  ResetCaseWeights(*job);
-  EXPECT_FALSE(job->tables.all_weights_one);
-  EXPECT_EQ(CaseWeight(job->problem.cases[0]), 0.5f);
-  EXPECT_EQ(CaseWeight(job->problem.cases[1]), 1.5f);
-  EXPECT_EQ(CostFreeWeightOf(*job, 0, 1), 2);
-  EXPECT_EQ(CostFreeWeightOf(*job, 1, 0), 0);
+  auto state = MakeTreeState(2, {{"x"}}, {{1, {X(1)}}, {2, {X(2)}}});
+  state->costs.matrix.assign(3, std::vector<float>(3, 1));
+  state->costs.weight_factor = {0, 0.5f, 1.5f};
+  ResetCaseWeights(state->Grow());
+  EXPECT_FALSE(state->tables.all_weights_one);
+  EXPECT_EQ(CaseWeight(state->problem.cases[0]), 0.5f);
+  EXPECT_EQ(CaseWeight(state->problem.cases[1]), 1.5f);
+  EXPECT_EQ(CostFreeWeightOf(state->Grow(), 0, 1), 2);
+  EXPECT_EQ(CostFreeWeightOf(state->Grow(), 1, 0), 0);
 }
 
 TEST(GrowTree, WhenANodeStaysALeaf) {
@@ -117,11 +118,11 @@ TEST(GrowTree, WhenANodeStaysALeaf) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = GrowJob({{"a", 5}}, row.groups);
-    job->tables.leaf_ratio = row.leaf_ratio;
+    auto state = GrowJob({{"a", 5}}, row.groups);
+    state->tables.leaf_ratio = row.leaf_ratio;
     float weight = 0;
     for (const Group& g : row.groups) weight += g.count * g.weight;
-    Tree tree = Grow(*job);
+    Tree tree = Grow(*state);
     EXPECT_EQ(tree->IsLeaf(), row.leaf);
     EXPECT_FLOAT_EQ(tree->case_weight, weight);
     EXPECT_EQ(tree->node_class, 1);
@@ -147,8 +148,8 @@ TEST(GrowTree, TestKeptOnlyIfItReducesErrors) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = GrowJob({{"a", 3}}, row.groups);
-    Tree tree = Grow(*job);
+    auto state = GrowJob({{"a", 3}}, row.groups);
+    Tree tree = Grow(*state);
     EXPECT_EQ(tree->IsLeaf(), row.leaf);
     EXPECT_TRUE(tree->branches.empty() || !row.leaf);
     EXPECT_EQ(tree->error_weight, row.error_weight);
@@ -169,9 +170,9 @@ TEST(GrowTree, TieKeyThenAttributeNumber) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = GrowJob({{"a", row.values1}, {"b", row.values2}},
-                       {{1, {D(2), D(2)}, 10}, {2, {D(3), D(3)}, 9}, {1, {D(3), D(3)}, 1}});
-    Tree tree = Grow(*job);
+    auto state = GrowJob({{"a", row.values1}, {"b", row.values2}},
+                         {{1, {D(2), D(2)}, 10}, {2, {D(3), D(3)}, 9}, {1, {D(3), D(3)}, 1}});
+    Tree tree = Grow(*state);
     ASSERT_FALSE(tree->IsLeaf());
     EXPECT_EQ(tree->att, row.expect);
   }
@@ -198,15 +199,15 @@ TEST(GrowTree, GainThreshold) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const int k = row.scale;
-    auto job = GrowJob({{"a", 6}, {"b", 3}}, {{1, {D(2), D(2)}, 4 * k},
-                                              {1, {D(3), D(2)}, 3 * k},
-                                              {1, {D(4), D(2)}, 2 * k},
-                                              {1, {D(4), D(3)}, 1 * k},
-                                              {2, {D(5), D(3)}, 5 * k},
-                                              {2, {D(6), D(3)}, 5 * k}});
-    job->tables.avg_gain_weight = row.avg_gain_weight;
-    job->tables.count_penalty_weight = row.count_penalty_weight;
-    Tree tree = Grow(*job);
+    auto state = GrowJob({{"a", 6}, {"b", 3}}, {{1, {D(2), D(2)}, 4 * k},
+                                                {1, {D(3), D(2)}, 3 * k},
+                                                {1, {D(4), D(2)}, 2 * k},
+                                                {1, {D(4), D(3)}, 1 * k},
+                                                {2, {D(5), D(3)}, 5 * k},
+                                                {2, {D(6), D(3)}, 5 * k}});
+    state->tables.avg_gain_weight = row.avg_gain_weight;
+    state->tables.count_penalty_weight = row.count_penalty_weight;
+    Tree tree = Grow(*state);
     ASSERT_FALSE(tree->IsLeaf());
     EXPECT_EQ(tree->att, row.expect);
   }
@@ -214,8 +215,8 @@ TEST(GrowTree, GainThreshold) {
 
 TEST(GrowTree, UnknownValuesShareTheirWeight) {
   // a = v2: 4 of class 1; a = v3: 4 of class 2; 2 unknown (one of each).
-  auto job = GrowJob({{"a", 3}}, {{1, {D(2)}, 4}, {2, {D(3)}, 4}, {1, {Unknown()}}, {2, {Unknown()}}});
-  Tree tree = Grow(*job);
+  auto state = GrowJob({{"a", 3}}, {{1, {D(2)}, 4}, {2, {D(3)}, 4}, {1, {Unknown()}}, {2, {Unknown()}}});
+  Tree tree = Grow(*state);
   ASSERT_EQ(tree->type, ValueTest);
   const TreeNode& na = *tree->branches[1];
   const TreeNode& low = *tree->branches[2];
@@ -233,9 +234,9 @@ TEST(GrowTree, UnknownValuesShareTheirWeight) {
   EXPECT_EQ(na.freq, tree->freq);
   EXPECT_FLOAT_EQ(tree->error_weight, low.error_weight + high.error_weight);
   // The weights are whole again and the shortcut is back.
-  for (Case c : job->problem.cases) EXPECT_EQ(CaseWeight(c), 1);
-  EXPECT_TRUE(job->tables.all_weights_one);
-  EXPECT_EQ(job->tables.tested_on_path[1], 0);
+  for (Case c : state->problem.cases) EXPECT_EQ(CaseWeight(c), 1);
+  EXPECT_TRUE(state->tables.all_weights_one);
+  EXPECT_EQ(state->tables.tested_on_path[1], 0);
 }
 
 TEST(UnknownCases, FoundByAddressAsByTheirRecords) {
@@ -245,10 +246,10 @@ TEST(UnknownCases, FoundByAddressAsByTheirRecords) {
   // same order, also in a part of the range, and give the same weights.
   std::vector<TreeCase> rows;
   for (int i = 0; i < 6000; ++i) rows.push_back({1, {i < 300 ? Unknown() : X(static_cast<float>(i))}});
-  auto job = MakeTreeJob(2, {{"a", 0}}, rows);
-  std::vector<Case>& cases = job->problem.cases;
-  const UnknownCases by_address(job->problem, 1, 0, 300, 6000 * 1000);
-  const UnknownCases by_record(job->problem, 1, 0, 300, 100);
+  auto state = MakeTreeState(2, {{"a", 0}}, rows);
+  std::vector<Case>& cases = state->problem.cases;
+  const UnknownCases by_address(state->problem, 1, 0, 300, 6000 * 1000);
+  const UnknownCases by_record(state->problem, 1, 0, 300, 100);
   std::mt19937 random(7);
   std::shuffle(cases.begin(), cases.end(), random);
   const std::vector<Case> shuffled = cases;
@@ -306,8 +307,8 @@ TEST(GroupByOutcome, MovesMatchingCasesToTheFront) {
     std::vector<TreeCase> cases;
     for (AttValue value : row.values) cases.push_back({1, {value}});
     const bool discrete = row.type != ThresholdTest;
-    auto job = MakeTreeJob(2, {{"a", discrete ? 4 : 0}}, cases);
-    const std::vector<Case> before = job->problem.cases;
+    auto state = MakeTreeState(2, {{"a", discrete ? 4 : 0}}, cases);
+    const std::vector<Case> before = state->problem.cases;
     TreeNode node;
     node.type = row.type;
     node.att = 1;
@@ -315,27 +316,28 @@ TEST(GroupByOutcome, MovesMatchingCasesToTheFront) {
     AddBranches(node, 3);
     node.elts.assign(4, MakeValueSet(4));
     SetBit(node.elts[2], 4);
-    const int last = GroupByOutcome(*job, row.v, 0, job->problem.CaseCount - 1, node);
+    const int last = GroupByOutcome(state->Grow(), row.v, 0, state->problem.CaseCount - 1, node);
     ASSERT_EQ(last, static_cast<int>(row.moved.size()) - 1);
-    for (size_t i = 0; i < row.moved.size(); ++i) EXPECT_EQ(job->problem.cases[i], before[row.moved[i]]) << i;
+    for (size_t i = 0; i < row.moved.size(); ++i)
+      EXPECT_EQ(state->problem.cases[i], before[row.moved[i]]) << i;
   }
 
   // Without any unknown or N/A training value there is nothing to group.
-  auto job = MakeTreeJob(2, {{"a", 4}}, {{1, {D(2)}}, {1, {D(3)}}});
+  auto state = MakeTreeState(2, {{"a", 4}}, {{1, {D(2)}}, {1, {D(3)}}});
   TreeNode node;
   node.type = ValueTest;
   node.att = 1;
-  EXPECT_EQ(GroupByOutcome(*job, 0, 0, 1, node), -1);
-  EXPECT_EQ(GroupByOutcome(*job, 1, 0, 1, node), -1);
+  EXPECT_EQ(GroupByOutcome(state->Grow(), 0, 0, 1, node), -1);
+  EXPECT_EQ(GroupByOutcome(state->Grow(), 1, 0, 1, node), -1);
 }
 
 TEST(MakeDiscreteTest, OrderedAttributeGetsThreeGroups) {
   for (float att_cut : {3.0f, 2.9999f}) {
     SCOPED_TRACE(att_cut);
-    auto job = GrowJob({{"a", 5, true}}, {{1, {D(2)}}});
-    job->tables.att_cut[1] = att_cut;
+    auto state = GrowJob({{"a", 5, true}}, {{1, {D(2)}}});
+    state->tables.att_cut[1] = att_cut;
     TreeNode node;
-    MakeDiscreteTest(*job, node, 1);
+    MakeDiscreteTest(state->Grow(), node, 1);
     EXPECT_EQ(node.type, SubsetTest);
     EXPECT_EQ(node.forks, 3);
     EXPECT_EQ(node.cut, 3);
@@ -347,8 +349,8 @@ TEST(MakeDiscreteTest, OrderedAttributeGetsThreeGroups) {
 }
 
 TEST(GrowTree, OrderedAttributeSplitsThreeWays) {
-  auto job = GrowJob({{"a", 5, true}}, {{1, {D(2)}, 4}, {1, {D(3)}, 4}, {2, {D(4)}, 4}, {2, {D(5)}, 4}});
-  Tree tree = Grow(*job);
+  auto state = GrowJob({{"a", 5, true}}, {{1, {D(2)}, 4}, {1, {D(3)}, 4}, {2, {D(4)}, 4}, {2, {D(5)}, 4}});
+  Tree tree = Grow(*state);
   ASSERT_EQ(tree->type, SubsetTest);
   EXPECT_EQ(tree->cut, 3);
   EXPECT_FLOAT_EQ(tree->branches[2]->case_weight, 8);
@@ -363,20 +365,20 @@ TEST(GrowTree, DeepTree) {
   const int n = 20000;
   std::vector<TreeCase> cases;
   for (int i = 0; i < n; ++i) cases.push_back({1 + (i / 25) % 2, {X(static_cast<float>(i))}});
-  auto job = MakeTreeJob(2, {{"x"}}, cases);
-  job->options.MinCases = 1;
-  testing::PrepareToGrow(*job);
-  const std::vector<Case> by_value = job->problem.cases;
+  auto state = MakeTreeState(2, {{"x"}}, cases);
+  state->options.MinCases = 1;
+  testing::PrepareToGrow(*state);
+  const std::vector<Case> by_value = state->problem.cases;
 
   int depth = 0;
   int wrong = 0;
   RunWithLargeStack(
       [&] {
-        Tree tree = Grow(*job);
-        SnapThresholds(*job, *tree);
+        Tree tree = Grow(*state);
+        SnapThresholds(state->Grow(), *tree);
         Tree copy = CopyTree(*tree);
         depth = testing::TreeDepth(*copy);
-        for (Case c : by_value) wrong += ClassifyByTree(*job, c, copy.get()) != CaseClass(c);
+        for (Case c : by_value) wrong += ClassifyByTree(state->Classify(), c, copy.get()) != CaseClass(c);
       },
       size_t{512} << 20);
   EXPECT_GT(depth, n / 50);

@@ -12,7 +12,7 @@ namespace trevik {
 namespace {
 
 using testing::D;
-using testing::MakeTreeJob;
+using testing::MakeTreeState;
 using testing::TreeAttribute;
 using testing::TreeCase;
 using testing::Unknown;
@@ -65,34 +65,34 @@ struct Group {
   int case_class;
   int count;
 };
-std::unique_ptr<JobState> DiscreteJob(int value_count, bool ordered, const std::vector<Group>& groups,
-                                      float min_cases = 2) {
+std::unique_ptr<testing::TreeState> DiscreteJob(int value_count, bool ordered,
+                                                const std::vector<Group>& groups, float min_cases = 2) {
   std::vector<TreeCase> cases;
   for (const Group& g : groups) {
     for (int i = 0; i < g.count; ++i) cases.push_back({g.case_class, {g.value}});
   }
-  auto job = MakeTreeJob(2, {{"a", value_count, ordered}}, cases);
-  job->options.MinCases = min_cases;
-  testing::PrepareToGrow(*job);
-  job->tables.att_gain[1] = -1;
-  return job;
+  auto state = MakeTreeState(2, {{"a", value_count, ordered}}, cases);
+  state->options.MinCases = min_cases;
+  testing::PrepareToGrow(*state);
+  state->tables.att_gain[1] = -1;
+  return state;
 }
 
 TEST(InformationGain, NoKnownWeight) {
-  auto job = DiscreteJob(3, false, {{D(2), 1, 2}});
-  EXPECT_EQ(InformationGain(*job, 0.5, 0, 3, 0), -1);
+  auto state = DiscreteJob(3, false, {{D(2), 1, 2}});
+  EXPECT_EQ(InformationGain(state->Grow(), 0.5, 0, 3, 0), -1);
 }
 
 TEST(InformationGain, UnknownShareDiscountIsSinglePrecision) {
   // A perfect split (after = 0) of base 1: the gain is the discount 1 - share
   // itself, formed from the float share in float. In double it would be
   // 0.8999999985, not the float 0.89999998.
-  auto job = DiscreteJob(3, false, {{D(2), 1, 4}, {D(3), 2, 4}});
-  TallyValues(*job, 1, 0, job->problem.CaseCount - 1);
+  auto state = DiscreteJob(3, false, {{D(2), 1, 4}, {D(3), 2, 4}});
+  TallyValues(state->Grow(), 1, 0, state->problem.CaseCount - 1);
   const float share = 0.1f;
   const float discount = 1 - share;
   ASSERT_NE(static_cast<double>(discount), 1 - static_cast<double>(share));
-  EXPECT_EQ(InformationGain(*job, 1.0, share, 3, 8), static_cast<double>(discount));
+  EXPECT_EQ(InformationGain(state->Grow(), 1.0, share, 3, 8), static_cast<double>(discount));
 }
 
 TEST(EvaluateDiscrete, Gains) {
@@ -115,13 +115,13 @@ TEST(EvaluateDiscrete, Gains) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = DiscreteJob(4, false, row.groups);
+    auto state = DiscreteJob(4, false, row.groups);
     float W = 0;
     for (const Group& g : row.groups) W += g.count;
-    EvaluateDiscrete(*job, 1, 0, job->problem.CaseCount - 1, W);
-    EXPECT_NEAR(job->tables.att_gain[1], row.gain, 1e-6);
+    EvaluateDiscrete(state->Grow(), 1, 0, state->problem.CaseCount - 1, W);
+    EXPECT_NEAR(state->tables.att_gain[1], row.gain, 1e-6);
     if (row.gain >= 0) {
-      EXPECT_NEAR(job->tables.att_split_info[1], row.split_info, 1e-6);
+      EXPECT_NEAR(state->tables.att_split_info[1], row.split_info, 1e-6);
     }
   }
 }
@@ -157,46 +157,47 @@ TEST(EvaluateOrdered, Cuts) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = DiscreteJob(row.value_count, true, row.groups, row.min_cases);
+    auto state = DiscreteJob(row.value_count, true, row.groups, row.min_cases);
     float W = 0;
     for (const Group& g : row.groups) W += g.count;
-    EvaluateOrdered(*job, 1, 0, job->problem.CaseCount - 1, W);
-    EXPECT_NEAR(job->tables.att_gain[1], row.gain, 1e-6);
+    EvaluateOrdered(state->Grow(), 1, 0, state->problem.CaseCount - 1, W);
+    EXPECT_NEAR(state->tables.att_gain[1], row.gain, 1e-6);
     if (row.gain > 0) {
-      EXPECT_EQ(job->tables.att_cut[1], row.cut);
+      EXPECT_EQ(state->tables.att_cut[1], row.cut);
     }
   }
 }
 
 TEST(TallyValues, UnknownShareAndClassTally) {
-  auto job = DiscreteJob(3, false, {{D(2), 1, 3}, {D(3), 2, 1}, {Unknown(), 2, 4}});
-  TallyValues(*job, 1, 0, job->problem.CaseCount - 1);
-  EXPECT_FLOAT_EQ(job->tables.att_unknown_share[1], 0.5f);
-  EXPECT_EQ(job->tables.outcome_weight[0], 4);
-  EXPECT_EQ(job->tables.tally[2][1], 3);
-  EXPECT_EQ(job->tables.tally[3][2], 1);
+  auto state = DiscreteJob(3, false, {{D(2), 1, 3}, {D(3), 2, 1}, {Unknown(), 2, 4}});
+  TallyValues(state->Grow(), 1, 0, state->problem.CaseCount - 1);
+  EXPECT_FLOAT_EQ(state->tables.att_unknown_share[1], 0.5f);
+  EXPECT_EQ(state->tables.outcome_weight[0], 4);
+  EXPECT_EQ(state->tables.tally[2][1], 3);
+  EXPECT_EQ(state->tables.tally[3][2], 1);
 
   std::vector<float> classes(3, 99);
-  EXPECT_EQ(TallyClasses(*job, classes, 1, job->problem.CaseCount - 1), 7);  // all but the first case
+  EXPECT_EQ(TallyClasses(state->Grow(), classes, 1, state->problem.CaseCount - 1),
+            7);  // all but the first case
   EXPECT_EQ(classes[0], 0);
   EXPECT_EQ(classes[1], 2);
   EXPECT_EQ(classes[2], 5);
-  EXPECT_EQ(WeightOf(*job, 2, 5), 4);
-  EXPECT_EQ(WeightOf(*job, 3, 2), 0);
+  EXPECT_EQ(WeightOf(state->Grow(), 2, 5), 4);
+  EXPECT_EQ(WeightOf(state->Grow(), 3, 2), 0);
 }
 
 // Tallies made ahead for many attributes in a few passes, on one thread or
 // split over threads, equal bit for bit those counted attribute by attribute:
 // the weights are chosen so that adding them in another order would differ.
 TEST(TallyAhead, SameAsCountingEachAttribute) {
-  constexpr int kAttributes = 20;  // more than one pass takes
+  constexpr int AttributesText = 20;  // more than one pass takes
   std::vector<TreeAttribute> attributes;
-  for (int a = 1; a <= kAttributes; ++a) attributes.push_back({"a" + std::to_string(a), 3 + a % 5});
+  for (int a = 1; a <= AttributesText; ++a) attributes.push_back({"a" + std::to_string(a), 3 + a % 5});
   std::vector<TreeCase> cases;
   const float weights[] = {1e7f, 1, 0.3f, 3, 1e-3f};
   for (int i = 0; i < 200; ++i) {
     TreeCase c{1 + i % 3, {}, weights[i % 5]};
-    for (int a = 1; a <= kAttributes; ++a) {
+    for (int a = 1; a <= AttributesText; ++a) {
       const int n = attributes[a - 1].value_count;
       if ((i + a) % 9 == 0) {
         c.slots.push_back(Unknown());
@@ -209,24 +210,24 @@ TEST(TallyAhead, SameAsCountingEachAttribute) {
     cases.push_back(c);
   }
   std::vector<int> atts;
-  for (int a = kAttributes; a >= 1; --a) atts.push_back(a);
+  for (int a = AttributesText; a >= 1; --a) atts.push_back(a);
   for (const int threads : {1, 3}) {
     SCOPED_TRACE(threads);
-    auto direct = MakeTreeJob(3, attributes, cases);
+    auto direct = MakeTreeState(3, attributes, cases);
     testing::PrepareToGrow(*direct);
-    auto ahead = MakeTreeJob(3, attributes, cases);
+    auto ahead = MakeTreeState(3, attributes, cases);
     ahead->options.Threads = threads;
     testing::PrepareToGrow(*ahead);
     ahead->tables.node_scoring = true;
     const int last = static_cast<int>(cases.size()) - 1;
-    TallyAhead(*ahead, atts, 0, last);
-    for (int att = 1; att <= kAttributes; ++att) {
+    TallyAhead(ahead->Grow(), atts, 0, last);
+    for (int att = 1; att <= AttributesText; ++att) {
       SCOPED_TRACE(att);
-      ASSERT_TRUE(TallyMadeAhead(*ahead, att, 0, last));
-      EXPECT_FALSE(TallyMadeAhead(*ahead, att, 1, last));  // only for the range tallied
-      TallyValues(*direct, att, 0, last);
-      TallyValues(*ahead, att, 0, last);
-      EXPECT_FALSE(TallyMadeAhead(*ahead, att, 0, last));  // taken
+      ASSERT_TRUE(TallyMadeAhead(ahead->Grow(), att, 0, last));
+      EXPECT_FALSE(TallyMadeAhead(ahead->Grow(), att, 1, last));  // only for the range tallied
+      TallyValues(direct->Grow(), att, 0, last);
+      TallyValues(ahead->Grow(), att, 0, last);
+      EXPECT_FALSE(TallyMadeAhead(ahead->Grow(), att, 0, last));  // taken
       for (int v = 0; v <= attributes[att - 1].value_count; ++v) {
         EXPECT_EQ(ahead->tables.outcome_weight[v], direct->tables.outcome_weight[v]) << v;
         for (int k = 1; k <= 3; ++k) EXPECT_EQ(ahead->tables.tally[v][k], direct->tables.tally[v][k]) << v;

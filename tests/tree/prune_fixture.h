@@ -1,4 +1,4 @@
-// Small fixtures for the pruning, subset and winnowing tests: a job read
+// Small fixtures for the pruning, subset and winnowing tests: a state read
 // from inline names and case text with its construction tables, and
 // hand-made tree nodes.
 #pragma once
@@ -11,23 +11,24 @@
 #include <utility>
 #include <vector>
 
-#include "run/job_state.h"
-#include "support/input_support.h"
+#include "support/tree_support.h"
 #include "tree/grow.h"
 
 namespace trevik::testing {
 
-// A job (report in memory) holding `names` and the training cases `data`,
-// with its construction tables allocated and unit case weights.
-inline std::unique_ptr<JobState> LoadJob(const std::string& names, const std::string& data,
-                                         const ConstructionOptions& options = ConstructionOptions{}) {
-  std::unique_ptr<JobState> job = NewJobState(true);
-  job->options = options;
-  EXPECT_TRUE(ReadNamesText(*job, names));
-  EXPECT_TRUE(ReadCasesText(*job, data));
-  AllocateTreeTables(*job);
-  ResetCaseWeights(*job);
-  return job;
+// A state (report in memory) holding `names` and the training cases `data`,
+// with its construction and classification tables allocated and unit case
+// weights.
+inline std::unique_ptr<TreeState> LoadTreeState(const std::string& names, const std::string& data,
+                                                const ConstructionOptions& options = ConstructionOptions{}) {
+  std::unique_ptr<TreeState> state = NewState<TreeState>(true);
+  state->options = options;
+  EXPECT_TRUE(ReadNamesText(*state, names));
+  EXPECT_TRUE(ReadCasesText(*state, data));
+  AllocateTreeTables(state->problem, state->tables, state->options);
+  AllocateClassifyTables(state->classify, state->problem.ClassCount, state->options.Boost);
+  ResetCaseWeights(state->Grow());
+  return state;
 }
 
 // `count` copies of one case line.

@@ -15,7 +15,7 @@ namespace {
 
 using testing::Branches;
 using testing::Leaf;
-using testing::LoadJob;
+using testing::LoadTreeState;
 using testing::Members;
 using testing::Repeat;
 using testing::Set;
@@ -35,21 +35,21 @@ TEST(DerivePruneCoefficient, InterpolatesTheDeviateTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.cf);
-    JobState job;
-    job.options.PruneCF = row.cf;
-    DerivePruneCoefficient(job);
-    EXPECT_NEAR(job.tables.prune_coeff, row.z * row.z, 1e-5);
-    EXPECT_GE(job.options.PruneCF, 0.000001f * 0.99f);  // never left at 0
+    testing::TreeState state;
+    state.options.PruneCF = row.cf;
+    DerivePruneCoefficient(state.options, state.tables);
+    EXPECT_NEAR(state.tables.prune_coeff, row.z * row.z, 1e-5);
+    EXPECT_GE(state.options.PruneCF, 0.000001f * 0.99f);  // never left at 0
   }
-  JobState job;
-  DerivePruneCoefficient(job);
-  EXPECT_NEAR(job.tables.prune_coeff, 0.4796, 1e-4);
-  EXPECT_EQ(job.options.PruneCF, 0.25f);
+  testing::TreeState state;
+  DerivePruneCoefficient(state.options, state.tables);
+  EXPECT_NEAR(state.tables.prune_coeff, 0.4796, 1e-4);
+  EXPECT_EQ(state.options.PruneCF, 0.25f);
 }
 
 TEST(ExtraErrors, MatchesTheConfidenceLimit) {
-  JobState job;
-  DerivePruneCoefficient(job);  // PruneCF 0.25
+  testing::TreeState state;
+  DerivePruneCoefficient(state.options, state.tables);  // PruneCF 0.25
   struct Row {
     float N, e;
     double extra;
@@ -62,11 +62,11 @@ TEST(ExtraErrors, MatchesTheConfidenceLimit) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << "N=" << row.N << " e=" << row.e);
-    EXPECT_NEAR(ExtraErrors(job, row.N, row.e), row.extra, 5e-4);
+    EXPECT_NEAR(ExtraErrors(state.Grow(), row.N, row.e), row.extra, 5e-4);
   }
 }
 
-const char* const kTwoAttributes = "p, q.\na: u, v, w, x.\nb: s, t.\n";
+const char* const TwoAttributes = "p, q.\na: u, v, w, x.\nb: s, t.\n";
 
 // Value test on `a` (values u, v, w, x are 2 .. 5) with the given branches.
 Tree ValueTestOnA(std::vector<Tree> branches) { return TestNode(ValueTest, 1, std::move(branches)); }
@@ -95,10 +95,11 @@ TEST(PruneAndEstimate, KeepsOrCollapsesASubtree) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = LoadJob(kTwoAttributes, row.data);
+    auto state = LoadTreeState(TwoAttributes, row.data);
     Tree tree = ValueTestOnA(Branches(Leaf(1, {0, 0, 0}), Leaf(1, row.u_freq), Leaf(1, row.v_freq),
                                       Leaf(1, {0, 0, 0}), Leaf(1, {0, 0, 0})));
-    float estimate = PruneAndEstimate(*job, *tree, 0, job->problem.CaseCount - 1, 0, PruneChangeTree);
+    float estimate =
+        PruneAndEstimate(state->Grow(), *tree, 0, state->problem.CaseCount - 1, 0, PruneChangeTree);
     EXPECT_NEAR(estimate, row.estimate, 1e-3);
     EXPECT_NEAR(tree->error_weight, row.estimate, 1e-3);
     EXPECT_EQ(tree->IsLeaf(), row.collapsed);
@@ -113,12 +114,12 @@ TEST(PruneAndEstimate, RaisesTheBestBranch) {
       Repeat("u,s,p", 9) + Repeat("u,t,q", 9) + Repeat("v,s,p", 2) + Repeat("w,t,q", 2) + Repeat("x,s,p", 2);
   for (int flags : {PruneChangeTree, PruneChangeTree | PruneRegrowRaised}) {
     SCOPED_TRACE(flags);
-    auto job = LoadJob(kTwoAttributes, data);
+    auto state = LoadTreeState(TwoAttributes, data);
     Tree b_test =
         TestNode(ValueTest, 2, Branches(Leaf(1, {0, 0, 0}), Leaf(1, {0, 9, 0}), Leaf(2, {0, 0, 9})));
     Tree tree = ValueTestOnA(Branches(Leaf(1, {0, 0, 0}), std::move(b_test), Leaf(1, {0, 2, 0}),
                                       Leaf(2, {0, 0, 2}), Leaf(1, {0, 2, 0})));
-    float estimate = PruneAndEstimate(*job, *tree, 0, job->problem.CaseCount - 1, 0, flags);
+    float estimate = PruneAndEstimate(state->Grow(), *tree, 0, state->problem.CaseCount - 1, 0, flags);
     EXPECT_NEAR(estimate, 1.3149 + 1.3025, 1e-3);  // leaves of 13 and 11 cases, no errors
     ASSERT_EQ(tree->type, ValueTest);
     EXPECT_EQ(tree->att, 2);
@@ -135,14 +136,14 @@ TEST(PruneAndEstimate, RaisesTheBestBranch) {
 TEST(PruneAndEstimate, KeepsATestWhenNoBranchCanBeRaised) {
   // Heavy cases: the leaf estimate exceeds the case count, which is where
   // the search for a branch to raise starts, and every branch is a leaf.
-  auto job = LoadJob(kTwoAttributes, Repeat("u,s,p", 2) + "v,s,p\nv,s,q\n");
-  for (Case c : job->problem.cases) CaseWeight(c) = 10;
-  job->tables.all_weights_one = false;
+  auto state = LoadTreeState(TwoAttributes, Repeat("u,s,p", 2) + "v,s,p\nv,s,q\n");
+  for (Case c : state->problem.cases) CaseWeight(c) = 10;
+  state->tables.all_weights_one = false;
   Tree tree = ValueTestOnA(Branches(Leaf(1, {0, 0, 0}), Leaf(1, {0, 20, 0}), Leaf(1, {0, 10, 10}),
                                     Leaf(1, {0, 0, 0}), Leaf(1, {0, 0, 0})));
-  const float estimate = PruneAndEstimate(*job, *tree, 0, 3, 0, PruneChangeTree | PruneRegrowRaised);
-  const double sum = ExtraErrors(*job, 20, 0) + 10 + ExtraErrors(*job, 20, 10);
-  EXPECT_GT(10 + ExtraErrors(*job, 40, 10), job->problem.CaseCount + 0.1);
+  const float estimate = PruneAndEstimate(state->Grow(), *tree, 0, 3, 0, PruneChangeTree | PruneRegrowRaised);
+  const double sum = ExtraErrors(state->Grow(), 20, 0) + 10 + ExtraErrors(state->Grow(), 20, 10);
+  EXPECT_GT(10 + ExtraErrors(state->Grow(), 40, 10), state->problem.CaseCount + 0.1);
   EXPECT_NEAR(estimate, sum, 1e-4);
   EXPECT_FALSE(tree->IsLeaf());
   EXPECT_EQ(tree->att, 1);
@@ -152,63 +153,64 @@ TEST(PruneAndEstimate, KeepsATestWhenNoBranchCanBeRaised) {
 TEST(PruneAndEstimate, SharesUnknownCasesAndSkipsLightBranches) {
   // Two cases with `a` unknown go half down each branch; a case of weight
   // 0.05 is the only one reaching w, too light to be estimated.
-  auto job =
-      LoadJob(kTwoAttributes, Repeat("u,s,p", 10) + Repeat("v,s,q", 10) + Repeat("?,s,p", 2) + "w,s,p\n");
-  std::vector<Case> before = job->problem.cases;
-  for (Case c : job->problem.cases) {
+  auto state = LoadTreeState(TwoAttributes,
+                             Repeat("u,s,p", 10) + Repeat("v,s,q", 10) + Repeat("?,s,p", 2) + "w,s,p\n");
+  std::vector<Case> before = state->problem.cases;
+  for (Case c : state->problem.cases) {
     if (ValueNumber(c[1]) == 4) CaseWeight(c) = 0.05f;
   }
-  job->tables.all_weights_one = false;
+  state->tables.all_weights_one = false;
   Tree tree = ValueTestOnA(Branches(Leaf(1, {0, 0, 0}), Leaf(1, {0, 10, 0}), Leaf(2, {0, 0, 10}),
                                     Leaf(1, {0, 0.05f, 0}), Leaf(1, {0, 0, 0})));
 
   // Known weight 20.05: each unknown case sends 10 / 20.05 of itself down u and v.
   const double share = 10 / 20.05;
-  const float estimated = PruneAndEstimate(*job, *tree, 0, job->problem.CaseCount - 1, 0, 0);
-  JobState figures;
-  DerivePruneCoefficient(figures);
+  const float estimated = PruneAndEstimate(state->Grow(), *tree, 0, state->problem.CaseCount - 1, 0, 0);
+  testing::TreeState figures;
+  DerivePruneCoefficient(figures.options, figures.tables);
   const float N = static_cast<float>(10 + 2 * share);
-  const double expected = ExtraErrors(figures, N, 0) + 2 * share + ExtraErrors(figures, N, 2 * share);
+  const double expected =
+      ExtraErrors(figures.Grow(), N, 0) + 2 * share + ExtraErrors(figures.Grow(), N, 2 * share);
   EXPECT_NEAR(estimated, expected, 1e-4);
 
-  PruneAndEstimate(*job, *tree, 0, job->problem.CaseCount - 1, 0, PruneChangeTree);
+  PruneAndEstimate(state->Grow(), *tree, 0, state->problem.CaseCount - 1, 0, PruneChangeTree);
   ASSERT_FALSE(tree->IsLeaf());
   EXPECT_NEAR(tree->branches[2]->case_weight, N, 1e-5);
   EXPECT_NEAR(tree->branches[3]->freq[1], 2 * share, 1e-5);
   EXPECT_EQ(tree->branches[4]->case_weight, 0.05f);  // left as it was
 
   // Every case is still there with its own weight.
-  std::vector<Case> after = job->problem.cases;
+  std::vector<Case> after = state->problem.cases;
   std::sort(before.begin(), before.end());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, before);
-  for (Case c : job->problem.cases) EXPECT_FLOAT_EQ(CaseWeight(c), ValueNumber(c[1]) == 4 ? 0.05f : 1.0f);
+  for (Case c : state->problem.cases) EXPECT_FLOAT_EQ(CaseWeight(c), ValueNumber(c[1]) == 4 ? 0.05f : 1.0f);
 }
 
 // Costs with a dear error: predicting p for a real q costs 5.
-void SetCosts(JobState& job, std::vector<float> weight_factor) {
-  job.costs.matrix.assign(3, std::vector<float>(3, 0.0f));
-  job.costs.matrix[1][2] = 5;
-  job.costs.matrix[2][1] = 1;
-  job.costs.weight_factor = std::move(weight_factor);
+void SetCosts(testing::TreeState& state, std::vector<float> weight_factor) {
+  state.costs.matrix.assign(3, std::vector<float>(3, 0.0f));
+  state.costs.matrix[1][2] = 5;
+  state.costs.matrix[2][1] = 1;
+  state.costs.weight_factor = std::move(weight_factor);
 }
 
 TEST(PruneAndEstimate, WithCostsTheLeafTakesTheCheapestClass) {
-  auto job = LoadJob(kTwoAttributes, Repeat("u,s,p", 6) + Repeat("u,s,q", 4));
-  SetCosts(*job, {0, 1, 1});
+  auto state = LoadTreeState(TwoAttributes, Repeat("u,s,p", 6) + Repeat("u,s,q", 4));
+  SetCosts(*state, {0, 1, 1});
   Tree leaf = Leaf(1, {0, 6, 4});
-  PruneAndEstimate(*job, *leaf, 0, 9, 0, PruneChangeTree);
+  PruneAndEstimate(state->Grow(), *leaf, 0, 9, 0, PruneChangeTree);
   // Expected costs over counts plus one: p 5 x 5 = 25, q 7 x 1 = 7.
   EXPECT_EQ(leaf->node_class, 2);
   EXPECT_NEAR(leaf->error_weight, 4 + 1.5874, 1e-3);  // errors still count the majority
 }
 
 TEST(SimplifyTree, WithCostsLeavesPlainCounts) {
-  auto job = LoadJob(kTwoAttributes, Repeat("u,s,p", 6) + Repeat("u,s,q", 4));
-  SetCosts(*job, {0, 0.5f, 2});
-  ResetCaseWeights(*job);
+  auto state = LoadTreeState(TwoAttributes, Repeat("u,s,p", 6) + Repeat("u,s,q", 4));
+  SetCosts(*state, {0, 0.5f, 2});
+  ResetCaseWeights(state->Grow());
   Tree leaf = Leaf(1, {0, 6, 4});
-  SimplifyTree(*job, *leaf, true);
+  SimplifyTree(state->Grow(), *leaf, true);
   EXPECT_EQ(leaf->node_class, 2);
   EXPECT_EQ(leaf->freq, (std::vector<float>{0, 6, 4}));
   EXPECT_EQ(leaf->case_weight, 10);
@@ -230,11 +232,11 @@ TEST(RemoveCostWeighting, DividesByTheClassWeights) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.freq[1] << "/" << row.freq[2] << " factor " << row.factors[1]);
-    auto job = LoadJob(kTwoAttributes, "u,s,p\n");
-    SetCosts(*job, row.factors);
+    auto state = LoadTreeState(TwoAttributes, "u,s,p\n");
+    SetCosts(*state, row.factors);
     Tree child = Leaf(row.cls, row.freq);
     Tree tree = TestNode(ValueTest, 2, Branches(Leaf(1, {0, 0, 0}), std::move(child), Leaf(1, {0, 0, 0})));
-    RemoveCostWeighting(*job, *tree);
+    RemoveCostWeighting(state->Grow(), *tree);
     const TreeNode& node = *tree->branches[2];
     EXPECT_EQ(node.freq, row.plain);
     EXPECT_EQ(node.case_weight, row.plain[1] + row.plain[2]);
@@ -273,9 +275,9 @@ TEST(GroupEmptyLeaves, EmptyLeavesOfOneClassShareABranch) {
     std::string names = "p, q.\na: ";
     for (int v = 2; v <= forks; ++v) names += "v" + std::to_string(v) + (v < forks ? ", " : ".\n");
     names += "b: s, t.\n";
-    auto job = LoadJob(names, "v2,s,p\n");
+    auto state = LoadTreeState(names, "v2,s,p\n");
     Tree tree = TestNode(ValueTest, 1, std::move(branches));
-    GroupEmptyLeaves(*job, *tree);
+    GroupEmptyLeaves(state->Grow(), *tree);
     if (row.groups.empty()) {
       EXPECT_EQ(tree->type, ValueTest);
       EXPECT_EQ(tree->forks, forks);
@@ -290,10 +292,10 @@ TEST(GroupEmptyLeaves, EmptyLeavesOfOneClassShareABranch) {
   }
 }
 
-const char* const kOrderedNames = "p, q.\no: [ordered] o2, o3, o4, o5.\nd: d2, d3, d4, d5.\n";
+const char* const OrderedNames = "p, q.\no: [ordered] o2, o3, o4, o5.\nd: d2, d3, d4, d5.\n";
 
 TEST(TidySubsetTests, NestedOrderedTestsKeepOnlyReachableValues) {
-  auto job = LoadJob(kOrderedNames, "o2,d2,p\n");
+  auto state = LoadTreeState(OrderedNames, "o2,d2,p\n");
   // Outer: {N/A} {o2, o3} {o4, o5}; inner test in the high branch: {N/A} {o2 .. o4} {o5}.
   Tree inner = TestNode(SubsetTest, 1, Branches(Leaf(1, {0, 1, 0}), Leaf(1, {0, 2, 0}), Leaf(2, {0, 0, 2})));
   inner->elts = {{}, Set(5, {1}), Set(5, {2, 3, 4}), Set(5, {5})};
@@ -301,7 +303,7 @@ TEST(TidySubsetTests, NestedOrderedTestsKeepOnlyReachableValues) {
   outer->elts = {{}, Set(5, {1}), Set(5, {2, 3}), Set(5, {4, 5})};
   std::vector<ValueSet> reachable = {{}, Set(5, {1, 2, 3, 4, 5}), Set(5, {1, 2, 3, 4, 5})};
 
-  TidySubsetTests(*job, *outer, reachable);
+  TidySubsetTests(state->Grow(), *outer, reachable);
   ASSERT_EQ(outer->forks, 3);
   EXPECT_EQ(Members(outer->elts[1], 5), (std::vector<int>{1}));
   EXPECT_EQ(Members(outer->elts[2], 5), (std::vector<int>{2, 3}));
@@ -317,7 +319,7 @@ TEST(TidySubsetTests, NestedOrderedTestsKeepOnlyReachableValues) {
 TEST(TidySubsetTests, DropsUnreachableValuesAndMergesLeavesOfOneClass) {
   ConstructionOptions options;
   options.Subsets = true;
-  auto job = LoadJob(kOrderedNames, "o2,d2,p\n", options);
+  auto state = LoadTreeState(OrderedNames, "o2,d2,p\n", options);
   // Inner test on d below the outer branch {d2, d3}; its last branch holds
   // values that can no longer arrive there.
   Tree inner = TestNode(SubsetTest, 2, Branches(Leaf(1, {0, 2, 0}), Leaf(2, {0, 0, 2}), Leaf(1, {0, 0, 0})));
@@ -331,7 +333,7 @@ TEST(TidySubsetTests, DropsUnreachableValuesAndMergesLeavesOfOneClass) {
   outer->elts = {{}, Set(5, {1}), Set(5, {2, 3}), Set(5, {4}), Set(5, {5})};
   std::vector<ValueSet> reachable = {{}, Set(5, {1, 2, 3, 4, 5}), Set(5, {1, 2, 3, 4, 5})};
 
-  TidySubsetTests(*job, *outer, reachable);
+  TidySubsetTests(state->Grow(), *outer, reachable);
   ASSERT_EQ(outer->forks, 3);
   EXPECT_EQ(Members(outer->elts[3], 5), (std::vector<int>{4, 5}));
   const TreeNode& merged = *outer->branches[3];
@@ -342,7 +344,7 @@ TEST(TidySubsetTests, DropsUnreachableValuesAndMergesLeavesOfOneClass) {
   EXPECT_EQ(Members(outer->branches[2]->elts[2], 5), (std::vector<int>{3}));
 }
 
-const char* const kContinuousNames = "p, q.\nx: continuous.\n";
+const char* const ContinuousNames = "p, q.\nx: continuous.\n";
 
 // Cases x = 1 .. 40: p up to 20, q above, with the classes of `flipped` swapped.
 std::string ThresholdData(std::initializer_list<int> flipped, bool some_unknown) {
@@ -374,7 +376,7 @@ TEST(SetSoftBounds, ZoneLiesAroundTheCut) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = LoadJob(kContinuousNames, row.data);
+    auto state = LoadTreeState(ContinuousNames, row.data);
     Tree high = Leaf(2, {0, 0, 20});
     if (row.empty_high) {
       high = Leaf(1, {0, 20, 20});
@@ -382,7 +384,7 @@ TEST(SetSoftBounds, ZoneLiesAroundTheCut) {
     }
     Tree tree = TestNode(ThresholdTest, 1, Branches(Leaf(1, {0, 0, 0}), Leaf(1, {0, 20, 0}), std::move(high)),
                          row.cut);
-    SetSoftBounds(*job, *tree);
+    SetSoftBounds(state->Grow(), *tree);
     EXPECT_LE(tree->low, tree->mid);
     EXPECT_LE(tree->mid, tree->high);
     if (row.crisp) {
@@ -393,20 +395,20 @@ TEST(SetSoftBounds, ZoneLiesAroundTheCut) {
       EXPECT_LE(tree->low, row.cut);
       EXPECT_GT(tree->high, row.cut);
     }
-    for (Case c : job->problem.cases) EXPECT_FLOAT_EQ(CaseWeight(c), 1.0f);
+    for (Case c : state->problem.cases) EXPECT_FLOAT_EQ(CaseWeight(c), 1.0f);
   }
 }
 
 TEST(SetSoftBounds, NoisyBoundaryWidensTheZone) {
   // With classes mixed on both sides of the cut, some of them are split.
-  auto clean = LoadJob(kContinuousNames, ThresholdData({}, false));
-  auto noisy = LoadJob(kContinuousNames, ThresholdData({16, 18, 19, 22, 23, 25}, false));
+  auto clean = LoadTreeState(ContinuousNames, ThresholdData({}, false));
+  auto noisy = LoadTreeState(ContinuousNames, ThresholdData({16, 18, 19, 22, 23, 25}, false));
   float widths[2];
-  JobState* jobs[2] = {clean.get(), noisy.get()};
+  testing::TreeState* states[2] = {clean.get(), noisy.get()};
   for (int k = 0; k < 2; ++k) {
     Tree tree = TestNode(ThresholdTest, 1,
                          Branches(Leaf(1, {0, 0, 0}), Leaf(1, {0, 20, 0}), Leaf(2, {0, 0, 20})), 20);
-    SetSoftBounds(*jobs[k], *tree);
+    SetSoftBounds(states[k]->Grow(), *tree);
     widths[k] = tree->high - tree->low;
   }
   EXPECT_GT(widths[1], widths[0]);
@@ -422,10 +424,11 @@ struct Dataset {
 
 class SimplifyOnDataset : public ::testing::TestWithParam<Dataset> {};
 
-int TrainingErrors(JobState& job, const TreeNode& tree) {
+int TrainingErrors(testing::TreeState& state, const TreeNode& tree) {
   int errors = 0;
-  for (int i = 0; i < job.problem.CaseCount; ++i) {
-    if (ClassifyByTree(job, job.problem.cases[i], &tree) != CaseClass(job.problem.cases[i])) ++errors;
+  for (int i = 0; i < state.problem.CaseCount; ++i) {
+    if (ClassifyByTree(state.Classify(), state.problem.cases[i], &tree) != CaseClass(state.problem.cases[i]))
+      ++errors;
   }
   return errors;
 }
@@ -455,22 +458,22 @@ void ExpectSoundNodes(const TreeNode& node, bool fuzzy) {
 TEST_P(SimplifyOnDataset, PrunedTreeIsSmallerAndSound) {
   const Dataset& set = GetParam();
   const std::string stem = testing::DatasetFolder(set.stem) + "/" + set.stem;
-  std::unique_ptr<JobState> job = testing::NewJobState();
-  job->options.Subsets = set.subsets;
-  job->options.FuzzyThresholds = set.fuzzy;
-  job->options.PruneCF = set.cf;
-  ASSERT_TRUE(testing::ReadNamesText(*job, testing::ReadFile(stem + ".names")));
-  ASSERT_TRUE(testing::ReadCasesText(*job, testing::ReadFile(stem + ".data")));
-  AllocateTreeTables(*job);
-  ResetCaseWeights(*job);
+  std::unique_ptr<testing::TreeState> state = testing::NewState<testing::TreeState>();
+  state->options.Subsets = set.subsets;
+  state->options.FuzzyThresholds = set.fuzzy;
+  state->options.PruneCF = set.cf;
+  ASSERT_TRUE(testing::ReadNamesText(*state, testing::ReadFile(stem + ".names")));
+  ASSERT_TRUE(testing::ReadCasesText(*state, testing::ReadFile(stem + ".data")));
+  AllocateTreeTables(state->problem, state->tables, state->options);
+  ResetCaseWeights(state->Grow());
   Tree grown;
-  job->SetStage(StageConstructingTree);
-  GrowTree(*job, 0, job->problem.CaseCount - 1, 0, grown);
+  state->progress.SetStage(StageConstructingTree);
+  GrowTree(state->Grow(), 0, state->problem.CaseCount - 1, 0, grown);
   Tree pruned = CopyTree(*grown);
-  job->SetStage(StageSimplifyingTree);
-  SimplifyTree(*job, *pruned, true);
-  SnapThresholds(*job, *pruned);
-  if (set.fuzzy) SetSoftBounds(*job, *pruned);
+  state->progress.SetStage(StageSimplifyingTree);
+  SimplifyTree(state->Grow(), *pruned, true);
+  SnapThresholds(state->Grow(), *pruned);
+  if (set.fuzzy) SetSoftBounds(state->Grow(), *pruned);
 
   if (set.prunes) {
     EXPECT_LT(testing::LeafCount(*pruned), testing::LeafCount(*grown));
@@ -478,13 +481,13 @@ TEST_P(SimplifyOnDataset, PrunedTreeIsSmallerAndSound) {
     EXPECT_LE(testing::LeafCount(*pruned), testing::LeafCount(*grown));
   }
   ExpectSoundNodes(*pruned, set.fuzzy);
-  for (Case c : job->problem.cases) EXPECT_NEAR(CaseWeight(c), 1.0f, 1e-5);
+  for (Case c : state->problem.cases) EXPECT_NEAR(CaseWeight(c), 1.0f, 1e-5);
 
   // Sizes and errors before and after, for the test report.
   RecordProperty("leaves", std::to_string(testing::LeafCount(*grown)) + " -> " +
                                std::to_string(testing::LeafCount(*pruned)));
-  RecordProperty("training_errors", std::to_string(TrainingErrors(*job, *grown)) + " -> " +
-                                        std::to_string(TrainingErrors(*job, *pruned)));
+  RecordProperty("training_errors", std::to_string(TrainingErrors(*state, *grown)) + " -> " +
+                                        std::to_string(TrainingErrors(*state, *pruned)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

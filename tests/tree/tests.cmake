@@ -1,4 +1,4 @@
-trevik_test(tree_test
+trevik_test(tree_test LAYER trevik_tree_test_support
   tree/tree_node_test.cpp
   tree/classify_test.cpp
   tree/info_test.cpp

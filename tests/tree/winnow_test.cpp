@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/progress.h"
+#include "model/progress.h"
 #include "tree/prune_fixture.h"
 
 namespace trevik {
@@ -10,13 +10,13 @@ namespace {
 
 using testing::Branches;
 using testing::Leaf;
-using testing::LoadJob;
+using testing::LoadTreeState;
 using testing::TestNode;
 
 // The first slot of every case, read as a number, in case order.
-std::vector<float> FirstValues(const JobState& job) {
+std::vector<float> FirstValues(const testing::TreeState& state) {
   std::vector<float> values;
-  for (int i = 0; i < job.problem.CaseCount; ++i) values.push_back(job.problem.cases[i][1].continuous);
+  for (int i = 0; i < state.problem.CaseCount; ++i) values.push_back(state.problem.cases[i][1].continuous);
   return values;
 }
 
@@ -38,9 +38,9 @@ TEST(SplitCasesByClass, EverySecondCaseOfAClassGoesBack) {
     for (const char* c = row.classes; *c != 0; ++c) {
       data += std::to_string(++id) + (*c == 'q' ? ",q\n" : ",p\n");
     }
-    auto job = LoadJob("p, q.\nid: continuous.\n", data);
-    SplitCasesByClass(job->problem);
-    EXPECT_EQ(FirstValues(*job), row.order);
+    auto state = LoadTreeState("p, q.\nid: continuous.\n", data);
+    SplitCasesByClass(state->problem, state->problem.CaseCount);
+    EXPECT_EQ(FirstValues(*state), row.order);
   }
 }
 
@@ -58,18 +58,18 @@ TEST(RecordUsage, HeaviestBranchAndLargestWeightPerAttribute) {
 }
 
 TEST(HoldOutErrors, CountsErrorsOrTheirCosts) {
-  auto job = LoadJob("p, q.\nid: continuous.\n", "1,p\n2,p\n3,q\n4,q\n5,q\n");
+  auto state = LoadTreeState("p, q.\nid: continuous.\n", "1,p\n2,p\n3,q\n4,q\n5,q\n");
   Tree leaf = Leaf(1, {0, 2, 0});
-  EXPECT_EQ(HoldOutErrors(*job, *leaf, 0, 4), 3);
-  EXPECT_EQ(HoldOutErrors(*job, *leaf, 1, 2), 1);
-  job->costs.matrix.assign(3, std::vector<float>(3, 0.0f));
-  job->costs.matrix[1][2] = 5;
-  job->costs.matrix[2][1] = 1;
-  job->costs.weight_factor = {0, 1, 1};
-  EXPECT_EQ(HoldOutErrors(*job, *leaf, 0, 4), 15);
+  EXPECT_EQ(HoldOutErrors(state->Classify(), *leaf, 0, 4), 3);
+  EXPECT_EQ(HoldOutErrors(state->Classify(), *leaf, 1, 2), 1);
+  state->costs.matrix.assign(3, std::vector<float>(3, 0.0f));
+  state->costs.matrix[1][2] = 5;
+  state->costs.matrix[2][1] = 1;
+  state->costs.weight_factor = {0, 1, 1};
+  EXPECT_EQ(HoldOutErrors(state->Classify(), *leaf, 0, 4), 15);
 }
 
-const char* const kWinnowNames = "p, q, r.\na1: continuous.\na2: x, y.\na3: continuous.\n";
+const char* const WinnowNames = "p, q, r.\na1: continuous.\na2: x, y.\na3: continuous.\n";
 
 // p has small a1; q and r larger a1, and r is told apart by a2 = y in the
 // first half. `hold_out_r` and `hold_out_q` give a2 of the r and q cases
@@ -98,12 +98,12 @@ TEST(WinnowAttributes, ReportsWhatIsSwitchedOff) {
   };
   const Row rows[] = {
       {"unused attribute goes; unchanged errors keep a2",
-       kWinnowNames,
+       WinnowNames,
        WinnowData('x', 'x'),
        "\nAttributes winnowed:\n    a3\n",
        {false, false, true}},
       {"removal that lowers the errors",
-       kWinnowNames,
+       WinnowNames,
        WinnowData('y', 'y'),
        "\nAttributes winnowed:\n    a2\n    a3\n",
        {false, true, true}},
@@ -115,32 +115,36 @@ TEST(WinnowAttributes, ReportsWhatIsSwitchedOff) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto job = LoadJob(row.names, row.data);
-    job->current_stage = StageWinnowing;
-    const std::vector<Case> order = job->problem.cases;
-    const int count = job->problem.CaseCount;
-    WinnowAttributes(*job);
-    EXPECT_EQ(job->report.memory(), row.report);
+    auto state = LoadTreeState(row.names, row.data);
+    state->progress.current_stage = StageWinnowing;
+    const std::vector<Case> order = state->problem.cases;
+    const int count = state->problem.CaseCount;
+    WinnowAttributes(state->Grow(), state->winnow, state->report);
+    EXPECT_EQ(state->report.memory(), row.report);
     for (size_t a = 1; a <= row.excluded.size(); ++a) {
-      EXPECT_EQ((job->problem.attributes[a].status & StatusExcluded) != 0, row.excluded[a - 1])
+      EXPECT_EQ((state->problem.attributes[a].status & StatusExcluded) != 0, row.excluded[a - 1])
           << "attribute " << a;
     }
-    EXPECT_EQ(job->tables.attributes_winnowed, row.excluded != std::vector<bool>(row.excluded.size(), false));
-    EXPECT_EQ(job->problem.cases, order);
-    EXPECT_EQ(job->problem.CaseCount, count);
-    EXPECT_EQ(job->current_stage, 0);
-    EXPECT_EQ(job->winnow.trial_tree, nullptr);
+    EXPECT_EQ(state->tables.attributes_winnowed,
+              row.excluded != std::vector<bool>(row.excluded.size(), false));
+    EXPECT_EQ(state->problem.cases, order);
+    EXPECT_EQ(state->problem.CaseCount, count);
+    EXPECT_EQ(state->progress.current_stage, 0);
+    EXPECT_EQ(state->winnow.trial_tree, nullptr);
     // The trial trees' sort tables are given back before the final tree
     // makes its own, twice as long.
-    EXPECT_EQ(job->tables.sort_keys.capacity(), 0u);
-    EXPECT_EQ(job->tables.sort_info.capacity(), 0u);
+    EXPECT_EQ(state->tables.sort_keys.capacity(), 0u);
+    EXPECT_EQ(state->tables.sort_info.capacity(), 0u);
   }
 }
 
 // Asks to stop at the n-th question (never when n is 0); counts them.
-class StopAt : public SilentProgress {
+class StopAt : public ProgressSink {
  public:
   explicit StopAt(int n) : stop_at_(n) {}
+  void SetStage(int) override {}
+  void AddProgress(float) override {}
+  void ShowCounter(const char*, int) override {}
   bool StopRequested() override { return ++asked_ == stop_at_; }
   int asked_ = 0;
 
@@ -151,24 +155,24 @@ class StopAt : public SilentProgress {
 TEST(WinnowAttributes, StopAnywhereLeavesStateCleanupCanRelease) {
   StopAt count(0);
   {
-    auto job = LoadJob(kWinnowNames, WinnowData('y', 'y'));
-    job->current_stage = StageWinnowing;
-    job->progress = &count;
-    WinnowAttributes(*job);
+    auto state = LoadTreeState(WinnowNames, WinnowData('y', 'y'));
+    state->progress.current_stage = StageWinnowing;
+    state->progress.sink = &count;
+    WinnowAttributes(state->Grow(), state->winnow, state->report);
   }
   ASSERT_GT(count.asked_, 10);  // two trials, each asking per node and attribute
   for (int n = 1; n <= count.asked_; ++n) {
     SCOPED_TRACE(n);
-    auto job = LoadJob(kWinnowNames, WinnowData('y', 'y'));
-    job->current_stage = StageWinnowing;
-    const int count = job->problem.CaseCount;
+    auto state = LoadTreeState(WinnowNames, WinnowData('y', 'y'));
+    state->progress.current_stage = StageWinnowing;
+    const int count = state->problem.CaseCount;
     StopAt stop(n);
-    job->progress = &stop;
-    EXPECT_THROW(WinnowAttributes(*job), JobEnded);
-    ReleaseWinnowState(*job);
-    EXPECT_EQ(job->problem.CaseCount, count);
-    EXPECT_EQ(job->winnow.trial_tree, nullptr);
-    EXPECT_TRUE(job->winnow.saved_order.empty());
+    state->progress.sink = &stop;
+    EXPECT_THROW(WinnowAttributes(state->Grow(), state->winnow, state->report), JobEnded);
+    ReleaseWinnowState(state->winnow);
+    EXPECT_EQ(state->problem.CaseCount, count);
+    EXPECT_EQ(state->winnow.trial_tree, nullptr);
+    EXPECT_TRUE(state->winnow.saved_order.empty());
   }
 }
 

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/settings_file.h"
 #include "run/job_state.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
@@ -46,7 +47,6 @@
 #include "ui/options_dialog.h"
 #include "ui/print_report.h"
 #include "ui/res_window.h"
-#include "ui/settings_file.h"
 #include "ui/value_dialogs.h"
 #include "ui/xref_windows.h"
 
@@ -1097,7 +1097,7 @@ class MainWindowGuiTest : public QObject {
     PrintProgressDialog printing("iris.out", &w);
     ExpectWholeTitle(printing);
     // A value dialog is titled with the attribute's name, however long.
-    std::unique_ptr<JobState> job = testing::ReadNamesText(
+    std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(
         "yes, no.\nthe colour of the flower as seen in daylight: red, green.\nthe weight of the whole plant "
         "in "
         "grams when dry: continuous.\n");

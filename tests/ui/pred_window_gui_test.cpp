@@ -24,9 +24,9 @@
 
 #include "input/case_reader.h"
 #include "input/item_reader.h"
+#include "platform/large_stack.h"
 #include "run/job.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
 #include "support/test_support.h"
 #include "ui/main_window.h"
 #include "ui/pred_window.h"
@@ -133,13 +133,13 @@ bool SaveScreenshot(MainWindow& main, QDialog& dialog, const QString& name) {
 
 // Colour and born date; the tree tests colour, then the age computed from
 // born, so born is asked only for red.
-const char kNames[] =
+const char NamesFile[] =
     "old, young.\n"
     "colour: red, <i>green</i>.\n"
     "born: date.\n"
     "amount: continuous.\n"
     "age := 2002-04-03 - born.\n";
-const char kTree[] =
+const char TreeText[] =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "entries=\"1\"\n"
     "type=\"1\" class=\"old\" freq=\"6,4\" att=\"colour\" forks=\"3\"\n"
@@ -187,8 +187,8 @@ class PredWindowGuiTest : public QObject {
   }
 
   void predictsWithTheRealDialogs() {
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     QVERIFY(Locate());
     MainWindow& main = *window_;
     const float min_cases = main.Options().MinCases;
@@ -291,8 +291,8 @@ class PredWindowGuiTest : public QObject {
   }
 
   void cancelEndsPredictionAtOnce() {
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     QVERIFY(Locate());
     DialogDriver driver({
         [&](QDialog& d) {
@@ -311,7 +311,7 @@ class PredWindowGuiTest : public QObject {
   }
 
   void escapeClosesThePredictionDialog() {
-    Write("t.names", kNames);
+    Write("t.names", NamesFile);
     // Three boosted rulesets without rules: nothing is asked.
     Write("t.rules",
           "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"3\"\n"
@@ -359,15 +359,15 @@ class PredWindowGuiTest : public QObject {
     JobState reference;
     reference.folder = folder;
     reference.file_stem = "soybean";
-    QVERIFY(LoadClassifier(reference).loaded);
+    QVERIFY(LoadClassifier(reference.ClassifierFile(), reference.classifiers).loaded);
     TextSource cases;
     QVERIFY(cases.OpenFile(folder + "/soybean.test"));
-    ReadCases(reference, cases, false, true);
-    AllocateClassifyTables(reference);
+    ReadCases(reference.Reading(), cases, false, true);
+    AllocateClassifyTables(reference.classify, reference.problem.ClassCount, reference.options.Boost);
     Case chosen = nullptr;
     int most = 0;
     for (int i = 0; i < reference.problem.CaseCount; ++i) {
-      ClassifyCase(reference, reference.problem.cases[i]);
+      ClassifyCase(reference.Vote(), reference.problem.cases[i]);
       int above = 0;
       for (int c = 1; c <= reference.problem.ClassCount; ++c)
         above += reference.classify.class_prob[c] >= 0.01;
@@ -411,11 +411,11 @@ class PredWindowGuiTest : public QObject {
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no classifier") << kNames << ""
+    QTest::newRow("no classifier") << NamesFile << ""
                                    << "Error"
                                    << "Cannot find classifier for t\n";
     QTest::newRow("incompatible")
-        << kNames << "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\ntype=\"0\" class=\"<b>x</b>\"\n"
+        << NamesFile << "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\ntype=\"0\" class=\"<b>x</b>\"\n"
         << "Cannot Load Classifier"
         << "(undefined class `<b>x</b>')";
     QTest::newRow("continuous target")
@@ -442,8 +442,8 @@ class PredWindowGuiTest : public QObject {
     QCOMPARE(boxes_->shown[0].caption, caption);
     QVERIFY2(boxes_->shown[0].text.contains(text), qPrintable(boxes_->shown[0].text));
     // The program goes on: the next command works.
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     DialogDriver next({[&](QDialog& d) { Click(d, DiscreteValueDialog::CancelId); }});
     window_->UseClassifier();
     QVERIFY(next.Done());

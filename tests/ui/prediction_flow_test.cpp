@@ -15,9 +15,9 @@
 #include "input/case_reader.h"
 #include "input/item_reader.h"
 #include "model/value_text.h"
+#include "platform/large_stack.h"
 #include "run/job.h"
 #include "run/job_state.h"
-#include "run/large_stack.h"
 #include "support/input_support.h"
 #include "support/test_support.h"
 
@@ -161,7 +161,8 @@ void ExpectReleased(const JobState& job) {
   EXPECT_TRUE(job.classifiers.pruned.empty());
   EXPECT_TRUE(job.classifiers.rulesets.empty());
   EXPECT_FALSE(job.costs.present());
-  EXPECT_EQ(job.classify.hooks, nullptr);
+  EXPECT_EQ(job.classify.walk_hook, nullptr);
+  EXPECT_EQ(job.rule_classify.condition_hook, nullptr);
   EXPECT_EQ(job.value_request, nullptr);
   EXPECT_FALSE(job.classifier_file.IsOpen());
 }
@@ -172,19 +173,22 @@ std::vector<float> StandardClassProb(JobState& job, const PredictionFlow& flow) 
   std::vector<AttValue> slots(static_cast<size_t>(job.problem.AttributeCount) + 2, UnknownValue());
   for (int a = 1; a <= job.problem.AttributeCount; ++a) slots[static_cast<size_t>(a) + 1] = flow.value(a);
   slots[1].discrete = 0;
-  ClassifyHooks* hooks = job.classify.hooks;
+  TreeWalkHook* walk = job.classify.walk_hook;
+  ConditionHook* test = job.rule_classify.condition_hook;
   ValueRequestHook* request = job.value_request;
-  job.classify.hooks = nullptr;
+  job.classify.walk_hook = nullptr;
+  job.rule_classify.condition_hook = nullptr;
   job.value_request = nullptr;
-  ClassifyCase(job, &slots[1]);
-  job.classify.hooks = hooks;
+  ClassifyCase(job.Vote(), &slots[1]);
+  job.classify.walk_hook = walk;
+  job.rule_classify.condition_hook = test;
   job.value_request = request;
   return job.classify.class_prob;
 }
 
 // --- Small hand-made classifiers ----------------------------------------------
 
-const char kNames[] =
+const char NamesFile[] =
     "yes, no.\n"
     "a: x, y.\n"
     "b: continuous.\n"
@@ -192,10 +196,10 @@ const char kNames[] =
     "s := b + c.\n"
     "big := s > 4.\n";
 
-const char kHeader[] = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
+const char HeaderText[] = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
 
 // a = x tests b, a = y tests c; N/A goes to an empty leaf.
-const char kTreeOnA[] =
+const char TreeOnA[] =
     "type=\"1\" class=\"yes\" freq=\"5,5\" att=\"a\" forks=\"3\"\n"
     "type=\"0\" class=\"yes\"\n"
     "type=\"2\" class=\"yes\" freq=\"4,2\" att=\"b\" forks=\"3\" cut=\"5\"\n"
@@ -207,23 +211,23 @@ const char kTreeOnA[] =
     "type=\"0\" class=\"yes\" freq=\"1,0\"\n"
     "type=\"0\" class=\"no\" freq=\"0,3\"\n";
 
-const char kTreeOnS[] =
+const char TreeOnS[] =
     "type=\"2\" class=\"yes\" freq=\"3,3\" att=\"s\" forks=\"3\" cut=\"10\"\n"
     "type=\"0\" class=\"yes\"\n"
     "type=\"0\" class=\"yes\" freq=\"3,0\"\n"
     "type=\"0\" class=\"no\" freq=\"0,3\"\n";
 
 // A value test on the logical big (values "??", "t", "f").
-const char kTreeOnBig[] =
+const char TreeOnBig[] =
     "type=\"1\" class=\"yes\" freq=\"3,3\" att=\"big\" forks=\"3\"\n"
     "type=\"0\" class=\"yes\"\n"
     "type=\"0\" class=\"yes\" freq=\"3,0\"\n"
     "type=\"0\" class=\"no\" freq=\"0,3\"\n";
 
-const char kLeafOnly[] = "type=\"0\" class=\"no\" freq=\"1,3\"\n";
+const char LeafOnly[] = "type=\"0\" class=\"no\" freq=\"1,3\"\n";
 
 // Rule 1 tests b, rule 2 tests c.
-const char kRules[] =
+const char RulesText[] =
     "rules=\"2\" default=\"no\"\n"
     "conds=\"1\" cover=\"4\" ok=\"4\" lift=\"1.5\" class=\"yes\"\n"
     "type=\"2\" att=\"b\" cut=\"5\" result=\"<\"\n"
@@ -259,8 +263,8 @@ TEST(PredictionFlow, AsksOnlyWhatTheTreeWalkNeeds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("a=") + row.a + " b=" + row.b + " c=" + row.c);
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + kTreeOnA);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + TreeOnA);
     ASSERT_TRUE(f.Load());
     ScriptView view;
     view.answers = {{"a", {row.a}}, {"b", {row.b}}, {"c", {row.c}}};
@@ -286,17 +290,17 @@ TEST(PredictionFlow, ImplicitAttributeIsComputedAfterItsInputs) {
   };
   const std::string sum = FormatValue(2.0f + 3.5f, Problem{}, 0);
   const Row rows[] = {
-      {kTreeOnS, "2", "3.5", {"s = " + sum}},
-      {kTreeOnS, "?", "3.5", {"s = ?"}},                    // unknown input: the computed value is unknown
-      {kTreeOnS, "N/A", "1", {"s = ?"}},                    // not applicable gives unknown too
-      {kTreeOnBig, "2", "3.5", {"s = " + sum, "big = t"}},  // an implicit input is computed first
-      {kTreeOnBig, "2", "1", {"s = 3", "big = f"}},
+      {TreeOnS, "2", "3.5", {"s = " + sum}},
+      {TreeOnS, "?", "3.5", {"s = ?"}},                    // unknown input: the computed value is unknown
+      {TreeOnS, "N/A", "1", {"s = ?"}},                    // not applicable gives unknown too
+      {TreeOnBig, "2", "3.5", {"s = " + sum, "big = t"}},  // an implicit input is computed first
+      {TreeOnBig, "2", "1", {"s = 3", "big = f"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("b=") + row.b + " c=" + row.c + " " + row.computed.back());
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + row.tree);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + row.tree);
     ASSERT_TRUE(f.Load());
     ScriptView view;  // no answer for s or big: asking them fails
     view.answers = {{"b", {row.b}}, {"c", {row.c}}};
@@ -320,7 +324,7 @@ TEST(PredictionFlow, ImplicitAttributeIsComputedAfterItsInputs) {
 // gives what the standard walk gives on a large one.
 TEST(PredictionFlow, DeepTreeOnTheInterfaceThread) {
   const int depth = 50000;
-  std::string tree = kHeader;
+  std::string tree = HeaderText;
   for (int i = 1; i <= depth; ++i) {
     tree += "type=\"2\" class=\"yes\" freq=\"" + std::to_string(depth - i + 2) +
             ",1\" att=\"b\" forks=\"3\" cut=\"" + std::to_string(i) + "\"\n";
@@ -329,7 +333,7 @@ TEST(PredictionFlow, DeepTreeOnTheInterfaceThread) {
   }
   tree += "type=\"0\" class=\"yes\" freq=\"1,0\"\n";
   Fixture f;
-  f.Write(".names", kNames);
+  f.Write(".names", NamesFile);
   f.Write(".tree", tree);
   ASSERT_TRUE(f.Load());
   ScriptView view;
@@ -346,8 +350,8 @@ TEST(PredictionFlow, DeepTreeOnTheInterfaceThread) {
 
 TEST(PredictionFlow, SameCaseAsksAgainFromThePreviousAnswers) {
   Fixture f;
-  f.Write(".names", kNames);
-  f.Write(".tree", std::string(kHeader) + kTreeOnA);
+  f.Write(".names", NamesFile);
+  f.Write(".tree", std::string(HeaderText) + TreeOnA);
   ScriptView view;
   view.answers = {{"a", {"x", "x", "y"}}, {"b", {"3", "3"}}, {"c", {"2"}}};
   view.choices = {ResultChoice::SameCase, ResultChoice::NewCase};
@@ -372,8 +376,8 @@ TEST(PredictionFlow, SameCaseAsksAgainFromThePreviousAnswers) {
 
 TEST(PredictionFlow, ClassifierThatTestsNothingShowsTheResultAtOnce) {
   Fixture f;
-  f.Write(".names", kNames);
-  f.Write(".tree", std::string(kHeader) + kLeafOnly);
+  f.Write(".names", NamesFile);
+  f.Write(".tree", std::string(HeaderText) + LeafOnly);
   ScriptView view;
   view.choices = {ResultChoice::NewCase};
   FakeHost host(view);
@@ -395,16 +399,16 @@ TEST(PredictionFlow, CancelEndsPredictionAtOnce) {
     std::vector<std::string> log;
   };
   const Row rows[] = {
-      {".tree", kTreeOnA, "a", {"clear", "ask a [?]"}},
-      {".tree", kTreeOnA, "b", {"clear", "ask a [?]", "ask b [?]"}},  // a = ? would ask c next
-      {".tree", kTreeOnS, "b", {"clear", "ask b [?]"}},               // c is not asked for s
-      {".rules", kRules, "b", {"clear", "ask b [?]"}},                // rule 2 is not tested
+      {".tree", TreeOnA, "a", {"clear", "ask a [?]"}},
+      {".tree", TreeOnA, "b", {"clear", "ask a [?]", "ask b [?]"}},  // a = ? would ask c next
+      {".tree", TreeOnS, "b", {"clear", "ask b [?]"}},               // c is not asked for s
+      {".rules", RulesText, "b", {"clear", "ask b [?]"}},            // rule 2 is not tested
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.classifier) + " cancel at " + row.cancel_at);
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(row.classifier, std::string(kHeader) + row.text);
+    f.Write(".names", NamesFile);
+    f.Write(row.classifier, std::string(HeaderText) + row.text);
     ScriptView view;
     view.answers = {{"a", {"?"}}, {"b", {"1"}}, {"c", {"1"}}};
     view.cancel_at = row.cancel_at;
@@ -419,8 +423,8 @@ TEST(PredictionFlow, CancelEndsPredictionAtOnce) {
 
 TEST(PredictionFlow, RuleSetAsksEachConditionsAttributeOnce) {
   Fixture f;
-  f.Write(".names", kNames);
-  f.Write(".rules", std::string(kHeader) + kRules);
+  f.Write(".names", NamesFile);
+  f.Write(".rules", std::string(HeaderText) + RulesText);
   ASSERT_TRUE(f.Load());
   ScriptView view;
   view.answers = {{"b", {"9"}}, {"c", {"3"}}};
@@ -445,9 +449,9 @@ TEST(PredictionFlow, EqualFileTimesChooseTheRuleSet) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + kLeafOnly);
-    f.Write(".rules", std::string(kHeader) + kRules);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + LeafOnly);
+    f.Write(".rules", std::string(HeaderText) + RulesText);
     const fs::file_time_type now = fs::file_time_type::clock::now();
     fs::last_write_time(f.folder + "/t.tree", now - std::chrono::seconds(row.tree_age));
     fs::last_write_time(f.folder + "/t.rules", now - std::chrono::seconds(row.rules_age));
@@ -465,8 +469,8 @@ TEST(PredictionFlow, ANamesFileNewerThanTheClassifierIsAWarning) {
   for (const int names_age : {200, 50}) {
     SCOPED_TRACE(names_age);
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + kLeafOnly);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + LeafOnly);
     const fs::file_time_type now = fs::file_time_type::clock::now();
     fs::last_write_time(f.folder + "/t.tree", now - std::chrono::seconds(100));
     fs::last_write_time(f.folder + "/t.names", now - std::chrono::seconds(names_age));
@@ -496,16 +500,17 @@ TEST(PredictionFlow, FailedLoadsOpenNoWindowAndKeepNothing) {
     const char* costs = nullptr;
   };
   const Row rows[] = {
-      {"no names file", nullptr, std::string(kHeader) + kLeafOnly, "Cannot find names file for t\n", ""},
-      {"no classifier", kNames, "", "Cannot find classifier for t\n", ""},
-      {"incompatible classifier", kNames, std::string(kHeader) + "type=\"0\" class=\"maybe\"\n", "",
+      {"no names file", nullptr, std::string(HeaderText) + LeafOnly, "Cannot find names file for t\n", ""},
+      {"no classifier", NamesFile, "", "Cannot find classifier for t\n", ""},
+      {"incompatible classifier", NamesFile, std::string(HeaderText) + "type=\"0\" class=\"maybe\"\n", "",
        "Cannot Load Classifier: File t.tree is incompatible with .names file"},
       // Fatal outside a job: the target attribute is continuous.
-      {"error 12", "c.\na: continuous.\nc: continuous.\n", std::string(kHeader) + "type=\"0\" class=\"c\"\n",
-       "", "of `t.names': target attribute `c' must be specified by a list of discrete values\n"},
-      {"no classes", "| nothing\n", std::string(kHeader) + kLeafOnly, "", "no classes defined"},
-      {"bad costs file", kNames,
-       "id=\"Trevik/Mallo 1.16 2002-04-03\"\ncosts=\"1\"\nentries=\"1\"\n" + std::string(kLeafOnly), "",
+      {"target not discrete", "c.\na: continuous.\nc: continuous.\n",
+       std::string(HeaderText) + "type=\"0\" class=\"c\"\n", "",
+       "of `t.names': target attribute `c' must be specified by a list of discrete values\n"},
+      {"no classes", "| nothing\n", std::string(HeaderText) + LeafOnly, "", "no classes defined"},
+      {"bad costs file", NamesFile,
+       "id=\"Trevik/Mallo 1.16 2002-04-03\"\ncosts=\"1\"\nentries=\"1\"\n" + std::string(LeafOnly), "",
        "Error: line 1 of `t.costs': bad class `maybe'", "yes, maybe: 2\n"},
   };
   for (const Row& row : rows) {
@@ -536,9 +541,11 @@ TEST(PredictionFlow, ExhaustedMemoryEndsTheActivityNotTheProgram) {
   {
     SCOPED_TRACE("while loading");
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + "type=\"0\" class=\"maybe\"\n");  // error 30 shows a box...
-    f.sink.throw_first = true;                                                // ...which runs out of memory
+    f.Write(".names", NamesFile);
+    f.Write(
+        ".tree",
+        std::string(HeaderText) + "type=\"0\" class=\"maybe\"\n");  // IncompatibleClassifier shows a box...
+    f.sink.throw_first = true;                                      // ...which runs out of memory
     ScriptView view;
     FakeHost host(view);
     EXPECT_FALSE(UseClassifier(*f.job, host));
@@ -549,8 +556,8 @@ TEST(PredictionFlow, ExhaustedMemoryEndsTheActivityNotTheProgram) {
   {
     SCOPED_TRACE("while predicting");
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + kTreeOnA);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + TreeOnA);
     ScriptView view;
     view.throw_when_asked = true;
     FakeHost host(view);
@@ -630,7 +637,7 @@ TEST(ResultRows, BarTextAndFill) {
 // --- The value dialogs' texts ---------------------------------------------------
 
 TEST(ContinuousAnswer, MarkersDatesTimesAndNumbers) {
-  auto job = testing::ReadNamesText(
+  auto job = testing::ReadNamesText<JobState>(
       "yes, no.\n"
       "x: continuous.\n"
       "d: date.\n"
@@ -726,7 +733,7 @@ TEST(ValueDialogHint, KindAndWhatToType) {
 }
 
 TEST(DiscreteChoices, QuestionMarkThenEveryValueInOrder) {
-  auto job = testing::ReadNamesText("yes, no.\ncolour: red, green, blue.\n");
+  auto job = testing::ReadNamesText<JobState>("yes, no.\ncolour: red, green, blue.\n");
   EXPECT_EQ(DiscreteChoices(job->problem, 1), (std::vector<std::string>{"?", "N/A", "red", "green", "blue"}));
   EXPECT_EQ(DisplayValueText(job->problem, 1, DiscreteAttValue(3)), "green");
   EXPECT_EQ(DisplayValueText(job->problem, 1, UnknownValue()), "?");
@@ -776,7 +783,7 @@ TEST(PredictionWindow, ColumnsAndTitle) {
             " Making predictions for iris using boosted decision trees");
   EXPECT_EQ(PredictionTitle("iris", true, true), " Making predictions for iris using boosted rulesets");
 
-  auto job = testing::ReadNamesText(
+  auto job = testing::ReadNamesText<JobState>(
       "yes, no.\nwhen: timestamp.\nday: date.\nat: time.\nsize: small, huge.\nx: continuous.\n");
   EXPECT_EQ(ValueSampleTexts(job->problem),
             (std::vector<std::string>{"X", "0000-00-00 00:00:00", "0000-00-00", "00:00:00", "N/A", "small",
@@ -867,14 +874,14 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
 
   // The test cases, read as the command line reads them.
   auto reference = NewJob(folder, b.dataset, nullptr);
-  ASSERT_TRUE(LoadClassifier(*reference).loaded);
+  ASSERT_TRUE(LoadClassifier(reference->ClassifierFile(), reference->classifiers).loaded);
   {
     TextSource file;
     ASSERT_TRUE(file.OpenFile(folder + "/" + b.dataset + ".test"));
     reference->options.SampleFraction = 0;
-    ReadCases(*reference, file, false, true);
+    ReadCases(reference->Reading(), file, false, true);
   }
-  AllocateClassifyTables(*reference);
+  AllocateClassifyTables(reference->classify, reference->problem.ClassCount, reference->options.Boost);
   const Problem& cases = reference->problem;
   ASSERT_GT(cases.CaseCount, 0);
   ASSERT_EQ(static_cast<int>(cli.size()), cases.CaseCount);
@@ -884,7 +891,7 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
   EXPECT_EQ(job->options.RuleSets, b.rulesets);
   EXPECT_EQ(job->options.Trials, b.trials);
   EXPECT_EQ(job->costs.present(), b.costs != nullptr);
-  AllocateClassifyTables(*job);
+  AllocateClassifyTables(job->classify, job->problem.ClassCount, job->options.Boost);
 
   Case current = nullptr;
   ScriptView view;
@@ -900,7 +907,7 @@ TEST_P(RealClassifiers, SameClassesAsTheStandardWalkAndTheCommandLine) {
   for (int i = 0; i < cases.CaseCount; ++i) {
     SCOPED_TRACE("case " + std::to_string(i + 1));
     current = cases.cases[i];
-    ClassifyCase(*reference, current);
+    ClassifyCase(reference->Vote(), current);
     const std::vector<float> standard = reference->classify.class_prob;
 
     flow.NewCase();

@@ -141,7 +141,7 @@ class XRefGuiTest : public QObject {
     Locate("breastcancer");
     XRefAvailable offered{};
     int file_choice = XRefTestFile;
-    XRefCtrWindow* window = RunCrossReference(*main_, file_choice, Choose(XRefTestFile, &offered));
+    XRefCtrWindow* window = RunCrossReference(main_->Host(), file_choice, Choose(XRefTestFile, &offered));
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(main_->cross_reference_window.data(), static_cast<QWidget*>(window));
@@ -233,7 +233,7 @@ class XRefGuiTest : public QObject {
     QVERIFY(BuildDataSet(folder_->path(), "soybean", true, false));
     Locate("soybean");
     int file_choice = XRefDataFile;
-    XRefCtrWindow* window = RunCrossReference(*main_, file_choice, [](XRefFileDialog&) {
+    XRefCtrWindow* window = RunCrossReference(main_->Host(), file_choice, [](XRefFileDialog&) {
       QTest::qFail("only .data exists: no dialog", __FILE__, __LINE__);
       return false;
     });
@@ -249,7 +249,8 @@ class XRefGuiTest : public QObject {
     QCOMPARE(model.selected_line(), heading);
     const Rule* rule = model.selected_item().rule;
     QVERIFY(rule != nullptr);
-    for (int c : model.case_list()) QVERIFY(RuleFires(model.job(), *rule, model.problem().cases[c]));
+    for (int c : model.case_list())
+      QVERIFY(RuleFires(model.job().RuleClassify(), *rule, model.problem().cases[c]));
     // A condition line selects the same rule.
     ClickLine(*window, heading + 1);
     QCOMPARE(model.selected_item().rule, rule);
@@ -296,7 +297,7 @@ class XRefGuiTest : public QObject {
     }
     Locate("t");
     int file_choice = XRefCasesFile;
-    XRefCtrWindow* window = RunCrossReference(*main_, file_choice, Choose(XRefCasesFile));
+    XRefCtrWindow* window = RunCrossReference(main_->Host(), file_choice, Choose(XRefCasesFile));
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     XRefDataWindow* cases = window->CasePane();
@@ -336,7 +337,7 @@ class XRefGuiTest : public QObject {
     Locate("iris");
     int file_choice = XRefDataFile;
     // Cancel in the dialog.
-    QVERIFY(RunCrossReference(*main_, file_choice, [](XRefFileDialog& dialog) {
+    QVERIFY(RunCrossReference(main_->Host(), file_choice, [](XRefFileDialog& dialog) {
               QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
               return dialog.result() == QDialog::Accepted;
             }) == nullptr);
@@ -345,7 +346,7 @@ class XRefGuiTest : public QObject {
     // Without any case file: the error box.
     for (const char* extension : {".data", ".test"})
       QFile::remove(folder_->filePath(QString("iris") + extension));
-    QVERIFY(RunCrossReference(*main_, file_choice) == nullptr);
+    QVERIFY(RunCrossReference(main_->Host(), file_choice) == nullptr);
     QCOMPARE(boxes_->shown, QStringList{"Error: No appropriate files found"});
   }
 };

@@ -26,7 +26,7 @@ namespace {
 // 4 rain), 4 colour (1 N/A, 2 .. 10; value 10 is long enough to cut the
 // tree below it off as a subtree), 5 note (ignored). Classes 1 yes, 2 no,
 // 3 maybe.
-const char* const kNames =
+const char* const NamesFile =
     "yes, no, maybe.\n"
     "id: label.\n"
     "temp: continuous.\n"
@@ -102,7 +102,7 @@ Tree ColourSubset(Tree na, Tree middle, Tree last) {
 // A job with the fixture names, outside a job (no report), and `cases` read
 // with every ignored text kept.
 std::unique_ptr<JobState> FixtureJob(const std::string& cases) {
-  std::unique_ptr<JobState> job = testing::ReadNamesText(kNames);
+  std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(NamesFile);
   job->problem.keep_ignored_texts = true;
   EXPECT_TRUE(testing::ReadCasesText(*job, cases, true, true));
   job->file_stem = "t";
@@ -480,14 +480,14 @@ std::unique_ptr<RuleSet> FixtureRules() {
 }
 
 // Cases 1 .. 4 fire rules {1, 3}, {2}, {4} and none.
-const char* const kRuleCases =
+const char* const RuleCases =
     "1,10,sunny,navy_blue_shade,x,yes\n"
     "2,30,rain,?,x,no\n"
     "3,30,?,?,x,maybe\n"
     "4,30,sunny,jet_black_shade,x,no\n";
 
 std::unique_ptr<XRefModel> RulesModel() {
-  std::unique_ptr<JobState> job = FixtureJob(kRuleCases);
+  std::unique_ptr<JobState> job = FixtureJob(RuleCases);
   job->options.RuleSets = true;
   job->classifiers.rulesets.push_back(FixtureRules());
   return std::make_unique<XRefModel>(std::move(job));
@@ -513,7 +513,7 @@ TEST(ClassLines, RulesAreTheReportTextWithBlanksForTabs) {
   std::unique_ptr<XRefModel> model = RulesModel();
   JobState& job = model->job();
   job.report.OpenInMemory();
-  WriteRuleSet(job, *job.classifiers.rulesets[0], "T");
+  WriteRuleSet(job.RuleTextOf(), *job.classifiers.rulesets[0], "T");
   std::string report = job.report.memory().substr(std::string("\nT\n").size());
   job.report.Close();
   for (size_t p; (p = report.find('\t')) != std::string::npos;) report.replace(p, 1, 8, ' ');
@@ -638,7 +638,7 @@ TEST(ExportText, MarksTheSelectedLineAndBracketsOnlyMisclassifiedCases) {
   const int predicted[] = {Yes, Yes, Maybe, Maybe};  // the leaves' classes
   for (const Row& row : rows) {
     SCOPED_TRACE(row.labels[0]);
-    std::unique_ptr<JobState> job = testing::ReadNamesText(row.names);
+    std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(row.names);
     ASSERT_TRUE(testing::ReadCasesText(*job, row.cases));
     const int outlook = job->problem.LabelAttribute != 0 ? 2 : 1;
     job->classifiers.pruned.push_back(
@@ -694,7 +694,7 @@ TEST(LayOutXRef, CaseColumnDigitsAndCap) {
 }
 
 TEST(CaseWindowText, ValuesAndSamples) {
-  std::unique_ptr<JobState> job = testing::ReadNamesText(
+  std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(
       "yes, no.\nid: label.\ntemp: continuous.\nwhen: date.\nat: time.\nkind: a, b.\nnote: ignore.\n");
   job->problem.keep_ignored_texts = true;
   ASSERT_TRUE(testing::ReadCasesText(*job, "c7,1.5,2001/02/03,?,N/A,hello,yes\nc8,?,?,12:30:00,b,?,no\n"));
@@ -744,7 +744,7 @@ class FakeStartUi : public XRefStartUi {
   int offered_choice = -1;
 };
 
-const char* const kFileNames = "yes, no.\nid: label.\nx: continuous.\nsize: discrete 4.\n";
+const char* const FileNames = "yes, no.\nid: label.\nx: continuous.\nsize: discrete 4.\n";
 
 std::string FileData(int records) {
   std::string data;
@@ -760,7 +760,7 @@ std::string FileData(int records) {
 // A data set folder t.* with a classifier built from t.data; the report.
 std::string BuildDataSet(const std::string& folder, const std::string& data,
                          ConstructionOptions options = {}) {
-  testing::WriteFile(folder, "t.names", kFileNames);
+  testing::WriteFile(folder, "t.names", FileNames);
   testing::WriteFile(folder, "t.data", data);
   JobState job;
   SilentProgress progress;
@@ -857,7 +857,7 @@ TEST(StartCrossReference, MissingFilesAndCancelReleaseEverything) {
     SCOPED_TRACE(row.what);
     for (const char* extension : {".names", ".data", ".test", ".tree"})
       std::filesystem::remove(folder + "/t" + extension);
-    if (row.names) testing::WriteFile(folder, "t.names", kFileNames);
+    if (row.names) testing::WriteFile(folder, "t.names", FileNames);
     if (row.data) testing::WriteFile(folder, "t.data", FileData(40));
     if (row.test) testing::WriteFile(folder, "t.test", FileData(10));
     if (row.tree) testing::WriteFile(folder, "t.tree", tree);

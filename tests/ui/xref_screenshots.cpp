@@ -39,7 +39,7 @@ bool Save(QWidget& widget, const QString& path) { return SaveWindowShot(widget, 
 XRefCtrWindow* Open(MainWindow& main, const QString& data_path, int file_choice = XRefTestFile,
                     const QString& dialog_shot = QString()) {
   main.LocateDataSet(data_path);
-  XRefCtrWindow* window = RunCrossReference(main, file_choice, [&](XRefFileDialog& dialog) {
+  XRefCtrWindow* window = RunCrossReference(main.Host(), file_choice, [&](XRefFileDialog& dialog) {
     if (!dialog_shot.isEmpty()) {
       dialog.show();
       SaveWindowShot(main, dialog_shot, &dialog);

@@ -1,4 +1,4 @@
-#include "ui/settings_file.h"
+#include "app/settings_file.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "model/platform_files.h"
+#include "app/write_all.h"
 #include "model/value_text.h"
-#include "ui/write_all.h"
+#include "platform/files.h"
 
 namespace trevik {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/write_all.h"
+#include "app/write_all.h"
 
 #include <unistd.h>
 

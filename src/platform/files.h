@@ -1,12 +1,13 @@
-// The file operations the engine needs beyond the standard library, in one
-// place: inputs opened only when they are regular files, the cause of a
-// failure in words, new files made beside the one they replace, the report
-// created under an advisory lock, and the temporary files of runs that were
-// ended by force.
+// The calls on files beyond the standard library, in one place: inputs
+// opened only when they are regular files, the cause of a failure in words,
+// new files made beside the one they replace, the report created under an
+// advisory lock, writing a file through to the disk, modification times,
+// and the temporary files of runs that were ended by force.
 #pragma once
 
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace trevik {
@@ -37,6 +38,11 @@ bool IsReadableFile(const std::string& path);
 // name, or -1 with errno set.
 int CreateTemporaryBeside(const std::string& path, std::string& temp_path);
 
+// A stream in `mode` ("w", "wb") on the open descriptor `fd`, which it takes
+// over: closing the stream closes the descriptor. Null when no stream can be
+// had; the descriptor is closed then and errno tells why.
+std::FILE* StreamOnDescriptor(int fd, const char* mode);
+
 enum class LockedCreate { Created, Locked, Failed };
 
 // Replaces `path` with a new empty file open for writing, holding an
@@ -48,11 +54,29 @@ enum class LockedCreate { Created, Locked, Failed };
 // holds the lock on the file at `path`, or Failed with `reason` the cause.
 int CreateLockedFile(const std::string& path, LockedCreate& result, std::string& reason);
 
+// Flushes `file` and writes it through to the disk; false when either fails.
+bool FlushToDisk(std::FILE* file);
+
+// Removes the file at `path`.
+void RemoveFile(const std::string& path);
+
 // Removes the files `stem` + extension + ".tmp-XXXXXX" in `folder` ("" for
 // the current one) that a run ended by force left behind. Only for the
 // holder of the data set's lock, whose own writes are not under way.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& stem,
                             std::initializer_list<const char*> extensions);
+
+struct FileTime {
+  long long seconds = 0;
+  long nanoseconds = 0;
+  bool operator<(const FileTime& other) const {
+    return seconds != other.seconds ? seconds < other.seconds : nanoseconds < other.nanoseconds;
+  }
+};
+
+// The modification time of a file that OpenInputFile opens (all 0 when it
+// cannot be told); nothing when the file cannot be opened.
+std::optional<FileTime> ReadableFileTime(const std::string& path);
 
 // Whether the file `a` was modified later than the file `b`; false when
 // either cannot be examined.

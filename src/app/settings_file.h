@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/options.h"
+#include "model/options.h"
 
 namespace trevik {
 

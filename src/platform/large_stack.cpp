@@ -1,4 +1,4 @@
-#include "run/large_stack.h"
+#include "platform/large_stack.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "model/platform_files.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,13 +14,13 @@ namespace trevik {
 namespace {
 
 // Reasons the system has no good words for.
-constexpr const char* kNotRegular = "Not a regular file";
-constexpr const char* kSymbolicLink = "Is a symbolic link (refused)";
-constexpr const char* kNoFolder = "The folder does not exist";
+constexpr const char* NotRegularReason = "Not a regular file";
+constexpr const char* SymbolicLinkReason = "Is a symbolic link (refused)";
+constexpr const char* NoFolderReason = "The folder does not exist";
 
 // The reason for a file that exists but is no regular file.
 std::string NotRegularText(const struct stat& status) {
-  return S_ISDIR(status.st_mode) ? SystemErrorText(EISDIR) : kNotRegular;
+  return S_ISDIR(status.st_mode) ? SystemErrorText(EISDIR) : NotRegularReason;
 }
 
 // An exclusive lock without waiting: true when taken, or when the file
@@ -32,8 +32,9 @@ bool TryLock(int fd) {
 }
 
 bool IsTemporaryName(const std::string& name, const std::string& prefix) {
-  constexpr size_t kLetters = 6;
-  if (name.size() != prefix.size() + kLetters || name.compare(0, prefix.size(), prefix) != 0) return false;
+  constexpr size_t TemporaryLetters = 6;
+  if (name.size() != prefix.size() + TemporaryLetters || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
   for (size_t i = prefix.size(); i < name.size(); ++i) {
     const char ch = name[i];
     if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) return false;
@@ -50,7 +51,7 @@ std::string SystemErrorText(int error_number) {
 }
 
 std::string CreateFailureText(int error_number) {
-  if (error_number == ENOENT || error_number == ENOTDIR) return kNoFolder;
+  if (error_number == ENOENT || error_number == ENOTDIR) return NoFolderReason;
   return SystemErrorText(error_number);
 }
 
@@ -105,18 +106,28 @@ bool IsReadableFile(const std::string& path) {
 }
 
 int CreateTemporaryBeside(const std::string& path, std::string& temp_path) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static const char LetterChoices[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path = path + ".tmp-";
-    for (int i = 0; i < 6; ++i) temp_path += kChars[random() % (sizeof kChars - 1)];
+    for (int i = 0; i < 6; ++i) temp_path += LetterChoices[random() % (sizeof LetterChoices - 1)];
     // O_EXCL: a fresh file of our own, never one reached through a link.
     const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+std::FILE* StreamOnDescriptor(int fd, const char* mode) {
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) {
+    const int error_number = errno;
+    ::close(fd);
+    errno = error_number;
+  }
+  return file;
 }
 
 int CreateLockedFile(const std::string& path, LockedCreate& result, std::string& reason) {
@@ -147,7 +158,7 @@ int CreateLockedFile(const std::string& path, LockedCreate& result, std::string&
       return fd;
     }
     if (old < 0) {
-      reason = errno == ELOOP ? kSymbolicLink : SystemErrorText(errno);
+      reason = errno == ELOOP ? SymbolicLinkReason : SystemErrorText(errno);
       return -1;
     }
 
@@ -198,6 +209,10 @@ int CreateLockedFile(const std::string& path, LockedCreate& result, std::string&
   return -1;
 }
 
+bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
 void RemoveStaleTemporaries(const std::string& folder, const std::string& stem,
                             std::initializer_list<const char*> extensions) {
   namespace fs = std::filesystem;
@@ -211,6 +226,18 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& stem,
       if (entry.is_regular_file(error) && !entry.is_symlink(error)) ::unlink(entry.path().c_str());
     }
   }
+}
+
+std::optional<FileTime> ReadableFileTime(const std::string& path) {
+  bool missing = false;
+  std::string reason;
+  std::FILE* file = OpenInputFile(path, missing, reason);
+  if (file == nullptr) return std::nullopt;
+  struct stat status {};
+  bool known = ::fstat(::fileno(file), &status) == 0;
+  std::fclose(file);
+  if (!known) return FileTime{};
+  return FileTime{static_cast<long long>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec};
 }
 
 bool ModifiedLater(const std::string& a, const std::string& b) {

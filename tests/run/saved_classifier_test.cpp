@@ -5,11 +5,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "classifier_file/cfile_support.h"
 #include "classifier_file/classifier_file.h"
 #include "classifier_file/load_classifier.h"
+#include "platform/large_stack.h"
 #include "run/job.h"
-#include "run/large_stack.h"
 #include "support/test_support.h"
 
 namespace trevik {
@@ -80,18 +79,18 @@ TEST(SavedClassifier, LoadsAndWritesTheSameFile) {
       JobState job;
       job.folder = folder;
       job.file_stem = row.dataset;
-      result = LoadClassifier(job);
+      result = LoadClassifier(job.ClassifierFile(), job.classifiers);
       if (!result.loaded) return;
       costs_present = job.costs.present();
       job.file_stem = std::string(row.dataset) + "-again";
       for (int t = 0; t < job.options.Trials; ++t) {
         if (job.options.RuleSets) {
-          SaveRuleSet(job, *job.classifiers.rulesets[t], extension);
+          SaveRuleSet(job.ClassifierFile(), *job.classifiers.rulesets[t], extension);
         } else {
-          SaveTree(job, *job.classifiers.pruned[t], extension);
+          SaveTree(job.ClassifierFile(), *job.classifiers.pruned[t], extension);
         }
       }
-      CloseClassifierFile(job);
+      CloseClassifierFile(job.ClassifierFile());
       written = testing::ReadFile(folder + "/" + job.file_stem + extension);
     });
     ASSERT_TRUE(result.loaded) << result.message;
