@@ -50,7 +50,13 @@ bool AllTrialsLoaded(const ClassifierFileContext& ctx, const Classifiers& classi
 
 }  // namespace
 
-LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers) {
+std::string NamesNewerText(const std::string& stem, const std::string& classifier_file) {
+  return stem + ".names is newer than " + classifier_file +
+         ": the classifier may no longer match it (construct the classifier again)";
+}
+
+LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers,
+                          ClassifierChoice choice) {
   AbandonClassifierFile(ctx);
   const bool keep_texts = ctx.problem.keep_ignored_texts;
   ctx.problem = Problem{};
@@ -62,15 +68,20 @@ LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classif
   bool ended = false;
   try {
     TextSource names;
-    if (!names.OpenFile(ctx.StemPath(".names"))) {
+    if (!names.OpenFile(ctx.StemPath(".names"), &ctx.errors)) {
+      if (!names.missing()) {
+        ctx.errors.ReportFileFailure("cannot open file " + ctx.errors.CurrentFileName + ": " +
+                                     names.failure());
+      }
       return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + ctx.file_stem + "\n");
     }
     ReadNamesFile(ctx.problem, ctx.errors, names, ctx.year);
 
-    std::optional<FileTime> tree_time = ReadableFileTime(ctx.StemPath(".tree"));
-    std::optional<FileTime> rules_time = ReadableFileTime(ctx.StemPath(".rules"));
+    std::optional<FileTime> tree_time, rules_time;
+    if (choice != ClassifierChoice::Rules) tree_time = ReadableFileTime(ctx.OutputPath(".tree"));
+    if (choice != ClassifierChoice::Tree) rules_time = ReadableFileTime(ctx.OutputPath(".rules"));
     if (!tree_time && !rules_time) {
-      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
+      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.OutputStem() + "\n");
     }
     // Equal times choose the rules.
     ctx.options.RuleSets = rules_time && (!tree_time || !(*rules_time < *tree_time));
@@ -87,15 +98,18 @@ LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classif
   ctx.options.Boost = ctx.options.Trials > 1;
 
   if (opened && !ended) {
+    const std::string extension = ctx.options.RuleSets ? ".rules" : ".tree";
     LoadResult result;
     result.loaded = true;
+    result.classifier_file = ctx.OutputStem() + extension;
+    result.names_newer = ModifiedLater(ctx.StemPath(".names"), ctx.OutputPath(extension));
     return result;
   }
   classifiers = Classifiers{};
   ctx.costs = Costs{};
   if (incompatible) return Failed(LoadFailure::BadClassifier, ctx.errors.last_message);
   // The file went away between the look and the read.
-  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
+  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.OutputStem() + "\n");
 }
 
 }  // namespace trevik

@@ -10,6 +10,8 @@
 #include "input/costs.h"
 #include "input/names_reader.h"
 #include "model/release.h"
+#include "platform/files.h"
+#include "run/attribute_usage.h"
 #include "run/boost.h"
 #include "run/cross_validation.h"
 #include "run/evaluate.h"
@@ -19,7 +21,7 @@
 namespace trevik {
 namespace {
 
-constexpr const char* kProductName = "Trevik";
+constexpr const char* ProductName = "Trevik";
 
 using Clock = std::chrono::steady_clock;
 
@@ -57,14 +59,25 @@ void TakeJobDate(JobState& job, std::tm& local) {
   job.job_day = local.tm_mday;
 }
 
+// Opens FileStem + extension for reading. A missing file is error 0 when it
+// is `required` and otherwise simply not read; a file that is there but
+// cannot be read (a folder, a FIFO, no permission) is error 0 with the cause.
+bool OpenInput(JobState& job, TextSource& file, const char* extension, bool required) {
+  if (file.OpenFile(job.StemPath(extension), &job.errors)) return true;
+  if (file.missing() && !required) return false;
+  job.errors.ReportError(ErrorCode::CannotOpenFile, "", file.missing() ? "" : ": " + file.failure());
+  return false;
+}
+
 void ReadTrainingData(JobState& job) {
   Problem& problem = job.problem;
   TextSource names;
-  if (!names.OpenFile(job.StemPath(".names"))) job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+  OpenInput(job, names, ".names", true);
   ReadNamesFile(problem, job.errors, names, job.job_year);
 
   if (problem.ClassAttribute != 0) {
-    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name + "'\n");
+    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name +
+                     "'\n");
   }
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     problem.attributes[a].has_unknown = false;
@@ -73,7 +86,7 @@ void ReadTrainingData(JobState& job) {
 
   job.progress.SetStage(StageReadingTraining);
   TextSource data;
-  if (!data.OpenFile(job.StemPath(".data"))) job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+  OpenInput(job, data, ".data", true);
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
   ReadCases(job.Reading(), data, true, false);
   job.report.Printf("\nRead %d cases (%d attributes) from ", problem.CaseCount, problem.AttributeCount);
@@ -81,9 +94,10 @@ void ReadTrainingData(JobState& job) {
 
   if (!job.options.IgnoreCosts) {
     TextSource costs;
-    if (costs.OpenFile(job.StemPath(".costs"))) {
+    if (OpenInput(job, costs, ".costs", false)) {
       ReadCostsFile(problem, job.errors, costs, job.costs, job.options.MinCases);
-      if (job.costs.present()) job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
+      if (job.costs.present())
+        job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
     }
   }
 
@@ -101,7 +115,7 @@ void EvaluateOnTestData(JobState& job) {
   // With a sample the hold-out part of FileStem.data is the test set.
   TextSource test;
   const char* extension = job.options.SampleFraction != 0 ? ".data" : ".test";
-  if (!test.OpenFile(job.StemPath(extension))) return;
+  if (!OpenInput(job, test, extension, false)) return;
   job.problem.FreeCases();
   job.progress.SetStage(StageReadingTest);
   job.report.Write("\n");
@@ -109,7 +123,8 @@ void EvaluateOnTestData(JobState& job) {
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
   job.progress.SetStage(StageEvaluatingTest);
   job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-  EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true);
+  EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true,
+                      job.record != nullptr ? &job.record->test : nullptr);
 }
 
 // The per-trial classifier arrays, the construction, classification and
@@ -129,8 +144,24 @@ void AllocateRunTables(JobState& job) {
   }
 }
 
+// The data set's counts and names, for a caller that keeps the figures.
+void RecordDataSet(JobState& job) {
+  RunRecord& record = *job.record;
+  const Problem& problem = job.problem;
+  record.training_cases = problem.CaseCount;
+  record.attributes = problem.AttributeCount;
+  record.classes = problem.ClassCount;
+  record.class_names.assign(1, "");
+  for (int c = 1; c <= problem.ClassCount; ++c) record.class_names.push_back(problem.ClassName(c));
+  record.attribute_names.assign(1, "");
+  for (int a = 1; a <= problem.AttributeCount; ++a)
+    record.attribute_names.push_back(problem.attributes[a].name);
+  record.costs = job.costs.present();
+}
+
 void RunJobSteps(JobState& job, Clock::time_point start) {
   ReadTrainingData(job);
+  if (job.record != nullptr) RecordDataSet(job);
   if (!job.options.Boost) job.options.Trials = 1;
   // A hand-edited settings file may hold any number: at least one trial is
   // always built, and the tables have one entry more than there are trials.
@@ -149,6 +180,10 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     RunCrossValidation(job);
   } else {
     BuildClassifiers(job, job.problem.CaseCount);
+    if (job.record != nullptr) {
+      job.record->trials_built = job.options.Trials;
+      job.record->usage = FinalClassifierUsage(job);
+    }
     // Evaluation needs only the classifiers: the working tables of growing,
     // pruning and rule selection (some as long as the training set) go now.
     job.tables = ConstructionTables{};
@@ -156,28 +191,39 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
     job.progress.SetStage(StageEvaluatingTraining);
     job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-    EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true);
+    EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true,
+                        job.record != nullptr ? &job.record->training : nullptr);
     EvaluateOnTestData(job);
   }
 
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   job.report.Printf("\n\nTime: %.1f secs\n", static_cast<double>(static_cast<float>(seconds)));
+  if (job.record != nullptr) {
+    job.record->seconds = static_cast<float>(seconds);
+    job.record->finished = true;
+  }
 }
 
 }  // namespace
 
+std::string OutputFileRetryText(const std::string& stem, const std::string& reason) {
+  std::string text = "File " + stem + ".out in use by another application.\n";
+  if (!reason.empty()) text += "Cause: " + reason + ".\n";
+  return text + "(Perhaps it is open in an editor?)\nPlease close file and then click Retry\n";
+}
+
 std::string HeaderDateText(int year, int month, int day, int weekday, int hour, int minute, int second) {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char text[64];
-  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[((weekday % 7) + 7) % 7],
-                kMonths[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", DayNames[((weekday % 7) + 7) % 7],
+                MonthNames[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
   return text;
 }
 
 void WriteReportHeader(JobState& job, const std::string& suffix) {
-  std::string title = std::string(kProductName) + suffix + " [Release " + Release + "]";
+  std::string title = std::string(ProductName) + suffix + " [Release " + Release + "]";
   std::tm local{};
   std::time_t now = job.job_time != 0 ? static_cast<std::time_t>(job.job_time) : std::time(nullptr);
   localtime_r(&now, &local);
@@ -198,10 +244,12 @@ void WriteOptionsBlock(JobState& job) {
   if (o.UtilityBands != 0) lines.Line("\tRule utility ordering (1/%d's)\n", o.UtilityBands);
   if (o.Trials != 1) lines.Line("\t%d boosting trials\n", o.Trials);
   if (o.Subsets) lines.Line("\tTests on discrete attribute groups\n");
-  if (sample_percent != 0) lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
+  if (sample_percent != 0)
+    lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
   if (o.FuzzyThresholds) lines.Line("\tProbability thresholds\n");
   if (cf_percent != 25) lines.Line("\tPruning confidence level %g%%\n", static_cast<double>(cf_percent));
-  if (o.MinCases != 2) lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
+  if (o.MinCases != 2)
+    lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
   if (o.Folds != 0) lines.Line("\tCross-validate using %d folds\n", o.Folds);
   if (o.IgnoreCosts) lines.Line("\tFocus on errors (ignore costs file)\n");
 }
@@ -246,21 +294,31 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   job.options = options;
   job.folder = folder;
   job.file_stem = stem;
+  job.classifier_saved.clear();
   std::tm local{};
   TakeJobDate(job, local);
   job.holdout_random.Reset();
   ResetRunState(job);
 
-  const std::string out_path = job.StemPath(".out");
-  while (!job.report.Open(out_path)) {
-    std::string message = "File " + stem + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
-    if (!progress.RetryOutputFile(message)) {
+  const std::string out_path = job.OutputPath(".out");
+  const std::string out_stem = job.OutputStem();
+  std::string reason;
+  for (LockedCreate opened; (opened = job.report.Open(out_path, reason)) != LockedCreate::Created;) {
+    // The lock on the report stands for the files of the run: another run
+    // is writing this report and classifier, and nothing of ours may touch them.
+    const bool locked = opened == LockedCreate::Locked;
+    if (locked) progress.RunRefused("another run on " + out_stem + " is in progress");
+    if (locked || !progress.RetryOutputFile(OutputFileRetryText(out_stem, reason),
+                                            "cannot write file " + out_stem + ".out: " + reason)) {
       CleanupJob(job);
       progress.FinishJob(JobOutcome::Failed);
       return JobOutcome::Failed;
     }
   }
   job.errors.output = &job.report;
+  // Holding the lock, no other run of this data set is writing: temporary
+  // files of a run that was killed can go.
+  RemoveStaleTemporaries(job.OutputFolder(), out_stem, {".out", ".tree", ".rules"});
 
   JobOutcome outcome = JobOutcome::Completed;
   try {
@@ -270,17 +328,37 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
     RunJobSteps(job, start);
   } catch (const JobEnded& ended) {
     switch (ended.reason) {
-      case JobEnded::Reason::Stopped: outcome = JobOutcome::Stopped; break;
-      case JobEnded::Reason::OutOfMemory: outcome = JobOutcome::OutOfMemory; break;
-      default: outcome = JobOutcome::Failed; break;
+      case JobEnded::Reason::Stopped:
+        outcome = JobOutcome::Stopped;
+        break;
+      case JobEnded::Reason::OutOfMemory:
+        outcome = JobOutcome::OutOfMemory;
+        break;
+      default:
+        outcome = JobOutcome::Failed;
+        break;
     }
   } catch (const std::bad_alloc&) {
-    progress.ShowMessage("Cannot allocate sufficient memory", "Fatal Error", MessageIcon::Error);
+    progress.ShowMessage(OutOfMemoryText, "Fatal Error", MessageIcon::Error);
     outcome = JobOutcome::OutOfMemory;
+  }
+  if (outcome == JobOutcome::OutOfMemory) {
+    // The report is the record of the run: it says why it ends here. With
+    // memory this short even that may fail, and the box has been shown.
+    try {
+      job.report.Write("\n*** ");
+      job.report.Write(OutOfMemoryText);
+      job.report.Write("\n");
+    } catch (const std::bad_alloc&) {
+    }
   }
   CleanupJob(job);
   // A report that could not be written completely is a failed run.
-  if (job.report.failed() && outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
+  if (job.report.failed()) {
+    progress.ShowMessage("cannot write file " + out_stem + ".out: " + job.report.failure(), "Error",
+                         MessageIcon::Error);
+    if (outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
+  }
   progress.FinishJob(outcome);
   job.progress.sink = nullptr;
   job.errors.messages = nullptr;
