@@ -106,6 +106,10 @@ int FindAttribute(const Problem& problem, const std::string& name) {
 // ------------------------------------------------------------------ writing
 
 void WriteText(ClassifierFileState& file, const std::string& text) {
+  if (file.memory != nullptr && file.writing) {
+    (*file.memory)[file.extension] += text;
+    return;
+  }
   if (file.out == nullptr) return;
   if (std::fwrite(text.data(), 1, text.size(), file.out) != text.size()) file.write_failed = true;
 }
@@ -235,6 +239,13 @@ std::string TemporaryName(const std::string& final_path, std::mt19937& random) {
 bool OpenForWriting(const ClassifierFileContext& ctx, const std::string& extension) {
   ClassifierFileState& file = ctx.file;
   const std::string final_path = ctx.StemPath(extension);
+  if (file.memory != nullptr) {
+    file.extension = extension;
+    file.writing = true;
+    (*file.memory)[extension].clear();
+    WriteHeader(ctx);
+    return true;
+  }
   std::random_device seed;
   std::mt19937 random(seed());
   std::FILE* out = nullptr;
@@ -337,8 +348,14 @@ void ReadCostsOfClassifier(const ClassifierFileContext& ctx) {
   const std::string file_name = ctx.errors.CurrentFileName;
   const int line_number = ctx.errors.LineNumber;
   TextSource costs;
-  if (costs.OpenFile(ctx.StemPath(".costs")))
-    ReadCostsFile(ctx.problem, ctx.errors, costs, ctx.costs, ctx.options.MinCases);
+  const std::string path = ctx.StemPath(".costs");
+  if (ctx.file.memory != nullptr) {
+    auto held = ctx.file.memory->find(".costs");
+    if (held != ctx.file.memory->end()) costs.OpenText(held->second);
+  } else {
+    costs.OpenFile(path);
+  }
+  if (costs.IsOpen()) ReadCostsFile(ctx.problem, ctx.errors, costs, ctx.costs, ctx.options.MinCases);
   ctx.errors.CurrentFileName = file_name;
   ctx.errors.LineNumber = line_number;
 }
@@ -1023,15 +1040,25 @@ std::unique_ptr<RuleSet> ReadBinaryRuleSet(const ClassifierFileContext& ctx) {
 
 bool OpenForReading(const ClassifierFileContext& ctx, const std::string& extension) {
   ClassifierFileState& file = ctx.file;
-  std::FILE* in = std::fopen(ctx.StemPath(extension).c_str(), "rb");
-  if (in == nullptr) {
-    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
-    return false;
+  const std::string path = ctx.StemPath(extension);
+  if (file.memory != nullptr) {
+    auto held = file.memory->find(extension);
+    if (held == file.memory->end()) {
+      ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+      return false;
+    }
+    file.data = held->second;
+  } else {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+      ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+      return false;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) file.data.append(buffer, n);
+    std::fclose(in);
   }
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) file.data.append(buffer, n);
-  std::fclose(in);
   file.extension = extension;
   file.writing = false;
   file.binary = file.data.compare(0, 3, "id=") != 0;
@@ -1060,6 +1087,10 @@ void CloseClassifierFile(const ClassifierFileContext& ctx) {
     return;
   }
   WriteText(file, "\n");
+  if (file.memory != nullptr) {
+    ResetState(file);
+    return;
+  }
   bool ok = !file.write_failed && FlushToDisk(file.out);
   ok = std::fclose(file.out) == 0 && ok;
   file.out = nullptr;
@@ -1073,7 +1104,12 @@ void CloseClassifierFile(const ClassifierFileContext& ctx) {
   }
 }
 
-void AbandonClassifierFile(const ClassifierFileContext& ctx) { ResetState(ctx.file); }
+void AbandonClassifierFile(const ClassifierFileContext& ctx) {
+  ClassifierFileState& file = ctx.file;
+  // Nothing of a file being written is kept, in memory as on disk.
+  if (file.memory != nullptr && file.writing) file.memory->erase(file.extension);
+  ResetState(file);
+}
 
 void SaveTree(const ClassifierFileContext& ctx, const TreeNode& tree, const std::string& extension) {
   if (!OpenClassifierFile(ctx, extension, true)) return;

@@ -48,16 +48,65 @@ bool AllTrialsLoaded(const ClassifierFileContext& ctx, const Classifiers& classi
   return true;
 }
 
-}  // namespace
+// After reading: the result, and nothing of the classifier kept when it
+// did not load.
+LoadResult LoadOutcome(const ClassifierFileContext& ctx, Classifiers& classifiers, bool opened, bool ended) {
+  const bool incompatible = ctx.errors.ErrorCount != 0 || ended;
+  CloseClassifierFile(ctx);
+  ctx.options.Boost = ctx.options.Trials > 1;
 
-LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers) {
+  if (opened && !ended) {
+    LoadResult result;
+    result.loaded = true;
+    return result;
+  }
+  classifiers = Classifiers{};
+  ctx.costs = Costs{};
+  if (incompatible) return Failed(LoadFailure::BadClassifier, ctx.errors.last_message);
+  // The file went away between the look and the read.
+  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
+}
+
+void StartLoading(const ClassifierFileContext& ctx, Classifiers& classifiers) {
   AbandonClassifierFile(ctx);
   const bool keep_texts = ctx.problem.keep_ignored_texts;
   ctx.problem = Problem{};
   ctx.problem.keep_ignored_texts = keep_texts;
   ctx.costs = Costs{};
   classifiers = Classifiers{};
+}
 
+}  // namespace
+
+LoadResult LoadHeldClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers) {
+  StartLoading(ctx, classifiers);
+  const std::map<std::string, std::string>& files = *ctx.file.memory;
+  bool opened = false;
+  bool ended = false;
+  try {
+    auto names_text = files.find(".names");
+    if (names_text == files.end()) {
+      return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + ctx.file_stem + "\n");
+    }
+    TextSource names;
+    names.OpenText(names_text->second);
+    ctx.StemPath(".names");
+    ReadNamesFile(ctx.problem, ctx.errors, names, ctx.year);
+    ctx.options.RuleSets = files.count(".rules") != 0;
+    if (!ctx.options.RuleSets && files.count(".tree") == 0) {
+      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
+    }
+    ctx.errors.ErrorCount = 0;
+    ReadClassifiers(ctx, classifiers, ctx.options.RuleSets ? ".rules" : ".tree");
+    opened = ctx.errors.ErrorCount == 0 && AllTrialsLoaded(ctx, classifiers);
+  } catch (const JobEnded&) {
+    ended = true;
+  }
+  return LoadOutcome(ctx, classifiers, opened, ended);
+}
+
+LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers) {
+  StartLoading(ctx, classifiers);
   bool opened = false;
   bool ended = false;
   try {
@@ -82,20 +131,7 @@ LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classif
   } catch (const JobEnded&) {
     ended = true;
   }
-  const bool incompatible = ctx.errors.ErrorCount != 0 || ended;
-  CloseClassifierFile(ctx);
-  ctx.options.Boost = ctx.options.Trials > 1;
-
-  if (opened && !ended) {
-    LoadResult result;
-    result.loaded = true;
-    return result;
-  }
-  classifiers = Classifiers{};
-  ctx.costs = Costs{};
-  if (incompatible) return Failed(LoadFailure::BadClassifier, ctx.errors.last_message);
-  // The file went away between the look and the read.
-  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
+  return LoadOutcome(ctx, classifiers, opened, ended);
 }
 
 }  // namespace trevik

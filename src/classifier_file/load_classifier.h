@@ -35,5 +35,9 @@ struct LoadResult {
 // classifiers.rulesets for trials 0 .. Trials - 1. Nothing of the classifier
 // is kept when loading fails.
 LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers);
+// As LoadClassifier, with the files held in ctx.file.memory: ".names", the
+// classifier (".rules" when held, otherwise ".tree") and ".costs" when the
+// classifier's header asks for it.
+LoadResult LoadHeldClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers);
 
 }  // namespace trevik

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "classifier_file/classifier_file.h"
 #include "input/case_reader.h"
@@ -57,14 +59,27 @@ void TakeJobDate(JobState& job, std::tm& local) {
   job.job_day = local.tm_mday;
 }
 
+// Opens the text of FileStem + extension, from memory when the data set is
+// held there; false when there is no such file.
+bool OpenDataSetText(JobState& job, TextSource& file, const char* extension) {
+  const std::string path = job.StemPath(extension);
+  if (job.memory_input == nullptr) return file.OpenFile(path);
+  const std::optional<std::string>& text =
+      std::string_view(extension) == ".names" ? job.memory_input->names : job.memory_input->costs;
+  if (!text) return false;
+  file.OpenText(*text);
+  return true;
+}
+
 void ReadTrainingData(JobState& job) {
   Problem& problem = job.problem;
   TextSource names;
-  if (!names.OpenFile(job.StemPath(".names"))) job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+  if (!OpenDataSetText(job, names, ".names")) job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
   ReadNamesFile(problem, job.errors, names, job.job_year);
 
   if (problem.ClassAttribute != 0) {
-    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name + "'\n");
+    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name +
+                     "'\n");
   }
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     problem.attributes[a].has_unknown = false;
@@ -73,17 +88,26 @@ void ReadTrainingData(JobState& job) {
 
   job.progress.SetStage(StageReadingTraining);
   TextSource data;
-  if (!data.OpenFile(job.StemPath(".data"))) job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+  if (job.memory_input != nullptr) {
+    job.StemPath(".data");
+  } else if (!data.OpenFile(job.StemPath(".data"))) {
+    job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+  }
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
-  ReadCases(job.Reading(), data, true, false);
+  if (job.memory_input != nullptr) {
+    ReadCaseTable(job.Reading(), job.memory_input->training, true);
+  } else {
+    ReadCases(job.Reading(), data, true, false);
+  }
   job.report.Printf("\nRead %d cases (%d attributes) from ", problem.CaseCount, problem.AttributeCount);
   job.report.Write(job.file_stem + ".data\n");
 
   if (!job.options.IgnoreCosts) {
     TextSource costs;
-    if (costs.OpenFile(job.StemPath(".costs"))) {
+    if (OpenDataSetText(job, costs, ".costs")) {
       ReadCostsFile(problem, job.errors, costs, job.costs, job.options.MinCases);
-      if (job.costs.present()) job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
+      if (job.costs.present())
+        job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
     }
   }
 
@@ -101,11 +125,23 @@ void EvaluateOnTestData(JobState& job) {
   // With a sample the hold-out part of FileStem.data is the test set.
   TextSource test;
   const char* extension = job.options.SampleFraction != 0 ? ".data" : ".test";
-  if (!test.OpenFile(job.StemPath(extension))) return;
+  const MemoryDataSet* memory = job.memory_input;
+  const CaseTable* table = nullptr;
+  if (memory != nullptr) {
+    job.StemPath(extension);
+    table = job.options.SampleFraction != 0 ? &memory->training : memory->test ? &*memory->test : nullptr;
+    if (table == nullptr) return;
+  } else if (!test.OpenFile(job.StemPath(extension))) {
+    return;
+  }
   job.problem.FreeCases();
   job.progress.SetStage(StageReadingTest);
   job.report.Write("\n");
-  ReadCases(job.Reading(), test, false, false);
+  if (table != nullptr) {
+    ReadCaseTable(job.Reading(), *table, false);
+  } else {
+    ReadCases(job.Reading(), test, false, false);
+  }
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
   job.progress.SetStage(StageEvaluatingTest);
   job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
@@ -198,10 +234,12 @@ void WriteOptionsBlock(JobState& job) {
   if (o.UtilityBands != 0) lines.Line("\tRule utility ordering (1/%d's)\n", o.UtilityBands);
   if (o.Trials != 1) lines.Line("\t%d boosting trials\n", o.Trials);
   if (o.Subsets) lines.Line("\tTests on discrete attribute groups\n");
-  if (sample_percent != 0) lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
+  if (sample_percent != 0)
+    lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
   if (o.FuzzyThresholds) lines.Line("\tProbability thresholds\n");
   if (cf_percent != 25) lines.Line("\tPruning confidence level %g%%\n", static_cast<double>(cf_percent));
-  if (o.MinCases != 2) lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
+  if (o.MinCases != 2)
+    lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
   if (o.Folds != 0) lines.Line("\tCross-validate using %d folds\n", o.Folds);
   if (o.IgnoreCosts) lines.Line("\tFocus on errors (ignore costs file)\n");
 }
@@ -238,9 +276,10 @@ void CleanupJob(JobState& job) {
   job.progress.SetStage(StageIdle);
 }
 
-JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
-                              const std::string& folder, const std::string& stem) {
-  Clock::time_point start = Clock::now();
+namespace {
+
+void StartJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+              const std::string& folder, const std::string& stem) {
   job.progress.sink = &progress;
   job.errors.messages = &progress;
   job.options = options;
@@ -250,16 +289,10 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   TakeJobDate(job, local);
   job.holdout_random.Reset();
   ResetRunState(job);
+}
 
-  const std::string out_path = job.StemPath(".out");
-  while (!job.report.Open(out_path)) {
-    std::string message = "File " + stem + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
-    if (!progress.RetryOutputFile(message)) {
-      CleanupJob(job);
-      progress.FinishJob(JobOutcome::Failed);
-      return JobOutcome::Failed;
-    }
-  }
+// The job from its header to FinishJob, with the report open.
+JobOutcome RunOpenJob(JobState& job, Progress& progress, Clock::time_point start) {
   job.errors.output = &job.report;
 
   JobOutcome outcome = JobOutcome::Completed;
@@ -270,9 +303,15 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
     RunJobSteps(job, start);
   } catch (const JobEnded& ended) {
     switch (ended.reason) {
-      case JobEnded::Reason::Stopped: outcome = JobOutcome::Stopped; break;
-      case JobEnded::Reason::OutOfMemory: outcome = JobOutcome::OutOfMemory; break;
-      default: outcome = JobOutcome::Failed; break;
+      case JobEnded::Reason::Stopped:
+        outcome = JobOutcome::Stopped;
+        break;
+      case JobEnded::Reason::OutOfMemory:
+        outcome = JobOutcome::OutOfMemory;
+        break;
+      default:
+        outcome = JobOutcome::Failed;
+        break;
     }
   } catch (const std::bad_alloc&) {
     progress.ShowMessage("Cannot allocate sufficient memory", "Fatal Error", MessageIcon::Error);
@@ -284,6 +323,40 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   progress.FinishJob(outcome);
   job.progress.sink = nullptr;
   job.errors.messages = nullptr;
+  return outcome;
+}
+
+}  // namespace
+
+JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+                              const std::string& folder, const std::string& stem) {
+  Clock::time_point start = Clock::now();
+  StartJob(job, progress, options, folder, stem);
+  const std::string out_path = job.StemPath(".out");
+  while (!job.report.Open(out_path)) {
+    std::string message = "File " + stem +
+                          ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease "
+                          "close file and then click OK\n";
+    if (!progress.RetryOutputFile(message)) {
+      CleanupJob(job);
+      progress.FinishJob(JobOutcome::Failed);
+      return JobOutcome::Failed;
+    }
+  }
+  return RunOpenJob(job, progress, start);
+}
+
+JobOutcome RunMemoryJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+                        const MemoryDataSet& data, const std::string& stem,
+                        std::map<std::string, std::string>& written) {
+  Clock::time_point start = Clock::now();
+  StartJob(job, progress, options, "", stem);
+  job.memory_input = &data;
+  job.classifier_file.memory = &written;
+  job.report.OpenInMemory();
+  JobOutcome outcome = RunOpenJob(job, progress, start);
+  job.memory_input = nullptr;
+  job.classifier_file.memory = nullptr;
   return outcome;
 }
 
