@@ -78,8 +78,7 @@ void ReadTrainingData(JobState& job) {
   ReadNamesFile(problem, job.errors, names, job.job_year);
 
   if (problem.ClassAttribute != 0) {
-    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name +
-                     "'\n");
+    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name + "'\n");
   }
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     problem.attributes[a].has_unknown = false;
@@ -106,8 +105,7 @@ void ReadTrainingData(JobState& job) {
     TextSource costs;
     if (OpenDataSetText(job, costs, ".costs")) {
       ReadCostsFile(problem, job.errors, costs, job.costs, job.options.MinCases);
-      if (job.costs.present())
-        job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
+      if (job.costs.present()) job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
     }
   }
 
@@ -234,12 +232,10 @@ void WriteOptionsBlock(JobState& job) {
   if (o.UtilityBands != 0) lines.Line("\tRule utility ordering (1/%d's)\n", o.UtilityBands);
   if (o.Trials != 1) lines.Line("\t%d boosting trials\n", o.Trials);
   if (o.Subsets) lines.Line("\tTests on discrete attribute groups\n");
-  if (sample_percent != 0)
-    lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
+  if (sample_percent != 0) lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
   if (o.FuzzyThresholds) lines.Line("\tProbability thresholds\n");
   if (cf_percent != 25) lines.Line("\tPruning confidence level %g%%\n", static_cast<double>(cf_percent));
-  if (o.MinCases != 2)
-    lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
+  if (o.MinCases != 2) lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
   if (o.Folds != 0) lines.Line("\tCross-validate using %d folds\n", o.Folds);
   if (o.IgnoreCosts) lines.Line("\tFocus on errors (ignore costs file)\n");
 }
@@ -303,15 +299,9 @@ JobOutcome RunOpenJob(JobState& job, Progress& progress, Clock::time_point start
     RunJobSteps(job, start);
   } catch (const JobEnded& ended) {
     switch (ended.reason) {
-      case JobEnded::Reason::Stopped:
-        outcome = JobOutcome::Stopped;
-        break;
-      case JobEnded::Reason::OutOfMemory:
-        outcome = JobOutcome::OutOfMemory;
-        break;
-      default:
-        outcome = JobOutcome::Failed;
-        break;
+      case JobEnded::Reason::Stopped: outcome = JobOutcome::Stopped; break;
+      case JobEnded::Reason::OutOfMemory: outcome = JobOutcome::OutOfMemory; break;
+      default: outcome = JobOutcome::Failed; break;
     }
   } catch (const std::bad_alloc&) {
     progress.ShowMessage("Cannot allocate sufficient memory", "Fatal Error", MessageIcon::Error);
@@ -334,9 +324,7 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   StartJob(job, progress, options, folder, stem);
   const std::string out_path = job.StemPath(".out");
   while (!job.report.Open(out_path)) {
-    std::string message = "File " + stem +
-                          ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease "
-                          "close file and then click OK\n";
+    std::string message = "File " + stem + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
     if (!progress.RetryOutputFile(message)) {
       CleanupJob(job);
       progress.FinishJob(JobOutcome::Failed);

@@ -37,7 +37,7 @@ struct JobState {
   JobState& operator=(const JobState&) = delete;
 
   Problem problem;
-  ConstructionOptions options;  // the job's own copy
+  ConstructionOptions options;   // the job's own copy
   Costs costs;
   ConstructionTables tables;
   Classifiers classifiers;
@@ -48,9 +48,9 @@ struct JobState {
   RandomGenerator random;
   HoldOutGenerator holdout_random;
   ErrorReporter errors;
-  Report report;                        // FileStem.out while a job runs
+  Report report;                 // FileStem.out while a job runs
   ClassifierFileState classifier_file;  // the classifier file being written or read
-  JobProgress progress;                 // the stage, and where progress and stop requests go
+  JobProgress progress;          // the stage, and where progress and stop requests go
   // The data set when it is held in memory rather than in the files of
   // FileStem (RunMemoryJob); not owned.
   const MemoryDataSet* memory_input = nullptr;
@@ -58,11 +58,11 @@ struct JobState {
   // while interactive prediction runs.
   ValueRequestHook* value_request = nullptr;
 
-  std::string folder;       // folder of the data set ("" = current directory)
-  std::string file_stem;    // FileStem: file name without folder and ".data"
-  int DataRecordCount = 0;  // records of FileStem.data, counted when sampling
-  long long job_time = 0;   // calendar time at the job's start
-  int job_year = 0;         // local year at the job's start (TimestampBase)
+  std::string folder;            // folder of the data set ("" = current directory)
+  std::string file_stem;         // FileStem: file name without folder and ".data"
+  int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
+  long long job_time = 0;        // calendar time at the job's start
+  int job_year = 0;              // local year at the job's start (TimestampBase)
   int job_month = 0;
   int job_day = 0;
 
