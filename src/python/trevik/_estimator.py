@@ -28,7 +28,11 @@ def _without_time_line(report):
 
 
 def _range_text(name, scale=1):
+    """The name and range of an option as the flags take it; `scale` turns
+    a percentage into a fraction."""
     r = _engine.option_range(name)
+    if scale == 1:
+        return r["name"], r["low"], r["high"]
     return r["name"], r["low"] / scale, r["high"] / scale
 
 
@@ -169,9 +173,9 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
             classes = np.asarray(categories)
             labels = np.asarray(y, dtype=object)
         else:
-            if isinstance(y, pd.DataFrame) or (np.ndim(y) == 2 and not isinstance(y, pd.Series)):
-                y = column_or_1d(y, warn=True)
             labels = np.asarray(y)
+            if labels.ndim == 2:
+                labels = column_or_1d(labels, warn=True)
             if labels.ndim != 1:
                 raise ValueError(f"y should be a 1d array, got an array of shape {labels.shape} instead.")
             known = labels[~pd.isna(labels)] if labels.dtype.kind in "fOU" else labels
@@ -205,8 +209,8 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
 
     def _training(self, X, y, eval_set):
         names, columns, index = _frames.columns_of(X)
-        check_consistent_length(columns[0], np.asarray(y) if not isinstance(y, pd.Series) else y)
         classes, class_names, numbers_ = self._classes_of(y)
+        check_consistent_length(columns[0], numbers_)
         target = self._target_name(y)
         attribute_names = [_frames.item_text(n) for n in names]
         if target is not None and target in attribute_names:
@@ -302,7 +306,8 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
         return slots
 
     def _classify(self, X):
-        return self._model.classify(self._inputs(X))
+        slots = self._inputs(X)
+        return self._model.classify(slots)
 
     def predict_proba(self, X):
         """Class probabilities, columns in classes_ order: the vote the
@@ -311,10 +316,12 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
         return self._classify(X)[1].astype(np.float64)
 
     def predict(self, X):
-        return self.classes_[self._classify(X)[0] - 1]
+        predicted = self._classify(X)[0]
+        return self.classes_[predicted - 1]
 
     def _more_tags(self):
-        return {"allow_nan": True, "X_types": ["2darray", "string", "categorical"]}
+        # Strings are values of discrete attributes, NaN unknown values.
+        return {"allow_nan": True, "X_types": ["2darray", "string"]}
 
     # ------------------------------------------------------------ texts
 
@@ -351,7 +358,7 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
                     out.write(files[extension])
 
     def __getstate__(self):
-        state = super().__getstate__()
+        state = dict(super().__getstate__())  # a copy: the estimator keeps its classifier
         state.pop("_model", None)
         return state
 

@@ -385,19 +385,18 @@ def attribute_slots(attribute, series, column, other=None):
 
 def class_numbers(y, classes):
     """The class numbers (1 .., 0 unknown) of labels `y` among `classes`
-    (the engine's class names)."""
+    (the engine's class names), and the labels that are none of them."""
     number_of = {name: c for c, name in enumerate(classes, start=1)}
-    numbers_ = np.zeros(len(y), dtype=np.uint32)
+    codes, uniques = pd.factorize(np.asarray(y, dtype=object), sort=False)
+    lookup = np.zeros(len(uniques) + 1, dtype=np.uint32)
     unknown = []
-    for i, label in enumerate(y):
-        if is_missing(label):
-            continue
+    for k, label in enumerate(uniques):
         c = number_of.get(item_text(label))
         if c is None:
             unknown.append(label)
         else:
-            numbers_[i] = c
-    return numbers_, unknown
+            lookup[k] = c
+    return lookup[codes], unknown
 
 
 def describe_training(columns, names, index, y_labels, y_name, classes):
