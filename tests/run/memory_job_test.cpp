@@ -16,22 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
-
-// The report or classifier file without the lines that hold the date.
-std::string WithoutDates(const std::string& text) {
-  std::string kept;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    const std::string line = text.substr(start, end - start);
-    if (line.rfind("Trevik [Release", 0) != 0 && line.rfind("Time:", 0) != 0 && line.rfind("id=", 0) != 0) {
-      kept += line;
-    }
-    start = end;
-  }
-  return kept;
-}
+using testing::WithoutDates;
 
 // The cases of a case file of a data set as a table of slots, as the Python
 // module would make it of the same data.

@@ -12,5 +12,9 @@ void WriteFile(const std::string& folder, const std::string& name, const std::st
 std::string ReadFile(const std::string& path);
 // Folder of a shared data set, e.g. DatasetFolder("iris").
 std::string DatasetFolder(const std::string& name);
+// A report or classifier file without the lines that hold the date and time
+// of its run: the report's title line and its "Time:" line, and the
+// classifier file's id line.
+std::string WithoutDates(const std::string& text);
 
 }  // namespace trevik::testing

@@ -94,18 +94,19 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
 
     # ------------------------------------------------------------ options
 
-    def _whole(self, name, value, low, high, what, also=None):
-        ok = isinstance(value, (int, np.integer)) and not isinstance(value, (bool, np.bool_))
-        if ok and (low <= value <= high or value == also):
-            return int(value)
-        alternative = f"{also} or " if also is not None else ""
-        raise ValueError(f"{name} ({what}) should be {alternative}a whole number in {low} .. {high}, not {value!r}")
-
-    def _fraction(self, name, value, low, high, what, also=None):
-        ok = isinstance(value, (int, float, np.integer, np.floating)) and not isinstance(value, (bool, np.bool_))
+    def _checked(self, name, value, low, high, what, whole=True, also=None):
+        """`value` when it is a number in low .. high (a whole one for
+        `whole`) or `also`; otherwise a ValueError naming the parameter, what
+        it is and its range."""
+        number = isinstance(value, (int, float, np.integer, np.floating)) and not isinstance(value, (bool, np.bool_))
+        if whole and number and isinstance(value, (float, np.floating)) and float(value).is_integer():
+            value = int(value)
+        ok = number and (not whole or isinstance(value, (int, np.integer)))
         if ok and (low <= value <= high or (also is not None and value == also)):
-            return float(value)
+            return int(value) if whole else float(value)
         alternative = f"{also} or " if also is not None else ""
+        if whole:
+            raise ValueError(f"{name} ({what}) should be {alternative}a whole number in {low} .. {high}, not {value!r}")
         raise ValueError(f"{name} ({what}) should be {alternative}in {low:g} .. {high:g}, not {value!r}")
 
     def _options(self, folds=0):
@@ -118,20 +119,19 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
                 raise ValueError(f"{name} should be True or False, not {value!r}")
             options[name] = bool(value)
         what, low, high = _range_text("bands")
-        options["bands"] = self._whole("bands", self.bands, low, high, what, also=0)
+        options["bands"] = self._checked("bands", self.bands, low, high, what, also=0)
         what, _, high = _range_text("boost")
-        options["boost"] = self._whole("boost", self.boost, 1, high, what)
+        options["boost"] = self._checked("boost", self.boost, 1, high, what)
         what, low, high = _range_text("cf", 100)
-        options["cf"] = self._fraction("cf", self.cf, low, high, what + " as a fraction")
+        options["cf"] = self._checked("cf", self.cf, low, high, what + " as a fraction", whole=False)
         what, low, high = _range_text("min_cases")
-        min_cases = self.min_cases
-        if isinstance(min_cases, (float, np.floating)) and float(min_cases).is_integer():
-            min_cases = int(min_cases)
-        options["min_cases"] = self._whole("min_cases", min_cases, low, high, what)
+        options["min_cases"] = self._checked("min_cases", self.min_cases, low, high, what)
         what, low, high = _range_text("sample", 100)
-        options["sample"] = self._fraction("sample", self.sample, low, high, "the fraction of the data to train on", 0)
-        options["seed"] = None if self.seed is None else self._whole("seed", self.seed, 0, 1000000, "the seed")
-        options["threads"] = 1 if self.threads is None else self._whole(
+        options["sample"] = self._checked(
+            "sample", self.sample, low, high, "the fraction of the data to train on", whole=False, also=0
+        )
+        options["seed"] = None if self.seed is None else self._checked("seed", self.seed, 0, 1000000, "the seed")
+        options["threads"] = 1 if self.threads is None else self._checked(
             "threads", self.threads, 1, 256, "the number of threads"
         )
         options["folds"] = folds
@@ -279,7 +279,7 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
         (trevik-cli build --xval), without the time line; the estimator is
         left as it is."""
         what, low, high = _range_text("folds")
-        folds = self._whole("folds", folds, low, high, what)
+        folds = self._checked("folds", folds, low, high, what)
         result = self._run(X, y, stem, None, folds)[0]
         return _without_time_line(result["report"])
 

@@ -210,12 +210,12 @@ def _factorized(series):
     return codes, list(uniques), False
 
 
-def discrete_values(series, column):
-    """A training column as a discrete attribute: its values (names in order,
-    "N/A" and "?" not among them), whether they are ordered, and its slots."""
+def _numbered(series, number_of, new_value):
+    """The slots of a discrete column: each distinct value by `number_of`
+    (name -> value number), "?" unknown, "N/A" not applicable, and a value
+    not there by new_value(k, value, name), k being its code. Also the
+    codes, the distinct values and whether they are ordered."""
     codes, uniques, ordered = _factorized(series)
-    values = []
-    number_of = {}
     lookup = np.empty(len(uniques) + 1, dtype=np.uint32)
     for k, unique in enumerate(uniques):
         name = item_text(unique)
@@ -223,42 +223,46 @@ def discrete_values(series, column):
             lookup[k] = UNKNOWN
         elif name == "N/A":
             lookup[k] = NOT_APPLICABLE
-        else:
-            if name not in number_of:
-                check_item(name, f"value {unique!r} of column {column!r}")
-                number_of[name] = len(values) + 2
-                values.append(name)
+        elif name in number_of:
             lookup[k] = number_of[name]
+        else:
+            lookup[k] = new_value(k, unique, name)
     lookup[len(uniques)] = UNKNOWN
-    return values, ordered, lookup[codes]
+    return lookup[codes], codes, uniques, ordered
+
+
+def discrete_values(series, column):
+    """A training column as a discrete attribute: its values (names in order,
+    "N/A" and "?" not among them), whether they are ordered, and its slots."""
+    values = []
+    number_of = {}
+
+    def new_value(_, unique, name):
+        check_item(name, f"value {unique!r} of column {column!r}")
+        number_of[name] = len(values) + 2
+        values.append(name)
+        return number_of[name]
+
+    slots, _, _, ordered = _numbered(series, number_of, new_value)
+    return values, ordered, slots
 
 
 def lookup_slots(series, names, column, other, what):
-    """A column read against an attribute's value names: values[v] names
-    value v + 1; "?" is unknown, "N/A" not applicable (unless `what` is the
-    class), a value not there `other` (a slot, or None for unknown with a
-    warning)."""
-    codes, uniques, _ = _factorized(series)
+    """A column read against the value names of attribute `what`: names[v]
+    names value v + 1, and a value not there is `other` (a slot), or unknown
+    with a warning when `other` is None."""
     number_of = {}
     for v, name in enumerate(names, start=1):
         number_of.setdefault(name, v)
-    lookup = np.empty(len(uniques) + 1, dtype=np.uint32)
     unseen = []
-    for k, unique in enumerate(uniques):
-        name = item_text(unique)
-        if name == "?":
-            lookup[k] = UNKNOWN
-        elif name == "N/A" and what != "class":
-            lookup[k] = NOT_APPLICABLE
-        elif name in number_of:
-            lookup[k] = number_of[name]
-        elif other is not None:
-            lookup[k] = other
-        else:
-            lookup[k] = UNKNOWN
-            unseen.append(k)
-    lookup[len(uniques)] = UNKNOWN
-    slots = lookup[codes]
+
+    def new_value(k, _, __):
+        if other is not None:
+            return other
+        unseen.append(k)
+        return UNKNOWN
+
+    slots, codes, uniques, _ = _numbered(series, number_of, new_value)
     if unseen:
         count = int(np.isin(codes, unseen).sum())
         warnings.warn(
@@ -350,7 +354,7 @@ def attribute_slots(attribute, series, column, other=None):
         names = attribute["values"]
         if other is None and attribute.get("collected"):
             other = np.uint32(len(names) + 1)  # "<other>"
-        return lookup_slots(series, names, column, other, "class" if attribute.get("target") else what)
+        return lookup_slots(series, names, column, other, what)
     if kind == "continuous":
         if _text_column(series):
             values, not_applicable = _parsed(series, _parse_number, column, what, "number")
@@ -367,11 +371,7 @@ def attribute_slots(attribute, series, column, other=None):
             slots = np.where(np.isnan(values), UNKNOWN_TIMESTAMP, np.nan_to_num(values)).astype(np.int32)
             return _with_not_applicable(slots.view(np.uint32).copy(), not_applicable)
         dates = _datetimes(series, column)
-        if kind == "date":
-            days, _, _, missing = _day_numbers(dates)
-            _check_years(days, missing, column)
-            return continuous_slots(days, column)
-        return timestamp_slots(dates, column)
+        return date_slots(dates, column) if kind == "date" else timestamp_slots(dates, column)
     if kind == "time":
         if _text_column(series):
             values, not_applicable = _parsed(series, _parse_time, column, what, "time")
