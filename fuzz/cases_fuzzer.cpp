@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::unique_ptr<JobState> job = fuzz::NewJob((mode & 1) == 0);
-  if (!fuzz::ReadNames(*job, fuzz::kFixedNames)) std::abort();
+  if (!fuzz::ReadNames(*job, fuzz::FixedNames)) std::abort();
   job->options.SampleFraction = (mode & 2) ? 0.5f : 0;
   job->options.SampleSeed = mode >> 4;
   const bool training = (mode & 4) == 0;

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool rules = (data[0] & 1) != 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   static const bool prepared = [] {
-    fuzz::WriteScratchFile("t.names", fuzz::kFixedNames);
-    fuzz::WriteScratchFile("t.costs", fuzz::kFixedCosts);
+    fuzz::WriteScratchFile("t.names", fuzz::FixedNames);
+    fuzz::WriteScratchFile("t.costs", fuzz::FixedCosts);
     return true;
   }();
   (void)prepared;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job->report.OpenInMemory();
   job->errors.output = &job->report;
   job->options.SampleFraction = 0;
-  if (!fuzz::ReadData(*job, fuzz::kFixedData, false, true)) return 0;
+  if (!fuzz::ReadData(*job, fuzz::FixedData, false, true)) return 0;
   AllocateClassifyTables(job->classify, job->problem.ClassCount, job->options.Boost);
   for (int i = 0; i < job->problem.CaseCount; ++i) {
     const int predicted = ClassifyCase(job->Vote(), job->problem.cases[i]);

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (bool in_job : {true, false}) {
     std::unique_ptr<JobState> job = fuzz::NewJob(in_job);
-    if (!fuzz::ReadNames(*job, fuzz::kFixedNames)) std::abort();
-    if (!fuzz::ReadData(*job, fuzz::kFixedData, true, false)) std::abort();
+    if (!fuzz::ReadNames(*job, fuzz::FixedNames)) std::abort();
+    if (!fuzz::ReadData(*job, fuzz::FixedData, true, false)) std::abort();
     if (!fuzz::ReadCosts(*job, text)) continue;
     const int classes = job->problem.ClassCount;
     if (job->costs.present()) {

@@ -94,7 +94,7 @@ void RemoveScratchFile(const std::string& name) { std::remove((ScratchFolder() +
 std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts) {
   std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> pieces;
-  const std::string marker = kFileMarker;
+  const std::string marker = FileMarker;
   size_t start = 0;
   while (pieces.size() + 1 < parts) {
     size_t at = text.find(marker, start);

@@ -16,7 +16,7 @@
 namespace trevik::fuzz {
 
 // Separates the files packed into one input: names, data, and so on.
-inline constexpr const char* kFileMarker = "\n@@@\n";
+inline constexpr const char* FileMarker = "\n@@@\n";
 
 // A fresh job state; with `in_job` its report is open in memory and takes
 // the errors, as in a construction job.
@@ -31,7 +31,7 @@ const std::string& ScratchFolder();
 void WriteScratchFile(const std::string& name, const std::string& bytes);
 void RemoveScratchFile(const std::string& name);
 
-// The input split at each kFileMarker (at most `parts` pieces; the last
+// The input split at each FileMarker (at most `parts` pieces; the last
 // takes the rest).
 std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts);
 

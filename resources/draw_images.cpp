@@ -151,11 +151,33 @@ void DrawUse(QPainter& p) {
   p.drawText(QRectF(12, 12, 11, 11), Qt::AlignCenter, "?");
 }
 
+// The tree picture: a framed drawing of a tree with leaves of three colours.
+void DrawPicture(QPainter& p) {
+  p.setPen(QPen(Ink, 1));
+  p.setBrush(Paper);
+  p.drawRect(QRectF(1.5, 2.5, 21, 19));
+  p.setPen(QPen(Ink, 1.2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(12, 7), QPointF(6.5, 12.5));
+  p.drawLine(QPointF(12, 7), QPointF(17.5, 12.5));
+  p.drawLine(QPointF(6.5, 12.5), QPointF(4.5, 17.5));
+  p.drawLine(QPointF(6.5, 12.5), QPointF(9.5, 17.5));
+  p.drawLine(QPointF(17.5, 12.5), QPointF(17.5, 17.5));
+  p.setPen(Qt::NoPen);
+  p.setBrush(Node);
+  for (QPointF c : {QPointF(12, 7), QPointF(6.5, 12.5), QPointF(17.5, 12.5)}) p.drawEllipse(c, 2, 2);
+  const QColor leaves[] = {QColor(0xE6, 0x9F, 0x00), QColor(0x56, 0xB4, 0xE9), QColor(0x00, 0x9E, 0x73)};
+  const QPointF at[] = {QPointF(4.5, 17.5), QPointF(9.5, 17.5), QPointF(17.5, 17.5)};
+  for (int i = 0; i < 3; ++i) {
+    p.setBrush(leaves[i]);
+    p.drawRect(QRectF(at[i] - QPointF(2.2, 1.6), QSizeF(4.4, 3.2)));
+  }
+}
+
 QImage ToolbarStrip() {
-  QImage strip = Blank(168, 24);
+  QImage strip = Blank(192, 24);
   void (*draw[])(QPainter&) = {nullptr,    DrawCrossReference, DrawStop, DrawLocate,
-                               DrawReview, DrawConstruct,      DrawUse};
-  for (int i = 1; i < 7; ++i) {
+                               DrawReview, DrawConstruct,      DrawUse,  DrawPicture};
+  for (int i = 1; i < 8; ++i) {
     QImage image = Blank(24, 24);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,14 +1,15 @@
-// The class probabilities a front end shows for one classified case: the
-// weights the classification left, scaled to sum to 1.
+// The class probabilities the front ends give for one classified case
+// (trevik-cli classify --probs, the Python module's predict_proba).
 #pragma once
 
 #include <vector>
 
 namespace trevik {
 
-// `class_prob` [0 .. ClassCount] as left by a classification that chose
-// `predicted`, scaled to sum to 1 into `probs` [0 .. ClassCount - 1]. With no
-// positive weight at all the chosen class gets 1.
+// The class probabilities [1 .. ClassCount] from the weights a
+// classification left in class_prob [0 .. ClassCount]: scaled to sum to 1;
+// all on `predicted` when no class got any weight. `probs` gets ClassCount
+// entries, class 1 first.
 void ClassProbabilities(const std::vector<float>& class_prob, int predicted, std::vector<float>& probs);
 
 }  // namespace trevik

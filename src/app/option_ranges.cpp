@@ -5,7 +5,7 @@
 namespace trevik {
 namespace {
 
-const OptionRange kRanges[] = {
+const OptionRange OptionRangeTable[] = {
     {"utility bands", 2, 10000, 5}, {"boosting trials", 2, 1000, 10},
     {"pruning CF", 0, 100, 25},     {"minimum cases", 1, 1000000, 2},
     {"sample %", 1, 99, 50},        {"cross-validation folds", 2, 1000, 10},
@@ -13,7 +13,7 @@ const OptionRange kRanges[] = {
 
 }  // namespace
 
-const OptionRange& RangeOf(OptionField field) { return kRanges[static_cast<int>(field)]; }
+const OptionRange& RangeOf(OptionField field) { return OptionRangeTable[static_cast<int>(field)]; }
 
 std::string OutOfRangeMessage(OptionField field) {
   const OptionRange& range = RangeOf(field);

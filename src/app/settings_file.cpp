@@ -1,17 +1,16 @@
 #include "app/settings_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <random>
 #include <string_view>
 
 #include "app/write_all.h"
 #include "model/value_text.h"
+#include "platform/files.h"
 
 namespace trevik {
 namespace {
@@ -19,16 +18,24 @@ namespace {
 // A settings file is one short line; more than this is not read.
 constexpr size_t MaxSettingsBytes = 1 << 20;
 
-bool ReadFileText(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+// The text of the settings file; false when there is none or it cannot be
+// read, `failure` then giving the cause unless the file is simply missing.
+bool ReadFileText(const std::string& path, std::string& text, std::string& failure) {
+  bool missing = false;
+  std::FILE* file = OpenInputFile(path, missing, failure);
+  if (file == nullptr) {
+    if (missing) failure.clear();
+    return false;
+  }
   char buffer[4096];
   size_t n;
   while (text.size() < MaxSettingsBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
     text.append(buffer, n);
   }
+  const bool read = std::ferror(file) == 0;
+  if (!read) failure = SystemErrorText(errno);
   std::fclose(file);
-  return true;
+  return read;
 }
 
 // The dialog only produces these; anything else in the file is replaced.
@@ -38,27 +45,13 @@ void SanitiseSettings(ConstructionOptions& options) {
     options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
   }
   const ConstructionOptions defaults;
-  if (!std::isfinite(options.PruneCF)) options.PruneCF = defaults.PruneCF;
-  if (!std::isfinite(options.MinCases)) options.MinCases = defaults.MinCases;
+  // The dialog's ranges: 0 .. 100 % and 1 .. 1000000 cases (NaN fails both).
+  if (!(options.PruneCF >= 0 && options.PruneCF <= 1)) options.PruneCF = defaults.PruneCF;
+  if (!(options.MinCases >= 1 && options.MinCases <= 1000000)) options.MinCases = defaults.MinCases;
   // Counts the dialog never stores would size tables by the billion.
   if (options.Trials < 1 || options.Trials > 1000) options.Trials = options.Boost ? 10 : 1;
   if (options.Folds < 1 || options.Folds > 1000) options.Folds = 10;
   if (options.UtilityBands < 0 || options.UtilityBands > 10000) options.UtilityBands = 0;
-}
-
-// Creates a new file beside `path` (O_EXCL, so never someone else's file or
-// link); -1 when none can be made.
-int CreateTempFile(const std::string& path, std::string& temp_path) {
-  std::random_device device;
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    uint32_t bits = device();
-    temp_path = path + ".tmp-";
-    for (int i = 0; i < 6; ++i, bits /= 36) temp_path += kDigits[bits % 36];
-    int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -107,16 +100,21 @@ bool ParseSettings(const std::string& text, ConstructionOptions& options) {
   return true;
 }
 
-bool ReadSettings(const std::string& path, ConstructionOptions& options) {
-  std::string text;
-  if (path.empty() || !ReadFileText(path, text)) return false;
+bool ReadSettings(const std::string& path, ConstructionOptions& options, std::string* failure) {
+  std::string text, cause;
+  if (failure != nullptr) failure->clear();
+  if (path.empty()) return false;
+  if (!ReadFileText(path, text, cause)) {
+    if (failure != nullptr) *failure = cause;
+    return false;
+  }
   return ParseSettings(text, options);
 }
 
 bool WriteSettings(const std::string& path, const ConstructionOptions& options) {
   if (path.empty()) return false;
   std::string temp_path;
-  int fd = CreateTempFile(path, temp_path);
+  int fd = CreateTemporaryBeside(path, temp_path);
   if (fd < 0) return false;
   bool written = WriteAll(fd, SettingsLine(options)) && ::fsync(fd) == 0;
   written = ::close(fd) == 0 && written;

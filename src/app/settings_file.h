@@ -18,8 +18,11 @@ bool ParseSettings(const std::string& text, ConstructionOptions& options);
 // Reads the settings file at `path`; false when it cannot be read or holds
 // too little (the caller then applies ResetOptions). A sample fraction
 // outside 0 .. 1 becomes 0, a seed outside 0 .. 1000000 is drawn afresh,
-// and a pruning CF or minimum that is not a finite number takes its default.
-bool ReadSettings(const std::string& path, ConstructionOptions& options);
+// and a pruning CF or minimum outside the dialog's range takes its default.
+// Only a regular file is read. When it is there but cannot be read (a
+// folder, a FIFO, a read error), `failure` receives the cause; it is empty
+// otherwise.
+bool ReadSettings(const std::string& path, ConstructionOptions& options, std::string* failure = nullptr);
 // Replaces the settings file at `path` with the line for `options`: the line
 // goes to a new file in the same folder that is then renamed over it, so a
 // failed write leaves the old file whole. False when nothing was written.

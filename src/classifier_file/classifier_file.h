@@ -79,6 +79,7 @@ struct ClassifierFileState {
   std::string temp_path;
   std::string final_path;
   bool write_failed = false;
+  int write_error = 0;  // errno of the first write that failed
 
   // Reading: the whole file and the position of the next byte.
   std::string data;
@@ -100,12 +101,23 @@ struct ClassifierFileContext {
   Costs& costs;
   const std::string& folder;  // the data set's folder ("" = current directory)
   const std::string& file_stem;
+  // Where the classifier file is written and read, when not beside the data
+  // set: folder and file name without extension. Empty: folder and file_stem.
+  const std::string& output_folder;
+  const std::string& output_stem;
+  std::string& saved;    // the classifier file written last ("iris.tree")
   int year, month, day;  // the date of the id line written; year also reads the names file
 
   // Path of FileStem + extension; names it for messages.
   std::string StemPath(const std::string& extension) const {
     return trevik::StemPath(errors, folder, file_stem, extension);
   }
+  // Path of the classifier file with this extension; names it for messages.
+  std::string OutputPath(const std::string& extension) const {
+    return trevik::OutputPath(errors, folder, file_stem, output_folder, output_stem, extension);
+  }
+  // The name of the classifier files, without extension.
+  const std::string& OutputStem() const { return output_stem.empty() ? file_stem : output_stem; }
 };
 
 // Opens FileStem + extension, reusing the open file when it has the same
@@ -115,8 +127,9 @@ struct ClassifierFileContext {
 // not be opened (CannotOpenFile) or its header is bad (IncompatibleClassifier).
 bool OpenClassifierFile(const ClassifierFileContext& ctx, const std::string& extension, bool for_writing);
 // Closes the open file. A written file gets its final "\n" and replaces
-// FileStem + extension; when that fails the previous file stays and CannotOpenFile
-// (" for writing") is reported.
+// FileStem + extension (ctx.saved names it then); when a write, the close or
+// the rename fails the previous file stays and the job ends with "cannot
+// write file" and the cause.
 void CloseClassifierFile(const ClassifierFileContext& ctx);
 // Closes the open file without keeping anything written (CleanupJob).
 void AbandonClassifierFile(const ClassifierFileContext& ctx);

@@ -49,8 +49,10 @@ bool AllTrialsLoaded(const ClassifierFileContext& ctx, const Classifiers& classi
 }
 
 // After reading: the result, and nothing of the classifier kept when it
-// did not load.
-LoadResult LoadOutcome(const ClassifierFileContext& ctx, Classifiers& classifiers, bool opened, bool ended) {
+// did not load. `extension` is that of the file read, when it was read from
+// disk.
+LoadResult LoadOutcome(const ClassifierFileContext& ctx, Classifiers& classifiers, bool opened, bool ended,
+                       const std::string& extension) {
   const bool incompatible = ctx.errors.ErrorCount != 0 || ended;
   CloseClassifierFile(ctx);
   ctx.options.Boost = ctx.options.Trials > 1;
@@ -58,13 +60,17 @@ LoadResult LoadOutcome(const ClassifierFileContext& ctx, Classifiers& classifier
   if (opened && !ended) {
     LoadResult result;
     result.loaded = true;
+    if (!extension.empty()) {
+      result.classifier_file = ctx.OutputStem() + extension;
+      result.names_newer = ModifiedLater(ctx.StemPath(".names"), ctx.OutputPath(extension));
+    }
     return result;
   }
   classifiers = Classifiers{};
   ctx.costs = Costs{};
   if (incompatible) return Failed(LoadFailure::BadClassifier, ctx.errors.last_message);
   // The file went away between the look and the read.
-  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
+  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.OutputStem() + "\n");
 }
 
 void StartLoading(const ClassifierFileContext& ctx, Classifiers& classifiers) {
@@ -77,6 +83,47 @@ void StartLoading(const ClassifierFileContext& ctx, Classifiers& classifiers) {
 }
 
 }  // namespace
+
+std::string NamesNewerText(const std::string& stem, const std::string& classifier_file) {
+  return stem + ".names is newer than " + classifier_file +
+         ": the classifier may no longer match it (construct the classifier again)";
+}
+
+LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers,
+                          ClassifierChoice choice) {
+  StartLoading(ctx, classifiers);
+  std::string extension;
+  bool opened = false;
+  bool ended = false;
+  try {
+    TextSource names;
+    if (!names.OpenFile(ctx.StemPath(".names"), &ctx.errors)) {
+      if (!names.missing()) {
+        ctx.errors.ReportFileFailure("cannot open file " + ctx.errors.CurrentFileName + ": " +
+                                     names.failure());
+      }
+      return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + ctx.file_stem + "\n");
+    }
+    ReadNamesFile(ctx.problem, ctx.errors, names, ctx.year);
+
+    std::optional<FileTime> tree_time, rules_time;
+    if (choice != ClassifierChoice::Rules) tree_time = ReadableFileTime(ctx.OutputPath(".tree"));
+    if (choice != ClassifierChoice::Tree) rules_time = ReadableFileTime(ctx.OutputPath(".rules"));
+    if (!tree_time && !rules_time) {
+      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.OutputStem() + "\n");
+    }
+    // Equal times choose the rules.
+    ctx.options.RuleSets = rules_time && (!tree_time || !(*rules_time < *tree_time));
+    extension = ctx.options.RuleSets ? ".rules" : ".tree";
+
+    ctx.errors.ErrorCount = 0;
+    ReadClassifiers(ctx, classifiers, extension);
+    opened = ctx.errors.ErrorCount == 0 && AllTrialsLoaded(ctx, classifiers);
+  } catch (const JobEnded&) {
+    ended = true;
+  }
+  return LoadOutcome(ctx, classifiers, opened, ended, extension);
+}
 
 LoadResult LoadHeldClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers) {
   StartLoading(ctx, classifiers);
@@ -102,36 +149,7 @@ LoadResult LoadHeldClassifier(const ClassifierFileContext& ctx, Classifiers& cla
   } catch (const JobEnded&) {
     ended = true;
   }
-  return LoadOutcome(ctx, classifiers, opened, ended);
-}
-
-LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers) {
-  StartLoading(ctx, classifiers);
-  bool opened = false;
-  bool ended = false;
-  try {
-    TextSource names;
-    if (!names.OpenFile(ctx.StemPath(".names"))) {
-      return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + ctx.file_stem + "\n");
-    }
-    ReadNamesFile(ctx.problem, ctx.errors, names, ctx.year);
-
-    std::optional<FileTime> tree_time = ReadableFileTime(ctx.StemPath(".tree"));
-    std::optional<FileTime> rules_time = ReadableFileTime(ctx.StemPath(".rules"));
-    if (!tree_time && !rules_time) {
-      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
-    }
-    // Equal times choose the rules.
-    ctx.options.RuleSets = rules_time && (!tree_time || !(*rules_time < *tree_time));
-    const std::string extension = ctx.options.RuleSets ? ".rules" : ".tree";
-
-    ctx.errors.ErrorCount = 0;
-    ReadClassifiers(ctx, classifiers, extension);
-    opened = ctx.errors.ErrorCount == 0 && AllTrialsLoaded(ctx, classifiers);
-  } catch (const JobEnded&) {
-    ended = true;
-  }
-  return LoadOutcome(ctx, classifiers, opened, ended);
+  return LoadOutcome(ctx, classifiers, opened, ended, "");
 }
 
 }  // namespace trevik

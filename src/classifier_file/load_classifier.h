@@ -25,16 +25,32 @@ struct LoadResult {
   // "Error"), or the message of IncompatibleClassifier (caption "Cannot Load Classifier",
   // already shown when errors.messages is set).
   std::string message;
+  // Loaded, from this file ("iris.tree"), though FileStem.names has been
+  // modified since it was written: the classifier may not fit it any more
+  // (a class or value order changed, an attribute newly excluded).
+  bool names_newer = false;
+  std::string classifier_file;
 };
 
+// Which classifier file LoadClassifier reads.
+enum class ClassifierChoice {
+  Newer,  // the one written last (the rules when both have the same time)
+  Tree,   // FileStem.tree
+  Rules,  // FileStem.rules
+};
+
+// The warning for a names file newer than the classifier file `classifier_file`.
+std::string NamesNewerText(const std::string& stem, const std::string& classifier_file);
+
 // Empties the problem, costs and `classifiers` (keeping the request to keep
-// ignored texts), reads FileStem.names and the classifier file that was
-// written last (the rules when both have the same time), with the costs file
-// when its header asks for it. Sets RuleSets, Trials, Boost and the header's
-// sample values in ctx.options and fills classifiers.pruned or
-// classifiers.rulesets for trials 0 .. Trials - 1. Nothing of the classifier
-// is kept when loading fails.
-LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers);
+// ignored texts), reads FileStem.names and the classifier file that `choice`
+// names (by default the one written last), with the costs file when its
+// header asks for it. Sets RuleSets, Trials, Boost and the header's sample
+// values in ctx.options and fills classifiers.pruned or classifiers.rulesets
+// for trials 0 .. Trials - 1. Nothing of the classifier is kept when loading
+// fails.
+LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers,
+                          ClassifierChoice choice = ClassifierChoice::Newer);
 // As LoadClassifier, with the files held in ctx.file.memory: ".names", the
 // classifier (".rules" when held, otherwise ".tree") and ".costs" when the
 // classifier's header asks for it.

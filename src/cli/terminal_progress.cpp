@@ -55,14 +55,9 @@ void TerminalProgress::ShowCounter(const char* label, int n) {
   Redraw();
 }
 
-bool TerminalProgress::RetryOutputFile(const std::string& message) {
-  // A command line has no one to click OK: report and give up.
-  std::string text = message;
-  const std::string retry = "Please close file and then click OK\n";
-  if (text.size() >= retry.size() && text.compare(text.size() - retry.size(), retry.size(), retry) == 0) {
-    text.erase(text.size() - retry.size());
-  }
-  ShowMessage(text, "Error", MessageIcon::Error);
+bool TerminalProgress::RetryOutputFile(const std::string&, const std::string& failure) {
+  // A command line has no one to click Retry: report and give up.
+  ShowMessage(failure, "Error", MessageIcon::Error);
   return false;
 }
 
@@ -74,8 +69,9 @@ void TerminalProgress::FinishJob(JobOutcome) {
 
 void TerminalProgress::ShowMessage(const std::string& text, const std::string& caption, MessageIcon) {
   if (line_shown_) std::fputs("\r\033[K", stderr);
-  std::fprintf(stderr, "trevik-cli: %s: %s%s", caption.c_str(), text.c_str(),
-               (!text.empty() && text.back() == '\n') ? "" : "\n");
+  // A plain error needs no caption in front of it; "Fatal Error" keeps its.
+  const std::string shown = caption == "Error" ? text : caption + ": " + text;
+  std::fprintf(stderr, "trevik-cli: %s%s", shown.c_str(), (!text.empty() && text.back() == '\n') ? "" : "\n");
 }
 
 }  // namespace trevik

@@ -17,7 +17,7 @@ class TerminalProgress : public Progress {
   void AddProgress(float x) override;
   void ShowCounter(const char* label, int n) override;
   bool StopRequested() override { return stop_.load(); }
-  bool RetryOutputFile(const std::string& message) override;
+  bool RetryOutputFile(const std::string& message, const std::string& failure) override;
   void FinishJob(JobOutcome outcome) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
 

@@ -121,6 +121,10 @@ struct CaseReader {
   NameIndex class_index;
   std::vector<char> quick_kind;  // [a]: QuickNumber, QuickValue or QuickNone (see TakeQuickValue)
   size_t texts_mark = 0;         // problem.texts before the record read last
+  // Records end where their line ends (see CaseBlocks); `malformed` marks
+  // the record read last when it had too few or too many items.
+  bool line_records = false;
+  bool malformed = false;
 };
 
 // Gives back the record read last, with the texts it took.
@@ -167,7 +171,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
                                              uint64_t& mantissa) {
   const char* const first = p;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  static constexpr uint64_t PowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   uint64_t m = mantissa;
   while (readable_end - p >= 8) {
     uint64_t x;
@@ -185,7 +189,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
       x = (((x & 0x000000FF000000FFu) * 0x000F424000000064u) +
            (((x >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
           32;
-      m = m * kPowers[n] + static_cast<uint32_t>(x);
+      m = m * PowersOfTen[n] + static_cast<uint32_t>(x);
       p += n;
     }
     if (n < 8) {
@@ -209,7 +213,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
 // `text`) may be read.
 [[gnu::always_inline]] inline bool QuickDecimal(std::string_view text, float& value,
                                                 const char* readable_end) {
-  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr float PowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const char* p = text.data();
   const char* const end = p + text.size();
   uint64_t mantissa = 0;
@@ -234,7 +238,7 @@ AttValue DiscreteValue(CaseReader& r, int a) {
   }
   if (p != end || exponent < -10 || exponent > 10) return false;
   value = exponent < 0 ? DecimalQuotient(static_cast<uint32_t>(mantissa), -exponent)
-                       : static_cast<float>(mantissa) * kPowers[exponent];
+                       : static_cast<float>(mantissa) * PowersOfTen[exponent];
   return true;
 }
 
@@ -381,6 +385,31 @@ bool TakeQuickValue(CaseReader& r, int a, AttValue& slot) {
   return true;
 }
 
+// Line-bound records: the record read has ended before all its items (see
+// ReadSlots). What is read stays (the caller does not use the case); the
+// next record starts on the next line.
+[[gnu::cold, gnu::noinline]] void RecordCutShort(CaseReader& r) {
+  r.errors.ReportError(r.items.LastDelimiter == ItemReader::EndOfFile ? ErrorCode::UnexpectedEof
+                                                                      : ErrorCode::RecordTooShort);
+  r.malformed = true;
+}
+
+// Line-bound records: items after the last one belong to no case and are
+// passed over to the end of the record.
+[[gnu::cold, gnu::noinline]] void SkipExtraItems(CaseReader& r) {
+  r.errors.ReportError(ErrorCode::RecordTooLong);
+  r.malformed = true;
+  // Empty items among them would each add a message of their own.
+  auto warn = std::move(r.errors.warn);
+  r.errors.warn = nullptr;
+  while (r.items.LastDelimiter == ',' && r.items.ReadItem(r.item, '\0')) {
+  }
+  r.errors.warn = std::move(warn);
+}
+
+// With line-bound records, an item of a case file ends with ',' when its
+// record goes on (also on the next line); every other delimiter (a line
+// end, the end of the file, a period and a blank) ends the record.
 void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   Problem& problem = r.problem;
   bool have_item = true;  // the record's first item is already read
@@ -391,6 +420,10 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
       if (r.flags && IsUnknown(c[a])) att.has_unknown = true;
       if (r.flags && a != problem.ClassAttribute && IsNotApplicable(c[a])) att.has_not_applicable = true;
       continue;
+    }
+    if (r.line_records && !have_item && r.items.LastDelimiter != ',') [[unlikely]] {
+      RecordCutShort(r);
+      return;
     }
     if (!have_item && r.quick_kind[a] != QuickNone && TakeQuickValue(r, a, c[a])) continue;
     if (!have_item && !NextItem(r)) {
@@ -404,6 +437,10 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
   if (problem.ClassAttribute != 0) {
     CaseClass(c) = ValueNumber(c[problem.ClassAttribute]);
   } else {
+    if (r.line_records && !have_item && r.items.LastDelimiter != ',') [[unlikely]] {
+      RecordCutShort(r);
+      return;
+    }
     std::string_view text;
     int cls = 0;
     if (!have_item && r.items.PeekSimpleItem('\0', text)) cls = r.class_index.Find(text);
@@ -419,6 +456,9 @@ void ReadSlots(CaseReader& r, Case c, bool& cut_off) {
         r.errors.ReportError(ErrorCode::BadClassValue, "", r.item);
     }
     CaseClass(c) = cls;
+  }
+  if (r.line_records && r.items.LastDelimiter == ',') [[unlikely]] {
+    SkipExtraItems(r);
   }
   if (problem.LabelAttribute != 0) {
     int length = static_cast<int>(problem.SlotText(c[problem.LabelAttribute]).size());
@@ -629,11 +669,13 @@ struct CaseBlocks::Reading {
   CaseReader reader;
 };
 
-CaseBlocks::CaseBlocks(const CaseReading& reading, TextSource& file) : context_(reading), file_(file) {
+CaseBlocks::CaseBlocks(const CaseReading& reading, TextSource& file, bool line_records)
+    : context_(reading), file_(file) {
   reading.errors.LineNumber = 1;
   reading.errors.cases_before = 0;
   StartWithNoCases(reading.problem);
   reading_ = std::make_unique<Reading>(reading, file);
+  reading_->reader.line_records = line_records;
 }
 
 CaseBlocks::~CaseBlocks() { context_.errors.cases_before = 0; }
@@ -646,12 +688,18 @@ bool CaseBlocks::Next(int count) {
   problem.CaseCount = 0;
   problem.texts.clear();
   problem.store.ReuseRecords();
+  malformed_.clear();
+  CaseReader& reader = reading_->reader;
   while (!done_ && problem.CaseCount < count) {
-    if (ReadCase(reading_->reader) == nullptr) {
+    if (ReadCase(reader) == nullptr) {
       done_ = true;
       file_.Close();
       context_.progress.ShowCounter("", -1);
       break;
+    }
+    if (reader.malformed) {
+      malformed_.push_back(problem.CaseCount);
+      reader.malformed = false;
     }
     CountKept(context_.progress, &file_, before_ + problem.CaseCount++);
   }

@@ -3,6 +3,7 @@
 // attributes, and drawing the training sample and its hold-out part.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -82,9 +83,15 @@ void ReadCaseTable(const CaseReading& reading, const CaseTable& table, bool trai
 // looks at each case once then holds one block, whatever the size of the
 // file. The cases are those ReadCases(reading, file, false, true) reads when
 // no sample is drawn.
+//
+// With `line_records` a record also ends where its line ends (unless its
+// last item ends with ','), so that a record with too few or too many items
+// cannot take items from the next: it is reported (errors 26 and 27, or 14
+// at the end of the file) and kept in the block as malformed, in its place,
+// so that case numbers stay those of the records.
 class CaseBlocks {
  public:
-  CaseBlocks(const CaseReading& reading, TextSource& file);
+  CaseBlocks(const CaseReading& reading, TextSource& file, bool line_records = false);
   CaseBlocks(const CaseBlocks&) = delete;
   CaseBlocks& operator=(const CaseBlocks&) = delete;
   ~CaseBlocks();
@@ -93,6 +100,10 @@ class CaseBlocks {
   bool Next(int count);
   // Cases of the file before the block held now.
   int CasesBefore() const { return before_; }
+  // Whether case k of the block held now is a malformed record.
+  bool Malformed(int k) const {
+    return !malformed_.empty() && std::binary_search(malformed_.begin(), malformed_.end(), k);
+  }
 
  private:
   struct Reading;
@@ -101,6 +112,7 @@ class CaseBlocks {
   std::unique_ptr<Reading> reading_;
   int before_ = 0;
   bool done_ = false;
+  std::vector<int> malformed_;  // cases of the block that are malformed records, ascending
 };
 
 // mantissa / 10^k rounded to float, for a mantissa of at most 2^24 and k
@@ -109,8 +121,9 @@ class CaseBlocks {
 // each of these mantissas and powers it rounds to the same float (tested
 // for all of them).
 inline float DecimalQuotient(uint32_t mantissa, int k) {
-  static constexpr double kInverses[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
-  return static_cast<float>(static_cast<double>(mantissa) * kInverses[k]);
+  static constexpr double InversePowersOfTen[] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
+                                                  1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+  return static_cast<float>(static_cast<double>(mantissa) * InversePowersOfTen[k]);
 }
 
 // Counts the records of a case file and rewinds it.

@@ -1,6 +1,7 @@
 #include "input/costs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -71,6 +72,18 @@ void SetWeightFactors(const Problem& problem, Costs& costs, float& min_cases) {
   min_cases *= smallest;
 }
 
+// Costs whose sums or weight factors overflow a float would turn every
+// weight and expected cost into infinities and NaNs.
+bool CostsUsable(const Costs& costs, int class_count) {
+  for (int p = 1; p <= class_count; ++p) {
+    float row = 0;
+    for (int r = 1; r <= class_count; ++r) row += costs.matrix[p][r];
+    if (!std::isfinite(row)) return false;
+    if (!std::isfinite(costs.weight_factor[p])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ReadCostsFile(const Problem& problem, ErrorReporter& errors, TextSource& file, Costs& costs,
@@ -80,6 +93,10 @@ void ReadCostsFile(const Problem& problem, ErrorReporter& errors, TextSource& fi
   ItemReader items(file, errors);
   std::string item;
   bool more = true;
+  // The largest cost, named should the costs prove unusable.
+  double largest = -1;
+  std::string largest_item;
+  int largest_line = 0;
   while (more && items.ReadItem(item, ':')) {
     int predicted = FindName(item, problem.ClassNames(), 1, problem.ClassCount);
     if (predicted == 0) errors.ReportError(ErrorCode::BadClass, item);
@@ -87,11 +104,20 @@ void ReadCostsFile(const Problem& problem, ErrorReporter& errors, TextSource& fi
     if (!more) break;
     std::optional<double> cost = ReadCost(errors, items, item, more);
     if (predicted == 0 || real == 0 || !cost || predicted == real || *cost == 1) continue;
+    if (*cost > largest) {
+      largest = *cost;
+      largest_item = item;
+      largest_line = errors.LineNumber;
+    }
     if (!costs.present()) CreateMatrix(costs, problem.ClassCount);
     costs.matrix[predicted][real] = static_cast<float>(*cost);
   }
   file.Close();
   if (costs.present() && problem.CaseCount >= 1) SetWeightFactors(problem, costs, min_cases);
+  if (costs.present() && !CostsUsable(costs, problem.ClassCount)) {
+    errors.LineNumber = largest_line;
+    errors.ReportError(ErrorCode::BadCost, largest_item);
+  }
 }
 
 }  // namespace trevik

@@ -1,24 +1,48 @@
 #include "input/item_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "model/error_reporter.h"
+#include "platform/files.h"
 
 namespace trevik {
 namespace {
 
 bool IsBlank(int ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
+// Editors on some systems start UTF-8 text with EF BB BF; it is no part of
+// the first name or value.
+bool HasByteOrderMark(const char* data, size_t size) {
+  return size >= 3 && data[0] == '\xEF' && data[1] == '\xBB' && data[2] == '\xBF';
+}
+
 }  // namespace
 
-bool TextSource::OpenFile(const std::string& path) {
+bool TextSource::OpenFile(const std::string& path, ErrorReporter* errors) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = OpenInputFile(path, missing_, failure_);
   if (file_ == nullptr) return false;
+  errors_ = errors;
+  name_ = errors != nullptr ? errors->CurrentFileName : path;
+  at_start_ = true;
+  data_.resize(BufferSize);
+  return true;
+}
+
+bool TextSource::OpenStandardInput(ErrorReporter* errors) {
+  Close();
+  missing_ = false;
+  failure_.clear();
+  file_ = OpenStandardInputStream(failure_);
+  if (file_ == nullptr) return false;
+  errors_ = errors;
+  name_ = errors != nullptr ? errors->CurrentFileName : "standard input";
+  at_start_ = true;
   data_.resize(BufferSize);
   return true;
 }
@@ -27,6 +51,7 @@ void TextSource::OpenText(std::string text) {
   Close();
   data_ = std::move(text);
   end_ = data_.size();
+  pos_ = HasByteOrderMark(data_.data(), end_) ? 3 : 0;
   marked_ = false;
   is_text_ = true;
 }
@@ -34,6 +59,8 @@ void TextSource::OpenText(std::string text) {
 void TextSource::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  at_start_ = false;
+  errors_ = nullptr;
   is_text_ = false;
   data_.clear();
   pos_ = end_ = 0;
@@ -45,18 +72,32 @@ void TextSource::Rewind() {
     std::rewind(file_);
     pos_ = end_ = 0;
     marked_ = false;
+    at_start_ = true;
   } else {
-    pos_ = 0;
+    pos_ = HasByteOrderMark(data_.data(), end_) ? 3 : 0;
   }
 }
 
 int TextSource::Refill() {
   if (file_ == nullptr) return Eof;
   end_ = std::fread(data_.data(), 1, data_.size(), file_);
+  if (end_ < data_.size() && std::ferror(file_) != 0) ReadFailed(errno);
   pos_ = 0;
   marked_ = false;
-  if (end_ == 0) return Eof;
+  if (at_start_) {
+    at_start_ = false;
+    if (HasByteOrderMark(data_.data(), end_)) pos_ = 3;
+  }
+  if (pos_ == end_) return Eof;
   return static_cast<unsigned char>(data_[pos_++]);
+}
+
+void TextSource::ReadFailed(int error_number) {
+  const std::string text = "cannot read file " + name_ + ": " + SystemErrorText(error_number);
+  ErrorReporter* errors = errors_;
+  Close();
+  if (errors != nullptr) errors->ReportFileFailure(text);
+  throw JobEnded{JobEnded::Reason::Failed};
 }
 
 namespace {
@@ -73,11 +114,11 @@ struct PlainTables {
     }
   }
 };
-const PlainTables kPlainTables;
+const PlainTables PlainCharacters;
 
 // NUL is never taken in bulk, so a NUL stop and a NUL datum both go the slow way.
 const bool* PlainTable(char stop) {
-  return stop == ':' ? kPlainTables.with_colon : kPlainTables.without_colon;
+  return stop == ':' ? PlainCharacters.with_colon : PlainCharacters.without_colon;
 }
 
 #if defined(__SSE2__)
@@ -104,7 +145,8 @@ void TextSource::MarkBuffer() {
   for (; p + 16 <= end_; p += 16) marks_[p >> 6] |= static_cast<uint64_t>(SpecialMask16(d + p)) << (p & 63);
 #endif
   for (; p < end_; ++p) {
-    if (!kPlainTables.with_colon[static_cast<unsigned char>(d[p])]) marks_[p >> 6] |= uint64_t{1} << (p & 63);
+    if (!PlainCharacters.with_colon[static_cast<unsigned char>(d[p])])
+      marks_[p >> 6] |= uint64_t{1} << (p & 63);
   }
   marks_[end_ >> 6] |= ~uint64_t{0} << (end_ & 63);
   marks_.back() = ~uint64_t{0};

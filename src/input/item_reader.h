@@ -23,8 +23,20 @@ class TextSource {
   TextSource& operator=(const TextSource&) = delete;
   ~TextSource() { Close(); }
 
-  bool OpenFile(const std::string& path);
+  // Opens a regular file for reading; false when it cannot be opened, with
+  // missing() and failure() telling why. A read error later ends the job or
+  // activity through `errors` (ReportFileFailure, naming the file by the
+  // CurrentFileName of this moment), or by JobEnded when there is none: it
+  // is never taken for the end of the file. A UTF-8 byte-order mark at the
+  // start is skipped, here and in OpenText.
+  bool OpenFile(const std::string& path, ErrorReporter* errors = nullptr);
+  // The same for standard input, whatever it is (a pipe too): read once,
+  // from where it stands, and never rewound.
+  bool OpenStandardInput(ErrorReporter* errors = nullptr);
   void OpenText(std::string text);
+  // After a failed OpenFile: whether there is no such file, and the cause.
+  bool missing() const { return missing_; }
+  const std::string& failure() const { return failure_; }
   bool IsOpen() const { return file_ != nullptr || is_text_; }
   void Close();
   // Back to the first character.
@@ -72,6 +84,7 @@ class TextSource {
   static constexpr size_t BufferSize = 1 << 18;
 
   int Refill();
+  [[noreturn]] void ReadFailed(int error_number);
   // The position of the first character at or after p (at most end_) that
   // is not ordinary in some file (':' included), or end_.
   size_t NextSpecial(size_t p);
@@ -82,6 +95,11 @@ class TextSource {
   int ScanSimpleItem(size_t start, char stop, size_t limit, size_t& item_end, size_t& next);
   std::FILE* file_ = nullptr;
   bool is_text_ = false;
+  bool at_start_ = false;  // the next Refill reads the file's first bytes
+  ErrorReporter* errors_ = nullptr;
+  std::string name_;  // the file as messages name it
+  bool missing_ = false;
+  std::string failure_;
   std::string data_;
   size_t pos_ = 0;
   size_t end_ = 0;

@@ -2,6 +2,5 @@ list(APPEND ENGINE_SOURCES
   input/item_reader.cpp
   input/names_reader.cpp
   input/case_reader.cpp
-  input/data_set_text.cpp
   input/random.cpp
 )

@@ -18,10 +18,26 @@ static_assert(sizeof(AttValue) == 4);
 inline constexpr uint32_t UnknownBits = 0x0E000000u;
 inline constexpr uint32_t NotApplicableBits = 0x00000001u;
 
-inline AttValue UnknownValue() { AttValue v; v.bits = UnknownBits; return v; }
-inline AttValue NotApplicableValue() { AttValue v; v.bits = NotApplicableBits; return v; }
-inline AttValue DiscreteAttValue(int n) { AttValue v; v.discrete = n; return v; }
-inline AttValue ContinuousAttValue(float x) { AttValue v; v.continuous = x; return v; }
+inline AttValue UnknownValue() {
+  AttValue v;
+  v.bits = UnknownBits;
+  return v;
+}
+inline AttValue NotApplicableValue() {
+  AttValue v;
+  v.bits = NotApplicableBits;
+  return v;
+}
+inline AttValue DiscreteAttValue(int n) {
+  AttValue v;
+  v.discrete = n;
+  return v;
+}
+inline AttValue ContinuousAttValue(float x) {
+  AttValue v;
+  v.continuous = x;
+  return v;
+}
 
 // Markers are recognised by their bits, never by float comparison.
 inline bool IsUnknown(AttValue v) { return v.bits == UnknownBits; }

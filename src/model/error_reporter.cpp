@@ -48,7 +48,7 @@ struct ErrorText {
 };
 
 // Every error's text. The box errors' texts are shown in a message box.
-constexpr ErrorText kErrorTexts[] = {
+constexpr ErrorText ErrorTexts[] = {
     {ErrorCode::CannotOpenFile, true, false, "cannot open file %s%s\n", {Arg::FileName, Arg::Text2}},
     {ErrorCode::ColonExpected, false, true, "`:' or `:=' expected after attribute name `%s'\n", {Arg::Text1}},
     {ErrorCode::EofInAttribute, false, true, "unexpected eof while reading attribute `%s'\n", {Arg::Text1}},
@@ -69,7 +69,7 @@ constexpr ErrorText kErrorTexts[] = {
      {Arg::CaseLabel, Arg::Text2}},
     {ErrorCode::BadClass, true, true, "bad class `%s'\n", {Arg::Text1}},
     {ErrorCode::BadCost, true, true, "bad cost value `%s'\n", {Arg::Text1}},
-    {ErrorCode::OutOfMemory, true, false, "Cannot allocate sufficient memory", {}},
+    {ErrorCode::OutOfMemory, true, false, OutOfMemoryText, {}},
     {ErrorCode::TooManyValues,
      true,
      true,
@@ -123,6 +123,8 @@ constexpr ErrorText kErrorTexts[] = {
      "case %s has bad timestamp `%s' for attribute `%s'\n",
      {Arg::CaseLabel, Arg::Text2, Arg::Text1}},
     {ErrorCode::NoClasses, true, true, "no classes defined\n", {}},
+    {ErrorCode::RecordTooShort, false, true, "case %s has too few values\n", {Arg::CaseLabel}},
+    {ErrorCode::RecordTooLong, false, true, "case %s has too many values\n", {Arg::CaseLabel}},
     {ErrorCode::IncompatibleClassifier,
      false,
      false,
@@ -131,13 +133,13 @@ constexpr ErrorText kErrorTexts[] = {
 };
 
 // A code outside the table (only a cast can make one) is reported as such.
-constexpr ErrorText kUnknownError{ErrorCode::NoClasses, false, true, "unknown error\n", {}};
+constexpr ErrorText UnknownErrorText{ErrorCode::NoClasses, false, true, "unknown error\n", {}};
 
 const ErrorText& TextOf(ErrorCode code) {
-  for (const ErrorText& text : kErrorTexts) {
+  for (const ErrorText& text : ErrorTexts) {
     if (text.code == code) return text;
   }
-  return kUnknownError;
+  return UnknownErrorText;
 }
 
 bool IsFatal(ErrorCode code) { return TextOf(code).fatal; }
@@ -182,11 +184,25 @@ void ErrorReporter::ReportOutOfMemory() {
   throw JobEnded{JobEnded::Reason::OutOfMemory};
 }
 
+void ErrorReporter::ReportFileFailure(const std::string& text) {
+  ++ErrorCount;
+  if (output != nullptr && output->IsOpen()) {
+    output->Write("\n*** ");
+    output->Write(text);
+    output->Write("\n");
+  } else {
+    last_message = text;
+    if (messages != nullptr) messages->ShowMessage(text, "Error", MessageIcon::Error);
+  }
+  throw JobEnded{JobEnded::Reason::Failed};
+}
+
 void ErrorReporter::ReportError(ErrorCode code, const std::string& text1, const std::string& text2) {
   if (code == ErrorCode::OutOfMemory) ReportOutOfMemory();
   if (code == ErrorCode::IncompatibleClassifier) {
     last_message = MessageOf(code, text1, text2);
-    if (messages != nullptr) messages->ShowMessage(last_message, "Cannot Load Classifier", MessageIcon::Error);
+    if (messages != nullptr)
+      messages->ShowMessage(last_message, "Cannot Load Classifier", MessageIcon::Error);
     ++ErrorCount;
     return;
   }
@@ -194,12 +210,17 @@ void ErrorReporter::ReportError(ErrorCode code, const std::string& text1, const 
   // With no report to write to, an activity that asked for it (loading a
   // classifier for prediction) ends at a fatal error and shows its message.
   const bool ends_activity = !reporting && fatal_ends_activity && IsFatal(code);
-  if (!reporting && !ends_activity) return;
+  const bool warning = !reporting && !ends_activity && warn;
+  if (!reporting && !ends_activity && !warning) return;
 
   const std::string prefix =
       TextOf(code).located ? "\n*** line " + std::to_string(LineNumber) + " of `" + CurrentFileName + "': "
                            : "\n*** ";
   const std::string message = MessageOf(code, text1, text2);
+  if (warning) {
+    warn(prefix.substr(5) + message.substr(0, message.size() - 1));
+    return;
+  }
   if (ends_activity) {
     ++ErrorCount;
     last_message = prefix.substr(5) + message;

@@ -3,6 +3,7 @@
 // of memory, incompatible classifier file).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "model/report.h"
@@ -20,6 +21,9 @@ struct JobEnded {
 };
 
 enum class MessageIcon { Error, Warning, Information };
+
+// The message of exhausted memory (OutOfMemory).
+inline constexpr const char* OutOfMemoryText = "Cannot allocate sufficient memory";
 
 // Shows a message box; the desktop program shows a dialog, the command-line
 // tool prints to stderr. Called on the thread that raised the message.
@@ -58,6 +62,8 @@ enum class ErrorCode {
   IdenticalAttribute = 23,     // a definition that only copies one attribute
   BadTimestamp = 24,           // a case's timestamp does not parse
   NoClasses = 25,              // the names file lists no class
+  RecordTooShort = 26,         // a record of a line-bound case file ends before its class
+  RecordTooLong = 27,          // a record of a line-bound case file goes on after its class
   IncompatibleClassifier = 30  // a classifier file that does not suit the names file (a message box)
 };
 
@@ -71,20 +77,31 @@ class ErrorReporter {
   void ReportError(ErrorCode code, const std::string& text1 = "", const std::string& text2 = "");
   // OutOfMemory: the message box, then the job ends.
   [[noreturn]] void ReportOutOfMemory();
+  // A data-set file that cannot be opened or read (a read error is no end
+  // of file): `text` names the file and the cause. In a job it goes into the
+  // report as an error line; outside one it becomes last_message and, when
+  // messages is set, a box (caption "Error"). Either way the job or the
+  // activity ends: JobEnded.
+  [[noreturn]] void ReportFileFailure(const std::string& text);
 
-  Report* output = nullptr;        // the open report, or null outside a job
-  MessageSink* messages = nullptr; // where message boxes go (may be null)
+  Report* output = nullptr;         // the open report, or null outside a job
+  MessageSink* messages = nullptr;  // where message boxes go (may be null)
   int ErrorCount = 0;
   int LineNumber = 0;
   std::string CurrentFileName;
-  std::string current_attribute;   // the attribute being defined (names file)
-  int reading_case = 0;            // number of the case being read (case files)
-  int cases_before = 0;            // cases of the file read before those held (read in blocks)
-  std::string last_message;        // text of the last message box (IncompatibleClassifier)
+  std::string current_attribute;  // the attribute being defined (names file)
+  int reading_case = 0;           // number of the case being read (case files)
+  int cases_before = 0;           // cases of the file read before those held (read in blocks)
+  std::string last_message;       // text of the last message box (IncompatibleClassifier)
   // Outside a job a fatal code normally passes unnoticed; when this is set
   // it ends the activity instead: its message goes to a box (caption
   // "Error") and to last_message, ErrorCount + 1, and JobEnded is thrown.
   bool fatal_ends_activity = false;
+  // Outside a job, when set, the messages that would have gone into a
+  // report go here instead as warnings ("line 3 of `x.cases': case #3 has
+  // ..."), uncounted and without ending anything: the command-line
+  // classifier shows what it could not read.
+  std::function<void(const std::string&)> warn;
 
  private:
   // The message of `code` with the texts given and the reporter's own.

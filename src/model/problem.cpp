@@ -75,9 +75,9 @@ std::string Problem::CaseLabel(int case_no, int cases_before) const {
 }
 
 const std::string& Problem::SlotText(AttValue v) const {
-  static const std::string kEmpty;
+  static const std::string NoText;
   uint32_t index = v.bits;
-  if (index == 0 || index > texts.size()) return kEmpty;
+  if (index == 0 || index > texts.size()) return NoText;
   return texts[index - 1];
 }
 

@@ -3,7 +3,7 @@
 namespace trevik {
 
 const char* StageText(int stage) {
-  static const char* const kTexts[] = {
+  static const char* const StageTexts[] = {
       "",
       "Reading training data",
       "Winnowing attributes",
@@ -19,8 +19,8 @@ const char* StageText(int stage) {
       "Preparing results",
       "Reading data",
   };
-  if (stage < 0 || stage >= static_cast<int>(sizeof(kTexts) / sizeof(kTexts[0]))) return "";
-  return kTexts[stage];
+  if (stage < 0 || stage >= static_cast<int>(sizeof(StageTexts) / sizeof(StageTexts[0]))) return "";
+  return StageTexts[stage];
 }
 
 }  // namespace trevik

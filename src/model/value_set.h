@@ -10,7 +10,9 @@ namespace trevik {
 
 using ValueSet = std::vector<uint8_t>;
 
-inline ValueSet MakeValueSet(int value_count) { return ValueSet(static_cast<size_t>(value_count / 8 + 1), 0); }
+inline ValueSet MakeValueSet(int value_count) {
+  return ValueSet(static_cast<size_t>(value_count / 8 + 1), 0);
+}
 inline bool InSet(const ValueSet& set, int v) {
   size_t byte = static_cast<size_t>(v) >> 3;
   return v >= 0 && byte < set.size() && ((set[byte] >> (v & 7)) & 1) != 0;

@@ -13,11 +13,11 @@
 
 #include "app/option_ranges.h"
 #include "input/case_reader.h"
-#include "input/data_set_text.h"
 #include "model/release.h"
 #include "model/value_text.h"
 #include "platform/large_stack.h"
 #include "python/data_set_reading.h"
+#include "python/data_set_text.h"
 #include "python/held_classifier.h"
 #include "python/interruptible_job.h"
 #include "run/job.h"
@@ -371,19 +371,20 @@ PYBIND11_MODULE(_engine, m) {
       "classifier_files",
       [](const std::string& folder, const std::string& stem) {
         std::map<std::string, std::string> files;
+        std::string warning;
         std::exception_ptr failure;
         {
           py::gil_scoped_release release;
           RunWithLargeStack([&] {
             try {
-              files = ReadClassifierFiles(folder, stem);
+              files = ReadClassifierFiles(folder, stem, warning);
             } catch (...) {
               failure = std::current_exception();
             }
           });
         }
         if (failure) std::rethrow_exception(failure);
-        return BytesOf(files);
+        return py::make_tuple(BytesOf(files), warning);
       },
       py::arg("folder"), py::arg("stem"));
   m.def("read_cases", &ReadCasesOf, py::arg("folder"), py::arg("stem"), py::arg("extension"));
@@ -442,6 +443,20 @@ PYBIND11_MODULE(_engine, m) {
             return OnLargeStack([&] { return held.TreeText(trial); });
           },
           py::arg("trial"))
+      .def(
+          "to_dot",
+          [](HeldClassifier& held, int first, int last) {
+            py::gil_scoped_release release;
+            return OnLargeStack([&] { return held.Dot(first, last); });
+          },
+          py::arg("first"), py::arg("last"))
+      .def(
+          "to_json",
+          [](HeldClassifier& held, int first, int last) {
+            py::gil_scoped_release release;
+            return OnLargeStack([&] { return held.Json(first, last); });
+          },
+          py::arg("first"), py::arg("last"))
       .def(
           "rules_text",
           [](HeldClassifier& held, int trial) {

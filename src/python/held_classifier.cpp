@@ -4,6 +4,8 @@
 
 #include "app/class_probabilities.h"
 #include "classifier_file/load_classifier.h"
+#include "export/dot_export.h"
+#include "export/json_export.h"
 #include "input/definition.h"
 #include "rules/rule_classify.h"
 #include "rules/ruleset_text.h"
@@ -35,12 +37,14 @@ std::string WholeFile(const std::string& path) {
 
 }  // namespace
 
-std::map<std::string, std::string> ReadClassifierFiles(const std::string& folder, const std::string& stem) {
+std::map<std::string, std::string> ReadClassifierFiles(const std::string& folder, const std::string& stem,
+                                                       std::string& warning) {
   JobState job;
   job.folder = folder;
   job.file_stem = stem;
   LoadResult loaded = LoadClassifier(job.ClassifierFile(), job.classifiers);
   if (!loaded.loaded) ThrowLoadFailure(loaded);
+  if (loaded.names_newer) warning = NamesNewerText(stem, loaded.classifier_file);
   std::map<std::string, std::string> files;
   const std::string classifier = job.options.RuleSets ? ".rules" : ".tree";
   files[".names"] = WholeFile(job.StemPath(".names"));
@@ -137,6 +141,44 @@ std::string HeldClassifier::RulesText(int trial) {
   std::string text = job.report.memory();
   job.report.Close();
   return text.substr(text.find_first_not_of('\n'));
+}
+
+std::string HeldClassifier::Dot(int first, int last) { return Export(false, first, last); }
+
+std::string HeldClassifier::Json(int first, int last) { return Export(true, first, last); }
+
+std::string HeldClassifier::Export(bool json, int first, int last) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const JobState& job = *job_;
+  const std::string file = job.file_stem + (job.options.RuleSets ? ".rules" : ".tree");
+  if (!json && job.options.RuleSets) {
+    throw EngineError("the classifier of " + job.file_stem +
+                      " is a ruleset, which has no tree to draw (to_json exports it)");
+  }
+  const int count = job.options.Trials;
+  if (first < 0 || last >= count || first > last) {
+    throw EngineError(
+        file + " holds " +
+        (count == 1 ? std::string("trial 0 only") : "trials 0 .. " + std::to_string(count - 1)));
+  }
+  ExportedClassifier classifier;
+  classifier.problem = &job.problem;
+  classifier.costs = &job.costs;
+  classifier.stem = job.file_stem;
+  classifier.rulesets = job.options.RuleSets;
+  classifier.file = file;
+  classifier.trial_count = count;
+  for (int t = first; t <= last; ++t) {
+    ExportedTrial trial;
+    trial.trial = t;
+    if (job.options.RuleSets) {
+      trial.ruleset = job.classifiers.rulesets[t].get();
+    } else {
+      trial.tree = job.classifiers.pruned[t].get();
+    }
+    classifier.trials.push_back(trial);
+  }
+  return json ? ClassifierJson(classifier) : ClassifierDot(classifier);
 }
 
 }  // namespace trevik

@@ -28,8 +28,11 @@ struct MissingFileError : EngineError {
 // classify loads it: the names file, the classifier file written last and
 // the costs file when the classifier was built with costs. Throws
 // MissingFileError or EngineError with the loader's message when they hold
-// no classifier. Recurses as deep as a tree: to be run on a large stack.
-std::map<std::string, std::string> ReadClassifierFiles(const std::string& folder, const std::string& stem);
+// no classifier; `warning` gets the loader's warning when the names file is
+// newer than the classifier. Recurses as deep as a tree: to be run on a
+// large stack.
+std::map<std::string, std::string> ReadClassifierFiles(const std::string& folder, const std::string& stem,
+                                                       std::string& warning);
 
 class HeldClassifier {
  public:
@@ -56,8 +59,14 @@ class HeldClassifier {
   // when the classifier has no such trial or is of the other kind.
   std::string TreeText(int trial);
   std::string RulesText(int trial);
+  // Trials first .. last as trevik-cli export writes them: a Graphviz graph
+  // of their trees (EngineError for a ruleset) or JSON.
+  std::string Dot(int first, int last);
+  std::string Json(int first, int last);
 
  private:
+  std::string Export(bool json, int first, int last);
+
   std::mutex mutex_;  // classification works on the job's shared state
   std::map<std::string, std::string> files_;
   std::unique_ptr<JobState> job_;

@@ -19,7 +19,7 @@ class InterruptibleProgress : public Progress {
   void AddProgress(float) override {}
   void ShowCounter(const char*, int) override {}
   bool StopRequested() override { return stop_.load(std::memory_order_relaxed); }
-  bool RetryOutputFile(const std::string&) override { return false; }
+  bool RetryOutputFile(const std::string&, const std::string&) override { return false; }
   void FinishJob(JobOutcome) override {}
   void ShowMessage(const std::string& text, const std::string&, MessageIcon) override { message_ = text; }
 

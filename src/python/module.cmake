@@ -15,17 +15,14 @@ if(NOT Python_FOUND OR NOT pybind11_FOUND)
 endif()
 set(TREVIK_PYTHON_BUILT ON)
 set(TREVIK_PYTHON_EXECUTABLE ${Python_EXECUTABLE})
+# The module is built for this Python's version alone.
+math(EXPR python_next_minor "${Python_VERSION_MINOR} + 1")
+set(TREVIK_PYTHON_RECOMMENDS "python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), python3 (<< ${Python_VERSION_MAJOR}.${python_next_minor}), python3-numpy, python3-pandas, python3-sklearn")
 
 set(package_dir ${CMAKE_BINARY_DIR}/python/trevik)
-pybind11_add_module(trevik_python MODULE
-  python/engine_module.cpp
-  python/held_classifier.cpp
-  python/data_set_reading.cpp
-  python/interruptible_job.cpp
-)
+pybind11_add_module(trevik_python MODULE python/engine_module.cpp python/interruptible_job.cpp)
 set_target_properties(trevik_python PROPERTIES OUTPUT_NAME _engine LIBRARY_OUTPUT_DIRECTORY ${package_dir})
-trevik_include_root(trevik_python python)
-target_link_libraries(trevik_python PRIVATE trevik_engine trevik_app)
+target_link_libraries(trevik_python PRIVATE trevik_python_logic)
 # The engine's symbols stay inside the module.
 target_link_options(trevik_python PRIVATE -Wl,--exclude-libs,ALL)
 

@@ -9,7 +9,7 @@
 namespace trevik {
 
 struct Condition {
-  int Kind = 0;     // 1 value test, 2 threshold test, 3 subset test
+  int Kind = 0;  // 1 value test, 2 threshold test, 3 subset test
   int TestAtt = 0;
   float Cut = 0;    // threshold (copied from the node for every kind)
   ValueSet Subset;  // subset test: the values that satisfy it

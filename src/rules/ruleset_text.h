@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/problem.h"
 #include "model/report.h"
@@ -19,9 +20,18 @@ struct RuleText {
   int trials;
 };
 
-// Writes "\n<title>\n" and every rule into text.report.
-void WriteRuleSet(const RuleText& text, const RuleSet& ruleset, const std::string& title);
-void WriteRule(const RuleText& text, const Rule& rule);
-void WriteCondition(const RuleText& text, const Condition& condition);
+// Writes "\n<title>\n" and every rule into writing.report.
+void WriteRuleSet(const RuleText& writing, const RuleSet& ruleset, const std::string& title);
+void WriteRule(const RuleText& writing, const Rule& rule);
+void WriteCondition(const RuleText& writing, const Condition& condition);
+
+// The test of a condition as it follows the attribute's name in the rule
+// text, without the line's end: " = sunny", " > 75", " = N/A", " is unknown",
+// " in [low-high]" for an ordered subset; other subsets as " in {a, b}"
+// (the rule text wraps those lists itself).
+std::string ConditionTestText(const Problem& problem, const Condition& condition);
+// The rule's conditions (1 .. ConditionCount) in the order the rule text
+// prints them: by attribute, then by threshold, else as stored.
+std::vector<int> PrintedConditionOrder(const Rule& rule);
 
 }  // namespace trevik

@@ -19,8 +19,10 @@ struct FoldTotals {
 };
 
 // Classifies the held-out cases first .. last with the tree (or the ruleset)
-// of the fold and records size, error percentage and average cost.
-void EvaluateFold(JobState& job, int first, int last, bool rulesets, FoldResult& result, FoldTotals* totals) {
+// of the fold and records size, error percentage and average cost; `kept`,
+// when given, receives the size and the counts behind them.
+void EvaluateFold(JobState& job, int first, int last, bool rulesets, FoldResult& result, FoldTotals* totals,
+                  FoldRecord* kept = nullptr) {
   Problem& problem = job.problem;
   const int h = last - first + 1;
   const int trials = job.options.Trials;
@@ -55,9 +57,15 @@ void EvaluateFold(JobState& job, int first, int last, bool rulesets, FoldResult&
   result[rulesets ? RuleSizeField : TreeSizeField] = size;
   result[rulesets ? RuleErrorField : TreeErrorField] = static_cast<float>(100.0 * errors / divisor);
   result[rulesets ? RuleCostField : TreeCostField] = static_cast<float>(cost / divisor);
+  if (kept != nullptr) {
+    kept->cases = h;
+    kept->size = size;
+    kept->errors = errors;
+    kept->cost = cost;
+  }
 }
 
-void WriteFoldSummary(JobState& job, const std::vector<FoldResult>& results) {
+void WriteFoldSummary(JobState& job, const std::vector<FoldResult>& results, CrossValidationRecord* kept) {
   Report& report = job.report;
   const bool rulesets = job.options.RuleSets;
   const bool costs = job.costs.present();
@@ -106,9 +114,20 @@ void WriteFoldSummary(JobState& job, const std::vector<FoldResult>& results) {
     report.Printf(" %10.1f%%", value(error_field));
     if (costs) report.Printf("%7.2f", value(cost_field));
   };
-  write_row("\n  Mean\t", [&](int k) { return sum[k] / folds; });
-  write_row("\n  SE\t", [&](int k) { return StandardError(sum[k], sum_sq[k], folds); });
+  const auto mean = [&](int k) { return sum[k] / folds; };
+  const auto se = [&](int k) { return StandardError(sum[k], sum_sq[k], folds); };
+  write_row("\n  Mean\t", mean);
+  write_row("\n  SE\t", se);
   report.Write("\n");
+  if (kept != nullptr) {
+    kept->sizes_shown = show_sizes;
+    kept->mean_size = mean(size_field);
+    kept->mean_error_percent = mean(error_field);
+    kept->mean_cost = mean(cost_field);
+    kept->se_size = se(size_field);
+    kept->se_error_percent = se(error_field);
+    kept->se_cost = se(cost_field);
+  }
 }
 
 }  // namespace
@@ -178,6 +197,11 @@ void RunCrossValidation(JobState& job) {
   const int classes = problem.ClassCount;
 
   std::vector<FoldResult> results(folds, FoldResult{});
+  CrossValidationRecord* kept = job.record != nullptr ? &job.record->cross_validation : nullptr;
+  if (kept != nullptr) {
+    *kept = CrossValidationRecord{};
+    kept->folds.resize(folds);
+  }
   FoldTotals totals;
   totals.confusion.assign(static_cast<size_t>(classes + 1) * (classes + 1), 0);
   int position = 0;
@@ -192,8 +216,10 @@ void RunCrossValidation(JobState& job) {
     position = (position + n - h) % n;
     BuildClassifiers(job, n - h);
 
-    EvaluateFold(job, n - h, n - 1, false, results[f], rulesets ? nullptr : &totals);
-    if (rulesets) EvaluateFold(job, n - h, n - 1, true, results[f], &totals);
+    FoldRecord* fold_kept = kept != nullptr ? &kept->folds[f] : nullptr;
+    EvaluateFold(job, n - h, n - 1, false, results[f], rulesets ? nullptr : &totals,
+                 rulesets ? nullptr : fold_kept);
+    if (rulesets) EvaluateFold(job, n - h, n - 1, true, results[f], &totals, fold_kept);
 
     report.Printf("\nEvaluation on hold-out data (%d cases):\n", h);
     EvaluateClassifiers(job, n - h, n - 1, false);
@@ -204,8 +230,12 @@ void RunCrossValidation(JobState& job) {
   }
 
   job.progress.ShowCounter("", -1);
-  WriteFoldSummary(job, results);
+  WriteFoldSummary(job, results, kept);
   WriteConfusionMatrix(job, totals.confusion);
+  if (kept != nullptr) {
+    kept->confusion = totals.confusion;
+    kept->done = true;
+  }
   problem.cases = fold_order;
 }
 

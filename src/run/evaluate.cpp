@@ -99,7 +99,8 @@ UtilityBandTally MakeUtilityBands(int bands, int rules) {
   return tally;
 }
 
-void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion_matrix) {
+void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion_matrix,
+                         EvaluationRecord* record) {
   Problem& problem = job.problem;
   Report& report = job.report;
   const ConstructionOptions& options = job.options;
@@ -108,6 +109,7 @@ void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion
   const bool costs = job.costs.present();
   const bool boosted = options.Boost && trials > 1;
   const int divisor = std::max(1, last - first + 1);  // CasesEvaluated
+  if (record != nullptr) *record = EvaluationRecord{};
 
   std::vector<int> matrix;
   if (with_confusion_matrix)
@@ -145,6 +147,7 @@ void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion
     report.Printf("\t  %4d %4d(%4.1f%%)", size, tally.errors, Percent(tally.errors, divisor));
     if (costs) report.Printf("%7.2f", tally.cost / divisor);
     report.Printf("%s\n", t == 0 && !boosted ? "   <<" : "");
+    if (record != nullptr) record->rows.push_back({t, size, tally.errors, tally.cost});
   }
 
   if (boosted) {
@@ -159,8 +162,14 @@ void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion
                   Percent(tally.errors, divisor));
     if (costs) report.Printf("%7.2f", tally.cost / divisor);
     report.Write("   <<\n");
+    if (record != nullptr) record->rows.push_back({-1, 0, tally.errors, tally.cost});
   }
 
+  if (record != nullptr) {
+    record->cases = last - first + 1;
+    record->confusion = matrix;
+    record->done = true;
+  }
   if (with_confusion_matrix) WriteConfusionMatrix(job, matrix);
   if (use_bands && !options.CrossValidate) WriteUtilitySummary(job, bands, divisor);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules/rule_classify.h"
+#include "run/run_record.h"
 #include "tree/tree_node.h"
 
 namespace trevik {
@@ -21,8 +22,10 @@ struct EvaluationHeader {
 EvaluationHeader EvaluationHeaderLines(bool rulesets, bool costs);
 
 // Writes one evaluation block for cases first .. last and trials
-// 0 .. Trials - 1, with the confusion matrix when asked.
-void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion_matrix);
+// 0 .. Trials - 1, with the confusion matrix when asked; `record`, when
+// given, receives the block's figures.
+void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion_matrix,
+                         EvaluationRecord* record = nullptr);
 // `matrix` is [real * (ClassCount + 1) + predicted]; nothing is written for
 // more than 20 classes.
 void WriteConfusionMatrix(JobState& job, const std::vector<int>& matrix);

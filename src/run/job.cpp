@@ -12,6 +12,8 @@
 #include "input/costs.h"
 #include "input/names_reader.h"
 #include "model/release.h"
+#include "platform/files.h"
+#include "run/attribute_usage.h"
 #include "run/boost.h"
 #include "run/cross_validation.h"
 #include "run/evaluate.h"
@@ -21,7 +23,7 @@
 namespace trevik {
 namespace {
 
-constexpr const char* kProductName = "Trevik";
+constexpr const char* ProductName = "Trevik";
 
 using Clock = std::chrono::steady_clock;
 
@@ -59,26 +61,35 @@ void TakeJobDate(JobState& job, std::tm& local) {
   job.job_day = local.tm_mday;
 }
 
-// Opens the text of FileStem + extension, from memory when the data set is
-// held there; false when there is no such file.
-bool OpenDataSetText(JobState& job, TextSource& file, const char* extension) {
+// Opens FileStem + extension for reading. A missing file is error 0 when it
+// is `required` and otherwise simply not read; a file that is there but
+// cannot be read (a folder, a FIFO, no permission) is error 0 with the cause.
+// With the data set in memory, the names and costs files are its texts.
+bool OpenInput(JobState& job, TextSource& file, const char* extension, bool required) {
   const std::string path = job.StemPath(extension);
-  if (job.memory_input == nullptr) return file.OpenFile(path);
-  const std::optional<std::string>& text =
-      std::string_view(extension) == ".names" ? job.memory_input->names : job.memory_input->costs;
-  if (!text) return false;
-  file.OpenText(*text);
-  return true;
+  if (job.memory_input != nullptr) {
+    const std::optional<std::string>& text =
+        std::string_view(extension) == ".names" ? job.memory_input->names : job.memory_input->costs;
+    if (text) file.OpenText(*text);
+    if (text || !required) return text.has_value();
+    job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+    return false;
+  }
+  if (file.OpenFile(path, &job.errors)) return true;
+  if (file.missing() && !required) return false;
+  job.errors.ReportError(ErrorCode::CannotOpenFile, "", file.missing() ? "" : ": " + file.failure());
+  return false;
 }
 
 void ReadTrainingData(JobState& job) {
   Problem& problem = job.problem;
   TextSource names;
-  if (!OpenDataSetText(job, names, ".names")) job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+  OpenInput(job, names, ".names", true);
   ReadNamesFile(problem, job.errors, names, job.job_year);
 
   if (problem.ClassAttribute != 0) {
-    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name + "'\n");
+    job.report.Write("\nClass specified by attribute `" + problem.attributes[problem.ClassAttribute].name +
+                     "'\n");
   }
   for (int a = 1; a <= problem.AttributeCount; ++a) {
     problem.attributes[a].has_unknown = false;
@@ -89,8 +100,8 @@ void ReadTrainingData(JobState& job) {
   TextSource data;
   if (job.memory_input != nullptr) {
     job.StemPath(".data");
-  } else if (!data.OpenFile(job.StemPath(".data"))) {
-    job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+  } else {
+    OpenInput(job, data, ".data", true);
   }
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
   if (job.memory_input != nullptr) {
@@ -103,9 +114,10 @@ void ReadTrainingData(JobState& job) {
 
   if (!job.options.IgnoreCosts) {
     TextSource costs;
-    if (OpenDataSetText(job, costs, ".costs")) {
+    if (OpenInput(job, costs, ".costs", false)) {
       ReadCostsFile(problem, job.errors, costs, job.costs, job.options.MinCases);
-      if (job.costs.present()) job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
+      if (job.costs.present())
+        job.report.Write("Read misclassification costs from " + job.file_stem + ".costs\n");
     }
   }
 
@@ -129,7 +141,7 @@ void EvaluateOnTestData(JobState& job) {
     job.StemPath(extension);
     table = job.options.SampleFraction != 0 ? &memory->training : memory->test ? &*memory->test : nullptr;
     if (table == nullptr) return;
-  } else if (!test.OpenFile(job.StemPath(extension))) {
+  } else if (!OpenInput(job, test, extension, false)) {
     return;
   }
   job.problem.FreeCases();
@@ -143,7 +155,8 @@ void EvaluateOnTestData(JobState& job) {
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
   job.progress.SetStage(StageEvaluatingTest);
   job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-  EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true);
+  EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true,
+                      job.record != nullptr ? &job.record->test : nullptr);
 }
 
 // The per-trial classifier arrays, the construction, classification and
@@ -163,8 +176,24 @@ void AllocateRunTables(JobState& job) {
   }
 }
 
+// The data set's counts and names, for a caller that keeps the figures.
+void RecordDataSet(JobState& job) {
+  RunRecord& record = *job.record;
+  const Problem& problem = job.problem;
+  record.training_cases = problem.CaseCount;
+  record.attributes = problem.AttributeCount;
+  record.classes = problem.ClassCount;
+  record.class_names.assign(1, "");
+  for (int c = 1; c <= problem.ClassCount; ++c) record.class_names.push_back(problem.ClassName(c));
+  record.attribute_names.assign(1, "");
+  for (int a = 1; a <= problem.AttributeCount; ++a)
+    record.attribute_names.push_back(problem.attributes[a].name);
+  record.costs = job.costs.present();
+}
+
 void RunJobSteps(JobState& job, Clock::time_point start) {
   ReadTrainingData(job);
+  if (job.record != nullptr) RecordDataSet(job);
   if (!job.options.Boost) job.options.Trials = 1;
   // A hand-edited settings file may hold any number: at least one trial is
   // always built, and the tables have one entry more than there are trials.
@@ -183,6 +212,10 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     RunCrossValidation(job);
   } else {
     BuildClassifiers(job, job.problem.CaseCount);
+    if (job.record != nullptr) {
+      job.record->trials_built = job.options.Trials;
+      job.record->usage = FinalClassifierUsage(job);
+    }
     // Evaluation needs only the classifiers: the working tables of growing,
     // pruning and rule selection (some as long as the training set) go now.
     job.tables = ConstructionTables{};
@@ -190,28 +223,39 @@ void RunJobSteps(JobState& job, Clock::time_point start) {
     job.report.Printf("\n\nEvaluation on training data (%d cases):\n", job.problem.CaseCount);
     job.progress.SetStage(StageEvaluatingTraining);
     job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
-    EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true);
+    EvaluateClassifiers(job, 0, job.problem.CaseCount - 1, true,
+                        job.record != nullptr ? &job.record->training : nullptr);
     EvaluateOnTestData(job);
   }
 
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   job.report.Printf("\n\nTime: %.1f secs\n", static_cast<double>(static_cast<float>(seconds)));
+  if (job.record != nullptr) {
+    job.record->seconds = static_cast<float>(seconds);
+    job.record->finished = true;
+  }
 }
 
 }  // namespace
 
+std::string OutputFileRetryText(const std::string& stem, const std::string& reason) {
+  std::string text = "File " + stem + ".out in use by another application.\n";
+  if (!reason.empty()) text += "Cause: " + reason + ".\n";
+  return text + "(Perhaps it is open in an editor?)\nPlease close file and then click Retry\n";
+}
+
 std::string HeaderDateText(int year, int month, int day, int weekday, int hour, int minute, int second) {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char text[64];
-  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[((weekday % 7) + 7) % 7],
-                kMonths[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", DayNames[((weekday % 7) + 7) % 7],
+                MonthNames[((month - 1) % 12 + 12) % 12], day, hour, minute, second, year);
   return text;
 }
 
 void WriteReportHeader(JobState& job, const std::string& suffix) {
-  std::string title = std::string(kProductName) + suffix + " [Release " + Release + "]";
+  std::string title = std::string(ProductName) + suffix + " [Release " + Release + "]";
   std::tm local{};
   std::time_t now = job.job_time != 0 ? static_cast<std::time_t>(job.job_time) : std::time(nullptr);
   localtime_r(&now, &local);
@@ -232,10 +276,12 @@ void WriteOptionsBlock(JobState& job) {
   if (o.UtilityBands != 0) lines.Line("\tRule utility ordering (1/%d's)\n", o.UtilityBands);
   if (o.Trials != 1) lines.Line("\t%d boosting trials\n", o.Trials);
   if (o.Subsets) lines.Line("\tTests on discrete attribute groups\n");
-  if (sample_percent != 0) lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
+  if (sample_percent != 0)
+    lines.Line("\tUse %g%% of data for training\n", static_cast<double>(sample_percent));
   if (o.FuzzyThresholds) lines.Line("\tProbability thresholds\n");
   if (cf_percent != 25) lines.Line("\tPruning confidence level %g%%\n", static_cast<double>(cf_percent));
-  if (o.MinCases != 2) lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
+  if (o.MinCases != 2)
+    lines.Line("\tTest requires 2 branches with >= %g cases\n", static_cast<double>(o.MinCases));
   if (o.Folds != 0) lines.Line("\tCross-validate using %d folds\n", o.Folds);
   if (o.IgnoreCosts) lines.Line("\tFocus on errors (ignore costs file)\n");
 }
@@ -281,16 +327,18 @@ void StartJob(JobState& job, Progress& progress, const ConstructionOptions& opti
   job.options = options;
   job.folder = folder;
   job.file_stem = stem;
+  job.classifier_saved.clear();
   std::tm local{};
   TakeJobDate(job, local);
   job.holdout_random.Reset();
   ResetRunState(job);
 }
 
-// The job from its header to FinishJob, with the report open.
-JobOutcome RunOpenJob(JobState& job, Progress& progress, Clock::time_point start) {
+// The job from its header to FinishJob, with the report open; `out_stem`
+// names the report in messages.
+JobOutcome RunOpenJob(JobState& job, Progress& progress, Clock::time_point start,
+                      const std::string& out_stem) {
   job.errors.output = &job.report;
-
   JobOutcome outcome = JobOutcome::Completed;
   try {
     WriteReportHeader(job, "");
@@ -299,17 +347,37 @@ JobOutcome RunOpenJob(JobState& job, Progress& progress, Clock::time_point start
     RunJobSteps(job, start);
   } catch (const JobEnded& ended) {
     switch (ended.reason) {
-      case JobEnded::Reason::Stopped: outcome = JobOutcome::Stopped; break;
-      case JobEnded::Reason::OutOfMemory: outcome = JobOutcome::OutOfMemory; break;
-      default: outcome = JobOutcome::Failed; break;
+      case JobEnded::Reason::Stopped:
+        outcome = JobOutcome::Stopped;
+        break;
+      case JobEnded::Reason::OutOfMemory:
+        outcome = JobOutcome::OutOfMemory;
+        break;
+      default:
+        outcome = JobOutcome::Failed;
+        break;
     }
   } catch (const std::bad_alloc&) {
-    progress.ShowMessage("Cannot allocate sufficient memory", "Fatal Error", MessageIcon::Error);
+    progress.ShowMessage(OutOfMemoryText, "Fatal Error", MessageIcon::Error);
     outcome = JobOutcome::OutOfMemory;
+  }
+  if (outcome == JobOutcome::OutOfMemory) {
+    // The report is the record of the run: it says why it ends here. With
+    // memory this short even that may fail, and the box has been shown.
+    try {
+      job.report.Write("\n*** ");
+      job.report.Write(OutOfMemoryText);
+      job.report.Write("\n");
+    } catch (const std::bad_alloc&) {
+    }
   }
   CleanupJob(job);
   // A report that could not be written completely is a failed run.
-  if (job.report.failed() && outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
+  if (job.report.failed()) {
+    progress.ShowMessage("cannot write file " + out_stem + ".out: " + job.report.failure(), "Error",
+                         MessageIcon::Error);
+    if (outcome == JobOutcome::Completed) outcome = JobOutcome::Failed;
+  }
   progress.FinishJob(outcome);
   job.progress.sink = nullptr;
   job.errors.messages = nullptr;
@@ -322,16 +390,25 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
                               const std::string& folder, const std::string& stem) {
   Clock::time_point start = Clock::now();
   StartJob(job, progress, options, folder, stem);
-  const std::string out_path = job.StemPath(".out");
-  while (!job.report.Open(out_path)) {
-    std::string message = "File " + stem + ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and then click OK\n";
-    if (!progress.RetryOutputFile(message)) {
+  const std::string out_path = job.OutputPath(".out");
+  const std::string out_stem = job.OutputStem();
+  std::string reason;
+  for (LockedCreate opened; (opened = job.report.Open(out_path, reason)) != LockedCreate::Created;) {
+    // The lock on the report stands for the files of the run: another run
+    // is writing this report and classifier, and nothing of ours may touch them.
+    const bool locked = opened == LockedCreate::Locked;
+    if (locked) progress.RunRefused("another run on " + out_stem + " is in progress");
+    if (locked || !progress.RetryOutputFile(OutputFileRetryText(out_stem, reason),
+                                            "cannot write file " + out_stem + ".out: " + reason)) {
       CleanupJob(job);
       progress.FinishJob(JobOutcome::Failed);
       return JobOutcome::Failed;
     }
   }
-  return RunOpenJob(job, progress, start);
+  // Holding the lock, no other run of this data set is writing: temporary
+  // files of a run that was killed can go.
+  RemoveStaleTemporaries(job.OutputFolder(), out_stem, {".out", ".tree", ".rules"});
+  return RunOpenJob(job, progress, start, out_stem);
 }
 
 JobOutcome RunMemoryJob(JobState& job, Progress& progress, const ConstructionOptions& options,
@@ -342,7 +419,7 @@ JobOutcome RunMemoryJob(JobState& job, Progress& progress, const ConstructionOpt
   job.memory_input = &data;
   job.classifier_file.memory = &written;
   job.report.OpenInMemory();
-  JobOutcome outcome = RunOpenJob(job, progress, start);
+  JobOutcome outcome = RunOpenJob(job, progress, start, stem);
   job.memory_input = nullptr;
   job.classifier_file.memory = nullptr;
   return outcome;

@@ -45,6 +45,10 @@ void ResetRunState(JobState& job);
 // Releases everything the run holds; safe at any point and twice.
 void CleanupJob(JobState& job);
 
+// The text of the box shown while FileStem.out cannot be made: the file,
+// the cause (when known) on a line of its own, and what to do.
+std::string OutputFileRetryText(const std::string& stem, const std::string& reason);
+
 // The date text of the report header: "Www Mmm dd hh:mm:ss yyyy\n".
 std::string HeaderDateText(int year, int month, int day, int weekday, int hour, int minute, int second);
 

@@ -21,6 +21,7 @@
 #include "rules/rule_context.h"
 #include "rules/rule_tables.h"
 #include "rules/ruleset_text.h"
+#include "run/run_record.h"
 #include "tree/classify.h"
 #include "tree/construction_tables.h"
 #include "tree/grow_context.h"
@@ -37,7 +38,7 @@ struct JobState {
   JobState& operator=(const JobState&) = delete;
 
   Problem problem;
-  ConstructionOptions options;   // the job's own copy
+  ConstructionOptions options;  // the job's own copy
   Costs costs;
   ConstructionTables tables;
   Classifiers classifiers;
@@ -48,18 +49,26 @@ struct JobState {
   RandomGenerator random;
   HoldOutGenerator holdout_random;
   ErrorReporter errors;
-  Report report;                 // FileStem.out while a job runs
+  Report report;                        // FileStem.out while a job runs
   ClassifierFileState classifier_file;  // the classifier file being written or read
-  JobProgress progress;          // the stage, and where progress and stop requests go
+  JobProgress progress;                 // the stage, and where progress and stop requests go
   // The data set when it is held in memory rather than in the files of
   // FileStem (RunMemoryJob); not owned.
   const MemoryDataSet* memory_input = nullptr;
   // Called before an implicit definition reads an attribute's slot; set only
   // while interactive prediction runs.
   ValueRequestHook* value_request = nullptr;
+  // Filled by a construction job with its figures when set; never read by it.
+  RunRecord* record = nullptr;
 
-  std::string folder;            // folder of the data set ("" = current directory)
-  std::string file_stem;         // FileStem: file name without folder and ".data"
+  std::string folder;     // folder of the data set ("" = current directory)
+  std::string file_stem;  // FileStem: file name without folder and ".data"
+  // Where the report and the classifier are written and the classifier is
+  // read, when not beside the data set: folder and file name without
+  // extension. Empty: folder and file_stem.
+  std::string output_folder;
+  std::string output_stem;
+  std::string classifier_saved;  // the classifier file this job saved ("iris.tree"), or ""
   int DataRecordCount = 0;       // records of FileStem.data, counted when sampling
   long long job_time = 0;        // calendar time at the job's start
   int job_year = 0;              // local year at the job's start (TimestampBase)
@@ -70,6 +79,14 @@ struct JobState {
   std::string StemPath(const std::string& extension) {
     return trevik::StemPath(errors, folder, file_stem, extension);
   }
+  // Path of the report or classifier file with this extension; sets
+  // CurrentFileName to the file's name for messages.
+  std::string OutputPath(const std::string& extension) {
+    return trevik::OutputPath(errors, folder, file_stem, output_folder, output_stem, extension);
+  }
+  // The folder and name of the report and classifier files, without extension.
+  const std::string& OutputFolder() const { return output_stem.empty() ? folder : output_folder; }
+  const std::string& OutputStem() const { return output_stem.empty() ? file_stem : output_stem; }
   bool InJob() const { return report.IsOpen(); }
 
   // Reading a case file into the problem, with the sample of the options.
@@ -94,8 +111,8 @@ struct JobState {
   VoteContext Vote() { return {RuleClassify(), classifiers, options, random}; }
   RuleText RuleTextOf() { return {report, problem, options.Trials}; }
   ClassifierFileContext ClassifierFile() {
-    return {problem, errors,    classifier_file, options,   costs,
-            folder,  file_stem, job_year,        job_month, job_day};
+    return {problem,       errors,      classifier_file,  options,  costs,     folder, file_stem,
+            output_folder, output_stem, classifier_saved, job_year, job_month, job_day};
   }
 };
 

@@ -34,8 +34,8 @@ int Length(const std::string& text) { return static_cast<int>(text.size()); }
 // Value numbers come from the tree or a classifier file; a number outside
 // the attribute's list names nothing.
 const std::string& ValueName(const Attribute& att, int v) {
-  static const std::string kNone;
-  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : kNone;
+  static const std::string NoName;
+  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : NoName;
 }
 
 // Counts are shown to one decimal place. 10 x a float is a float product;
@@ -46,28 +46,8 @@ double OneDecimal(double x) { return RoundHalfAway(10 * x) / 10; }
 // Errors at a leaf: a double local holding a float difference.
 double LeafErrors(const TreeNode& leaf) { return leaf.case_weight - leaf.freq[leaf.node_class]; }
 
-std::string LeafText(const Problem& problem, const TreeNode& leaf) {
-  std::string text = " " + problem.ClassName(leaf.node_class);
-  text += Format(" (%.8g", OneDecimal(leaf.case_weight));
-  if (leaf.case_weight >= 0.05) {
-    const double errors = LeafErrors(leaf);
-    if (errors >= 0.05) text += Format("/%.8g", OneDecimal(errors));
-  }
-  return text + ")";
-}
-
 // Estimated width of a printed count.
 int CountWidth(double x) { return x < 10 ? 3 : static_cast<int>(std::log10(x - 1) + 3); }
-
-// The values of branch v's set, in value order.
-std::vector<int> SubsetValues(const Attribute& att, const TreeNode& node, int v) {
-  std::vector<int> values;
-  if (v >= static_cast<int>(node.elts.size())) return values;
-  for (int value = 1; value <= att.value_count; ++value) {
-    if (InSet(node.elts[v], value)) values.push_back(value);
-  }
-  return values;
-}
 
 int ThresholdLabelWidth(const Attribute& att, bool soft) {
   if (att.status & StatusTimestamp) return soft ? 41 : 19;
@@ -77,6 +57,57 @@ int ThresholdLabelWidth(const Attribute& att, bool soft) {
 }
 
 }  // namespace
+
+std::string LeafCounts(const TreeNode& leaf) {
+  std::string text = Format("(%.8g", OneDecimal(leaf.case_weight));
+  if (leaf.case_weight >= 0.05) {
+    const double errors = LeafErrors(leaf);
+    if (errors >= 0.05) text += Format("/%.8g", OneDecimal(errors));
+  }
+  return text + ")";
+}
+
+std::string LeafText(const Problem& problem, const TreeNode& leaf) {
+  return " " + problem.ClassName(leaf.node_class) + " " + LeafCounts(leaf);
+}
+
+std::vector<int> SubsetValues(const Attribute& att, const TreeNode& node, int v) {
+  std::vector<int> values;
+  if (v >= static_cast<int>(node.elts.size())) return values;
+  for (int value = 1; value <= att.value_count; ++value) {
+    if (InSet(node.elts[v], value)) values.push_back(value);
+  }
+  return values;
+}
+
+std::string BranchTestText(const Problem& problem, const TreeNode& node, int v) {
+  const Attribute& att = problem.attributes[node.att];
+  switch (node.type) {
+    case ValueTest:
+      return "= " + ValueName(att, v);
+    case ThresholdTest:
+      if (v == 1) return "= N/A";
+      if (node.low != node.high) {
+        const float bound = v == 2 ? node.low : node.high;
+        return std::string(v == 2 ? "<= " : ">= ") + FormatValue(bound, problem, node.att) + " (" +
+               FormatValue(node.mid, problem, node.att) + ")";
+      }
+      return std::string(v == 2 ? "<= " : "> ") + FormatValue(node.cut, problem, node.att);
+    case SubsetTest: {
+      const std::vector<int> values = SubsetValues(att, node, v);
+      if (values.empty()) return "";
+      if (values.size() == 1) return "= " + ValueName(att, values[0]);
+      if (att.status & StatusOrdered) {
+        return "in [" + ValueName(att, values.front()) + "-" + ValueName(att, values.back()) + "]";
+      }
+      std::string text = "in {";
+      for (size_t i = 0; i < values.size(); ++i) text += (i > 0 ? ", " : "") + ValueName(att, values[i]);
+      return text + "}";
+    }
+    default:
+      return "";
+  }
+}
 
 void SetSubtreeHeights(TreeNode& root) {
   // An explicit stack: a grown tree can be as deep as it has cases.
@@ -200,39 +231,19 @@ void TreePrinter::WriteIndent(int depth, bool first_branch) {
 
 void TreePrinter::WriteBranch(int depth, TreeNode& node, int v, bool first_branch) {
   const Attribute& att = problem_.attributes[node.att];
-  switch (node.type) {
-    case ValueTest:
-      WriteIndent(depth, first_branch);
-      out_.Text(att.name + " = " + ValueName(att, v) + ":");
-      break;
-    case ThresholdTest:
-      WriteIndent(depth, first_branch);
-      out_.Text(att.name);
-      if (v == 1) {
-        out_.Text(" = N/A:");
-      } else if (node.low != node.high) {
-        const float bound = v == 2 ? node.low : node.high;
-        out_.Text(std::string(v == 2 ? " <= " : " >= ") + FormatValue(bound, problem_, node.att) + " (" +
-                  FormatValue(node.mid, problem_, node.att) + "):");
-      } else {
-        out_.Text(std::string(v == 2 ? " <= " : " > ") + FormatValue(node.cut, problem_, node.att) + ":");
-      }
-      break;
-    case SubsetTest: {
-      const std::vector<int> values = SubsetValues(att, node, v);
-      // A branch that takes no value has no line and nothing below it.
-      if (values.empty()) return;
-      WriteIndent(depth, first_branch);
-      if (values.size() == 1) {
-        out_.Text(att.name + " = " + ValueName(att, values[0]) + ":");
-      } else if (att.status & StatusOrdered) {
-        out_.Text(att.name + " in [" + ValueName(att, values.front()) + "-" + ValueName(att, values.back()) +
-                  "]:");
-      } else {
-        WriteValueList(depth, node, v, values);
-      }
-      break;
+  if (node.type == SubsetTest) {
+    const std::vector<int> values = SubsetValues(att, node, v);
+    // A branch that takes no value has no line and nothing below it.
+    if (values.empty()) return;
+    WriteIndent(depth, first_branch);
+    if (values.size() > 1 && !(att.status & StatusOrdered)) {
+      WriteValueList(depth, node, v, values);
+    } else {
+      out_.Text(att.name + " " + BranchTestText(problem_, node, v) + ":");
     }
+  } else if (node.type == ValueTest || node.type == ThresholdTest) {
+    WriteIndent(depth, first_branch);
+    out_.Text(att.name + " " + BranchTestText(problem_, node, v) + ":");
   }
   if (!out_.ExpandsBranch(node, v)) {
     out_.Text(" ...");

@@ -89,6 +89,20 @@ class TreePrinter {
   std::vector<bool> last_branch_;
 };
 
+// "(n/e)": a leaf's case count and, when at least 0.05, its errors, each to
+// one decimal place; "(24.5/1.2)", "(3)".
+std::string LeafCounts(const TreeNode& leaf);
+// " class (n/e)": the text that ends a leaf's line.
+std::string LeafText(const Problem& problem, const TreeNode& leaf);
+// The values in branch v's set of a subset test, in value order.
+std::vector<int> SubsetValues(const Attribute& att, const TreeNode& node, int v);
+// The test of branch v of a test node as it follows the attribute's name in
+// the tree text, without the colon: "= N/A", "<= 2.45", "> 2.45", for a soft
+// threshold "<= 2.3 (2.45)" and ">= 2.6 (2.45)", "= red", "in [low-high]"
+// for an ordered subset; other subsets as "in {a, b}" (the tree text wraps
+// those lists itself); "" for a subset branch that takes no value.
+std::string BranchTestText(const Problem& problem, const TreeNode& node, int v);
+
 // Prints `tree` into the job's report under `title`.
 void WriteTree(JobState& job, TreeNode& tree, const std::string& title);
 // subtree_height of every node from `node` down: 1 for a leaf, otherwise 1 +

@@ -12,9 +12,9 @@ namespace trevik {
 namespace {
 
 // Confidence levels and the normal deviates they give.
-constexpr double kConfidence[] = {0, 0.001, 0.005, 0.01, 0.05, 0.10, 0.20, 0.40, 1.00};
-constexpr double kDeviate[] = {4.0, 3.09, 2.58, 2.33, 1.65, 1.28, 0.84, 0.25, 0.00};
-constexpr int kLastLevel = 8;
+constexpr double ConfidenceLevels[] = {0, 0.001, 0.005, 0.01, 0.05, 0.10, 0.20, 0.40, 1.00};
+constexpr double NormalDeviates[] = {4.0, 3.09, 2.58, 2.33, 1.65, 1.28, 0.84, 0.25, 0.00};
+constexpr int LastLevel = 8;
 
 // Weight of cases first .. last: a count while every weight is 1.
 double RangeWeight(const GrowContext& ctx, int first, int last) {
@@ -263,9 +263,10 @@ void SoftBoundsAt(const GrowContext& ctx, TreeNode& node, int first, int last, S
 void DerivePruneCoefficient(ConstructionOptions& options, ConstructionTables& tables) {
   float& cf = options.PruneCF;
   int i = 1;
-  while (i < kLastLevel && kConfidence[i] < cf) ++i;
-  const double z = kDeviate[i - 1] + (kDeviate[i] - kDeviate[i - 1]) * (cf - kConfidence[i - 1]) /
-                                         (kConfidence[i] - kConfidence[i - 1]);
+  while (i < LastLevel && ConfidenceLevels[i] < cf) ++i;
+  const double z = NormalDeviates[i - 1] + (NormalDeviates[i] - NormalDeviates[i - 1]) *
+                                               (cf - ConfidenceLevels[i - 1]) /
+                                               (ConfidenceLevels[i] - ConfidenceLevels[i - 1]);
   tables.prune_coeff = static_cast<float>(z * z);
   if (cf <= 0.000001) cf = 0.000001f;
 }

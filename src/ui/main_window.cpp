@@ -4,30 +4,45 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 
 #include "app/settings_file.h"
+#include "platform/files.h"
 #include "platform/large_stack.h"
 #include "run/job.h"
+#include "ui/desktop_memory.h"
+#include "ui/help_page.h"
 #include "ui/help_window.h"
+#include "ui/import_dialog.h"
 #include "ui/options_dialog.h"
 #include "ui/pred_window.h"
 #include "ui/qt_progress.h"
+#include "ui/recent_data_sets.h"
 #include "ui/res_window.h"
+#include "ui/tree_picture_window.h"
+#include "ui/window_placement.h"
 #include "ui/xref_windows.h"
 
 namespace trevik {
@@ -104,7 +119,45 @@ class FileListView : public QWidget {
   MainWindow& window_;
 };
 
-std::vector<std::string> InstalledEditors() { return FindEditors(IsExecutableFile); }
+std::vector<EditorCommand> InstalledEditors() {
+  return FindEditorCommands(EditorEnvironment::FromProcess(), IsExecutableFile);
+}
+
+// The single local file of a drag, when it names a data set.
+QString DroppedDataSetFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return QString();
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return QString();
+  const QString path = url.toLocalFile();
+  return DataSetStemOf(QFile::encodeName(QFileInfo(path).fileName()).toStdString()) ? path : QString();
+}
+
+Rect RectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+// The name under which a secondary window's place is remembered.
+constexpr const char* PlaceProperty = "trevikPlace";
+
+// F1 anywhere in the program opens the guide at the section of the window
+// (or of the nearest owner) that names one.
+class HelpKeyFilter final : public QObject {
+ public:
+  HelpKeyFilter(QObject* parent, std::function<void(const QString&)> show)
+      : QObject(parent), show_(std::move(show)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const QString section = HelpSectionOf(static_cast<QWidget*>(watched));
+    if (section.isEmpty()) return false;
+    show_(section);
+    return true;
+  }
+
+ private:
+  std::function<void(const QString&)> show_;
+};
 
 bool StartDetached(const QString& program, const QStringList& arguments) {
   // A program and its arguments, no shell: file names are passed unchanged.
@@ -116,6 +169,7 @@ bool StartDetached(const QString& program, const QStringList& arguments) {
 MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent) : QMainWindow(parent), boxes_(boxes) {
   launcher_ = {InstalledEditors, StartDetached};
   run_options_dialog_ = [](OptionsDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+  run_import_dialog_ = [](ImportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
   setWindowTitle(MainWindowTitle);
   setContextMenuPolicy(Qt::PreventContextMenu);  // the toolbar stays
   setWindowIcon(QIcon(":/icons/trevik-32.png"));
@@ -126,6 +180,19 @@ MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent) : QMainWindow(paren
   status_bar_ = new StatusBar(this);
   setStatusBar(status_bar_);
   status_height_ = status_bar_->sizeHint().height();
+  setAcceptDrops(true);
+  watcher_ = new QFileSystemWatcher(this);
+  refresh_timer_ = new QTimer(this);
+  refresh_timer_->setSingleShot(true);
+  refresh_timer_->setInterval(100);  // a burst of changes is one refresh
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, refresh_timer_, qOverload<>(&QTimer::start));
+  connect(refresh_timer_, &QTimer::timeout, this, &MainWindow::FilesChanged);
+  // Escape stops a run, after asking: it is pressed by accident too often.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &MainWindow::StopWithQuestion);
+  SetHelpSection(this, HelpMainWindow);
+  qApp->installEventFilter(
+      new HelpKeyFilter(this, [this](const QString& section) { ShowHelpSection(section); }));
   SetCommandStates(PatternNoData);
 }
 
@@ -148,6 +215,7 @@ MainWindow::~MainWindow() {
   }
   runs_.clear();
   if (output_viewer_) delete output_viewer_;
+  if (tree_picture_window) delete tree_picture_window;
   if (help_window_) delete help_window_;
 }
 
@@ -160,6 +228,9 @@ QAction* MainWindow::AddCommand(int command, const QString& text) {
 void MainWindow::BuildMenu() {
   QMenu* file = menuBar()->addMenu("&File");
   file->addAction(AddCommand(CommandLocateData, "&Locate Data"));
+  file->addAction(AddCommand(CommandImportData, "&Import Data..."));
+  recent_menu_ = file->addMenu("Recent &Data Sets");
+  RebuildRecentMenu();
   file->addSeparator();
   file->addAction(AddCommand(CommandConstruct, "&Construct Classifier"));
   file->addAction(AddCommand(CommandStop, "&Stop"));
@@ -168,6 +239,7 @@ void MainWindow::BuildMenu() {
   file->addAction(AddCommand(CommandUseClassifier, "&Use Classifier"));
   file->addSeparator();
   file->addAction(AddCommand(CommandCrossReference, "&X-Reference"));
+  file->addAction(AddCommand(CommandTreePicture, "&Tree Picture"));
   file->addSeparator();
   file->addAction(AddCommand(CommandExit, "&Exit"));
   QMenu* edit = menuBar()->addMenu("&Edit");
@@ -179,11 +251,13 @@ void MainWindow::BuildMenu() {
 
   const std::pair<int, void (MainWindow::*)()> handlers[] = {
       {CommandLocateData, &MainWindow::LocateData},
+      {CommandImportData, &MainWindow::ImportData},
       {CommandConstruct, &MainWindow::ConstructClassifier},
       {CommandStop, &MainWindow::StopJob},
       {CommandReviewOutput, &MainWindow::ReviewOutput},
       {CommandUseClassifier, &MainWindow::UseClassifier},
       {CommandCrossReference, &MainWindow::CrossReference},
+      {CommandTreePicture, &MainWindow::TreePicture},
       {CommandEditNames, &MainWindow::EditNamesFile},
       {CommandEditCosts, &MainWindow::EditCostsFile},
       {CommandHelp, &MainWindow::ShowHelp},
@@ -191,6 +265,106 @@ void MainWindow::BuildMenu() {
   };
   for (auto [command, handler] : handlers) connect(actions_.at(command), &QAction::triggered, this, handler);
   connect(actions_.at(CommandExit), &QAction::triggered, this, &QWidget::close);
+
+  // The shortcuts a Linux desktop user expects.
+  actions_.at(CommandLocateData)->setShortcut(QKeySequence::Open);
+  actions_.at(CommandImportData)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  actions_.at(CommandConstruct)->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_B)});
+  actions_.at(CommandExit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  actions_.at(CommandHelp)->setShortcut(QKeySequence(Qt::Key_F1));
+  for (auto& [command, action] : actions_) action->setShortcutContext(Qt::WindowShortcut);
+}
+
+void MainWindow::RebuildRecentMenu() {
+  recent_menu_->clear();
+  for (int i = 0; i < recent_.size(); ++i) {
+    const QString path = recent_[i];
+    QAction* entry =
+        recent_menu_->addAction(Decoded(RecentMenuText(i, QFile::encodeName(path).toStdString())));
+    entry->setData(path);
+    connect(entry, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+  }
+  if (!recent_.isEmpty()) {
+    recent_menu_->addSeparator();
+    connect(recent_menu_->addAction("&Clear Menu"), &QAction::triggered, this, [this] {
+      recent_.clear();
+      if (memory_ != nullptr) memory_->SetRecentDataSets(recent_);
+      RebuildRecentMenu();
+    });
+  }
+  const bool locate = actions_.count(CommandLocateData) != 0 && actions_.at(CommandLocateData)->isEnabled();
+  recent_menu_->menuAction()->setEnabled(locate && !recent_.isEmpty());
+}
+
+void MainWindow::RememberDataSet(const QString& path) {
+  std::vector<std::string> list;
+  for (const QString& known : recent_) list.push_back(QFile::encodeName(known).toStdString());
+  list = WithRecentDataSet(std::move(list), QFile::encodeName(path).toStdString());
+  recent_.clear();
+  for (const std::string& known : list) recent_.push_back(Decoded(known));
+  if (memory_ != nullptr) memory_->SetRecentDataSets(recent_);
+  RebuildRecentMenu();
+}
+
+void MainWindow::OpenRecent(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    boxes_.Show(this, MessageIcon::Warning, ProgramCaption,
+                "Cannot open the data set of " + path + ":\nthe file no longer exists.");
+    recent_.removeAll(path);
+    if (memory_ != nullptr) memory_->SetRecentDataSets(recent_);
+    RebuildRecentMenu();
+    return;
+  }
+  const QFileInfo file(path);
+  const std::string name = QFile::encodeName(file.fileName()).toStdString();
+  LocateStem(file.absolutePath(), DataSetStemOf(name).value_or(StemFromDataFileName(name)), path);
+}
+
+void MainWindow::SetMemory(DesktopMemory* memory) {
+  memory_ = memory;
+  recent_ = memory_ != nullptr ? memory_->RecentDataSets() : QStringList();
+  while (recent_.size() > RecentDataSetLimit) recent_.removeLast();
+  RebuildRecentMenu();
+}
+
+void MainWindow::StartUp(const QStringList& arguments) {
+  if (memory_ != nullptr) {
+    const QByteArray geometry = memory_->Geometry("MainWindow");
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+  }
+  show();
+  if (!arguments.isEmpty()) {
+    OpenDataSetFile(arguments.front());
+    return;
+  }
+  // The last data set comes back when its files are still there.
+  if (recent_.isEmpty()) return;
+  const QFileInfo last(recent_.front());
+  const std::string name = QFile::encodeName(last.fileName()).toStdString();
+  const std::string stem = DataSetStemOf(name).value_or(StemFromDataFileName(name));
+  const QString names = last.absolutePath() + "/" + Decoded(stem) + ".names";
+  if (last.isFile() && QFileInfo(names).isFile()) LocateStem(last.absolutePath(), stem, recent_.front());
+}
+
+bool MainWindow::OpenDataSetFile(const QString& path) {
+  const QFileInfo file(path);
+  const std::string name = QFile::encodeName(file.fileName()).toStdString();
+  std::optional<std::string> stem = DataSetStemOf(name);
+  QString problem;
+  if (!stem) {
+    problem = "it is not a data set's .data or .names file.";
+  } else if (!file.exists()) {
+    problem = "the file does not exist.";
+  } else if (!file.isFile() || !file.isReadable()) {
+    problem = "the file cannot be read.";
+  }
+  if (!problem.isEmpty()) {
+    boxes_.Show(this, MessageIcon::Warning, ProgramCaption,
+                "Cannot open " + path + " as a data set:\n" + problem);
+    return false;
+  }
+  if (!actions_.at(CommandLocateData)->isEnabled()) return false;  // a run or prediction is going on
+  return LocateStem(file.absolutePath(), *stem, file.absoluteFilePath());
 }
 
 void MainWindow::BuildToolBar() {
@@ -207,11 +381,17 @@ void MainWindow::BuildToolBar() {
     const char* tooltip;
   };
   const Entry entries[] = {
-      {0, 0, nullptr},          {CommandLocateData, 3, "Locate Data"},
-      {0, 0, nullptr},          {CommandConstruct, 5, "Construct Classifier"},
-      {CommandStop, 2, "Stop"}, {CommandReviewOutput, 4, "Review Output"},
-      {0, 0, nullptr},          {CommandUseClassifier, 6, "Use Classifier"},
-      {0, 0, nullptr},          {CommandCrossReference, 1, "Cross-Reference"},
+      {0, 0, nullptr},
+      {CommandLocateData, 3, "Locate Data"},
+      {0, 0, nullptr},
+      {CommandConstruct, 5, "Construct Classifier"},
+      {CommandStop, 2, "Stop"},
+      {CommandReviewOutput, 4, "Review Output"},
+      {0, 0, nullptr},
+      {CommandUseClassifier, 6, "Use Classifier"},
+      {0, 0, nullptr},
+      {CommandCrossReference, 1, "Cross-Reference"},
+      {CommandTreePicture, 7, "Tree Picture"},
   };
   for (const Entry& entry : entries) {
     if (entry.command == 0) {
@@ -246,21 +426,26 @@ void MainWindow::SetCommandStates(const std::string& pattern) {
   pattern_ = pattern;
   CommandStates states = ComputeCommandStates(pattern, present_, !stem_.empty());
   for (int command : PatternCommands) actions_.at(command)->setEnabled(states.Enabled(command));
+  actions_.at(CommandImportData)->setEnabled(states.Enabled(CommandLocateData));
   actions_.at(CommandEditNames)->setEnabled(states.edit_enabled);
   actions_.at(CommandEditCosts)->setEnabled(states.edit_enabled);
+  actions_.at(CommandTreePicture)->setEnabled(states.picture_enabled);
+  states_presence_ = present_;
+  recent_menu_->menuAction()->setEnabled(states.Enabled(CommandLocateData) && !recent_.isEmpty());
 }
 
 void MainWindow::RefreshFilePresence() {
   for (int row = 0; row < FileRowCount; ++row) {
-    bool present = false;
-    if (!stem_.empty()) {
-      std::FILE* file = std::fopen(StemPath(std::string(".") + FileTableEntry(row).extension).c_str(), "r");
-      if (file != nullptr) {
-        present = true;
-        std::fclose(file);
-      }
-    }
-    present_[row] = present;
+    // A FIFO or folder of that name is no file of the data set, and is
+    // never waited on.
+    present_[row] =
+        !stem_.empty() && IsReadableFile(StemPath(std::string(".") + FileTableEntry(row).extension));
+  }
+  for (int row : {RowTree, RowRules}) {
+    from_earlier_run_[row] = false;
+    if (!present_[row] || !partial_report_since_.isValid()) continue;
+    const QFileInfo file(Decoded(StemPath(std::string(".") + FileTableEntry(row).extension)));
+    from_earlier_run_[row] = file.lastModified() < partial_report_since_;
   }
 }
 
@@ -270,18 +455,25 @@ void MainWindow::ShowFileError(FileError kind, const std::string& text) {
 
 bool MainWindow::OpenInEditor(const std::string& file) {
   std::string path = !file.empty() && file[0] == '/' ? file : folder_ + "/" + file;
-  QString argument = QFile::decodeName(QByteArray::fromStdString(path));
-  for (const std::string& editor : launcher_.find_editors()) {
-    if (launcher_.start_detached(QString::fromStdString(editor), {argument})) return true;
+  for (const EditorCommand& editor : launcher_.find_editors()) {
+    QStringList arguments;
+    for (const std::string& argument : EditorArguments(editor, path)) arguments.push_back(Decoded(argument));
+    if (launcher_.start_detached(Decoded(editor.argv.front()), arguments)) return true;
   }
-  boxes_.Show(this, MessageIcon::Warning, Decoded(file), NoEditorText);
+  boxes_.Show(this, MessageIcon::Warning, Decoded(file), QString::fromStdString(NoEditorMessage()));
   return false;
 }
 
 // --- Painting and layout --------------------------------------------------
 
 void MainWindow::PaintFileList(QWidget& target) {
-  if (stem_.empty()) return;
+  if (stem_.empty()) {
+    QPainter painter(&target);
+    painter.setPen(AbsentColour);
+    painter.drawText(target.rect().adjusted(IconX, 0, -IconX, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                     EmptyWindowHint);
+    return;
+  }
   // Positions are measured from the top of the client area, which the
   // toolbar covers; the view itself starts under the toolbar.
   int top = target.mapTo(this, QPoint(0, 0)).y() - (menuBar()->isVisible() ? menuBar()->height() : 0);
@@ -294,9 +486,75 @@ void MainWindow::PaintFileList(QWidget& target) {
   RefreshFilePresence();
   for (int row = 0; row < FileRowCount; ++row) {
     painter.setPen(present_[row] ? PresentColour : AbsentColour);
-    painter.drawText(QRect(RowX, RowY + RowHeight * row - top, RowWidth, RowHeight), flags,
-                     Decoded(FileRowText(row, stem_)));
+    QString text = Decoded(FileRowText(row, stem_));
+    if (from_earlier_run_[row]) text += EarlierRunNote;
+    const int width = std::max(RowWidth, target.width() - RowX);
+    painter.drawText(QRect(RowX, RowY + RowHeight * row - top, width, RowHeight), flags, text);
   }
+  painted_ = present_;
+  // The commands follow what the paint found, once the paint is over.
+  if (present_ != states_presence_) QTimer::singleShot(0, this, [this] { SetCommandStates(pattern_); });
+}
+
+void MainWindow::FilesChanged() {
+  if (stem_.empty()) return;
+  // A folder that was removed and made again is watched anew.
+  const QString folder = Decoded(folder_);
+  if (!watcher_->directories().contains(folder) && QFileInfo(folder).isDir()) watcher_->addPath(folder);
+  RefreshFilePresence();
+  SetCommandStates(pattern_);
+  centralWidget()->update();
+}
+
+void MainWindow::PlaceSecondaryWindow(QWidget& window, const QString& name, QSize size) {
+  window.resize(size);
+  const QByteArray remembered = memory_ != nullptr ? memory_->Geometry(name) : QByteArray();
+  if (remembered.isEmpty() || !window.restoreGeometry(remembered)) {
+    QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (on != nullptr) {
+      const QRect frame = frameGeometry(), client = geometry();
+      const FrameMargins margins{client.left() - frame.left(), client.top() - frame.top(),
+                                 frame.right() - client.right(), frame.bottom() - client.bottom()};
+      const int toolbar_bottom = tool_bar_->mapToGlobal(QPoint(0, tool_bar_->height())).y();
+      const Rect at = PlaceNewWindow(RectOf(on->availableGeometry()), RectOf(frame), toolbar_bottom,
+                                     {size.width(), size.height()}, margins);
+      window.move(at.x, at.y);
+      window.resize(at.width, at.height);
+    }
+  }
+  window.setProperty(PlaceProperty, name);
+  window.installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && memory_ != nullptr && watched->isWidgetType()) {
+    const QString name = watched->property(PlaceProperty).toString();
+    if (!name.isEmpty()) memory_->SetGeometry(name, static_cast<QWidget*>(watched)->saveGeometry());
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Coming back to the window (activated, restored) shows the files as
+  // they are now.
+  if ((event->type() == QEvent::ActivationChange && isActiveWindow()) ||
+      event->type() == QEvent::WindowStateChange) {
+    FilesChanged();
+  }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (actions_.at(CommandLocateData)->isEnabled() && !DroppedDataSetFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = DroppedDataSetFile(event->mimeData());
+  if (path.isEmpty() || !actions_.at(CommandLocateData)->isEnabled()) return;
+  event->acceptProposedAction();
+  OpenDataSetFile(path);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -309,6 +567,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  FilesChanged();
   if (secondary_size_known_) return;
   secondary_size_known_ = true;
   QScreen* shown_on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
@@ -319,14 +578,23 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (current_run_ != nullptr && !current_run_->stop && !close_pending_) {
+    if (boxes_.Show(this, MessageIcon::Warning, ProgramCaption, StopAndCloseQuestion, BoxButtons::YesNo) !=
+        BoxAnswer::Yes) {
+      event->ignore();
+      return;
+    }
+    // The run may have ended while the question was open.
+    if (current_run_ != nullptr && !current_run_->stop) StopJob();
+  }
   if (current_run_ != nullptr || !runs_.empty()) {
     // A run ends through its clean-up, so the report is whole; the window
     // closes when the run's thread has ended.
-    if (current_run_ != nullptr && !current_run_->stop) StopJob();
     close_pending_ = true;
     event->ignore();
     return;
   }
+  if (memory_ != nullptr) memory_->SetGeometry("MainWindow", saveGeometry());
   CloseOutputViewer();
   CloseCrossReference();
   if (prediction_window) prediction_window->close();
@@ -357,7 +625,9 @@ void MainWindow::LocateData() {
   // start where the last data set was found.
   QString start = located_before_ ? QString() : QDir::currentPath();
   located_before_ = true;
-  QString path = QFileDialog::getOpenFileName(this, QString(), start, "Data Files (*.data)");
+  QString path = choose_data_file_
+                     ? choose_data_file_(start)
+                     : QFileDialog::getOpenFileName(this, QString(), start, "Data Files (*.data)");
   if (path.isEmpty()) return;
   LocateDataSet(path);
 }
@@ -366,14 +636,34 @@ bool MainWindow::LocateDataSet(const QString& path) {
   QFileInfo chosen(path);
   QString name = chosen.fileName();
   if (name.isEmpty()) return false;
-  QString folder = chosen.absolutePath();
+  return LocateStem(chosen.absolutePath(), StemFromDataFileName(QFile::encodeName(name).toStdString()),
+                    chosen.absoluteFilePath());
+}
+
+bool MainWindow::LocateStem(const QString& folder, const std::string& stem, const QString& opened) {
   // Every file of the data set is named from its folder, which becomes the
   // current directory as well.
   if (!QDir::setCurrent(folder)) return false;
   CloseCrossReference();
-  folder_ = QFile::encodeName(folder).toStdString();
-  stem_ = StemFromDataFileName(QFile::encodeName(name).toStdString());
-  if (!ReadSettings(StemPath(".set"), options_)) ResetOptions(options_);
+  const std::string folder_bytes = QFile::encodeName(folder).toStdString();
+  // What an earlier run left says nothing about another data set.
+  if (folder_bytes != folder_ || stem != stem_) partial_report_since_ = QDateTime();
+  folder_ = folder_bytes;
+  stem_ = stem;
+  std::string settings_failure;
+  if (!ReadSettings(StemPath(".set"), options_, &settings_failure)) {
+    ResetOptions(options_);
+    // A settings file that is missing or short means the defaults; one that
+    // is there and cannot be read deserves a word.
+    if (!settings_failure.empty()) {
+      boxes_.Show(this, MessageIcon::Warning, ProgramCaption,
+                  Decoded("Cannot read file " + stem_ + ".set: " + settings_failure +
+                          "\nThe default options are used."));
+    }
+  }
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  watcher_->addPath(folder);
+  RememberDataSet(opened);
   RefreshFilePresence();
   SetCommandStates(PatternReady);
   centralWidget()->update();
@@ -410,6 +700,7 @@ void MainWindow::StartRun() {
   saved_trials_ = options_.Trials;
   saved_folds_ = options_.Folds;
   saved_min_cases_ = options_.MinCases;
+  run_started_ = QDateTime::currentDateTime();
 
   auto owned = std::make_unique<RunningJob>();
   RunningJob* run = owned.get();
@@ -459,6 +750,15 @@ void MainWindow::StopJob() {
   current_run_->stop = true;
 }
 
+void MainWindow::StopWithQuestion() {
+  if (current_run_ == nullptr || current_run_->stop) return;
+  if (boxes_.Show(this, MessageIcon::Warning, ProgramCaption, StopRunQuestion, BoxButtons::YesNo) !=
+      BoxAnswer::Yes) {
+    return;
+  }
+  StopJob();  // does nothing when the run ended meanwhile
+}
+
 void MainWindow::ReviewOutput() {
   RemoveProgressBar();
   QFile file(QFile::decodeName(QByteArray::fromStdString(StemPath(".out"))));
@@ -467,18 +767,39 @@ void MainWindow::ReviewOutput() {
   } else {
     CloseOutputViewer();
     ShowStage(StagePreparingResults);
-    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this, &boxes_};
-    ResWindow* viewer =
-        ResWindow::Open(StemPath(".out"), stem_, QSize(secondary_size_.width, secondary_size_.height), hooks);
+    ResWindowHooks hooks{[this](const std::string& path) { return OpenInEditor(path); }, nullptr, this,
+                         &boxes_, actions_.at(CommandTreePicture)};
+    const QSize size(secondary_size_.width, secondary_size_.height);
+    ResWindow* viewer = ResWindow::Open(StemPath(".out"), stem_, size, hooks);
     if (viewer == nullptr) {
       ShowFileError(FileError::NoPreviousResults, stem_);
     } else {
       output_viewer_ = viewer;
+      PlaceSecondaryWindow(*viewer, "OutputViewer", size);
       viewer->show();
     }
     ShowStage(StageIdle);
   }
   centralWidget()->update();
+}
+
+void MainWindow::TreePicture() {
+  if (tree_picture_window) tree_picture_window->close();
+  TreePictureSource source = LoadTreePicture(folder_, stem_);
+  if (!source.failure.empty()) {
+    if (source.file_error) {
+      ShowFileError(*source.file_error, stem_);
+    } else {
+      boxes_.Show(this, MessageIcon::Error, "Cannot Load Classifier", Decoded(source.failure));
+    }
+    return;
+  }
+  if (!source.warning.empty()) boxes_.Show(this, MessageIcon::Warning, "Warning", Decoded(source.warning));
+  const QSize size(secondary_size_.width, secondary_size_.height);
+  auto* window = new TreePictureWindow(std::move(source.trials), stem_, Decoded(source.note), size);
+  tree_picture_window = window;
+  PlaceSecondaryWindow(*window, "TreePicture", size);
+  window->show();
 }
 
 void MainWindow::ShowLaterFeature(const QString& feature) {
@@ -498,6 +819,9 @@ WindowHost MainWindow::Host() {
   host.set_command_states = [this](const std::string& pattern) { SetCommandStates(pattern); };
   host.refresh_file_presence = [this] { RefreshFilePresence(); };
   host.set_stage = [this](int stage) { ShowStage(stage); };
+  host.place_secondary_window = [this](QWidget& window, const QString& name, QSize size) {
+    PlaceSecondaryWindow(window, name, size);
+  };
   host.prediction_window = &prediction_window;
   host.cross_reference_window = &cross_reference_window;
   return host;
@@ -533,11 +857,23 @@ void MainWindow::EditCostsFile() {
 }
 
 void MainWindow::ShowHelp() {
-  if (!help_window_)
-    help_window_ = new trevik::HelpWindow(QSize(secondary_size_.width, secondary_size_.height));
-  help_window_->show();
-  help_window_->raise();
-  help_window_->activateWindow();
+  // The prediction window lives inside this one: its help is its own.
+  ShowHelpSection(prediction_window && prediction_window->isVisible() ? HelpPrediction : HelpMainWindow);
+}
+
+void MainWindow::ShowHelpSection(const QString& section) {
+  auto* help = qobject_cast<trevik::HelpWindow*>(help_window_.data());
+  if (help == nullptr) {
+    const QSize size(secondary_size_.width, secondary_size_.height);
+    help = new trevik::HelpWindow(size);
+    help_window_ = help;
+    PlaceSecondaryWindow(*help, "Help", size);
+  }
+  help->StayUsableOver(QApplication::activeModalWidget());
+  help->show();
+  help->raise();
+  help->activateWindow();
+  help->ShowSection(section);
 }
 
 void MainWindow::ShowAbout() {
@@ -578,6 +914,11 @@ void MainWindow::FinishRun(RunningJob& run, JobOutcome outcome) {
   options_.Folds = saved_folds_;
   options_.MinCases = saved_min_cases_;
   options_.SampleSeed = run.job.options.SampleSeed;  // the seed of this run stays
+  // A run that replaced the report but saved no classifier leaves the
+  // classifier files of an earlier run, which the file list then marks.
+  if (!run.report_refused) {
+    partial_report_since_ = outcome == JobOutcome::Completed ? QDateTime() : run_started_;
+  }
   RefreshFilePresence();
   SetCommandStates(PatternReady);
   // Cancel at the report's retry box is a stop before the run began.
@@ -585,6 +926,8 @@ void MainWindow::FinishRun(RunningJob& run, JobOutcome outcome) {
   if (current_run_ == nullptr) {
     RemoveProgressBar();
     ShowStage(StageIdle);
+    // Nothing else says that the run ended early, and with what.
+    if (outcome == JobOutcome::Stopped) status_bar_->SetPartText(0, StoppedStatusText);
   }
   centralWidget()->update();
   emit RunFinished(static_cast<int>(outcome));

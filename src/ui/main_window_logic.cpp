@@ -9,11 +9,12 @@
 
 #include "app/write_all.h"
 #include "model/release.h"
+#include "run/job.h"
 
 namespace trevik {
 namespace {
 
-const FileTableRow kFileTable[FileRowCount] = {
+const FileTableRow FileRows[FileRowCount] = {
     {"names", "class and attribute definitions"},
     {"data", "training cases to be analyzed"},
     {"test", "test cases"},
@@ -25,10 +26,10 @@ const FileTableRow kFileTable[FileRowCount] = {
 
 }  // namespace
 
-const FileTableRow& FileTableEntry(int row) { return kFileTable[row]; }
+const FileTableRow& FileTableEntry(int row) { return FileRows[row]; }
 
 std::string FileRowText(int row, const std::string& stem) {
-  const FileTableRow& entry = kFileTable[row];
+  const FileTableRow& entry = FileRows[row];
   return std::string(entry.description) + "  (" + stem + "." + entry.extension + ")";
 }
 
@@ -37,6 +38,7 @@ bool CommandStates::Enabled(int command) const {
     if (PatternCommands[i] == command) return enabled[i];
   }
   if (command == CommandEditNames || command == CommandEditCosts) return edit_enabled;
+  if (command == CommandTreePicture) return picture_enabled;
   return true;  // Exit, Help and About are never disabled
 }
 
@@ -50,6 +52,7 @@ CommandStates ComputeCommandStates(const std::string& pattern, const FilePresenc
     states.enabled[i] = on;
   }
   states.edit_enabled = stem_set;
+  states.picture_enabled = states.enabled[5] && present[RowTree];
   return states;
 }
 
@@ -98,9 +101,7 @@ std::string FileErrorText(FileError kind, const std::string& text) {
     case FileError::ClassifierMissing:
       return "Cannot find classifier for " + text + "\n";
     case FileError::OutputInUse:
-      return "File " + text +
-             ".out in use by another application.\n(Perhaps it is open in an editor?)\nPlease close file and "
-             "then click OK\n";
+      return OutputFileRetryText(text, "");
     case FileError::CannotWrite:
       return "Cannot write to file " + text + "\n";
     case FileError::NoPreviousResults:

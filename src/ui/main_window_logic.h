@@ -35,10 +35,12 @@ enum Command {
   CommandStop = 6,
   CommandReviewOutput = 7,
   CommandCrossReference = 8,
+  CommandTreePicture = 9,
   CommandHelp = 10,
   CommandAbout = 11,
   CommandEditNames = 20,
   CommandEditCosts = 21,
+  CommandImportData = 30,  // enabled with Locate Data
 };
 
 // The six commands a pattern sets, in pattern order.
@@ -55,13 +57,16 @@ inline constexpr const char* PatternStopping = "NNNNNN";
 struct CommandStates {
   std::array<bool, 6> enabled{};  // in the order of PatternCommands
   bool edit_enabled = false;      // Edit names file / costs file
+  bool picture_enabled = false;   // Tree Picture
   bool Enabled(int command) const;
 };
 
 // A pattern of six 'Y'/'N' characters (a shorter one leaves the rest
 // disabled) refined by the files present: Review Output needs FileStem.out,
 // Use Classifier and Cross-Reference need FileStem.tree or FileStem.rules.
-// The Edit commands follow only whether a FileStem is set.
+// The Edit commands follow only whether a FileStem is set. Tree Picture
+// follows Cross-Reference but needs FileStem.tree itself: a ruleset has no
+// tree to draw.
 CommandStates ComputeCommandStates(const std::string& pattern, const FilePresence& present, bool stem_set);
 
 // The progress bar's count: whole percentages done, reported only when
@@ -105,7 +110,18 @@ inline constexpr const char* ProgramCaption = "Trevik";
 inline constexpr const char* MainWindowTitle = " Trevik";
 std::string AboutText();
 inline constexpr const char* MustLocateDataText = "Must first locate data.";
+// The status bar's stage part after a run was stopped.
+inline constexpr const char* StoppedStatusText = "Stopped";
 inline constexpr const char* NoEditorText = "Cannot find a text editor";
+// What the main window says before a data set is located.
+inline constexpr const char* EmptyWindowHint =
+    "Locate a data set: File > Locate Data, or drop a .data file here";
+// After a classifier file's row when the report is from a later run that
+// did not save a classifier (stopped, or ended by an error).
+inline constexpr const char* EarlierRunNote = ", from an earlier run";
+inline constexpr const char* StopAndCloseQuestion =
+    "A classifier is being constructed.\nStop the run and close Trevik?";
+inline constexpr const char* StopRunQuestion = "Stop constructing the classifier?";
 
 // Graphical text editors tried in this order. Each is looked for only at
 // an absolute path in EditorFolders, never through PATH or in the data

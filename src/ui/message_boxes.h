@@ -10,8 +10,8 @@ class QWidget;
 
 namespace trevik {
 
-enum class BoxButtons { Ok, RetryCancel };
-enum class BoxAnswer { Ok, Retry, Cancel };
+enum class BoxButtons { Ok, RetryCancel, YesNo };
+enum class BoxAnswer { Ok, Retry, Cancel, Yes, No };
 
 class MessageBoxes {
  public:

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "ui/dialog_title.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 #include "ui/options_dialog_layout.h"
 
 namespace trevik {
@@ -51,10 +54,13 @@ std::string Text(const QLineEdit* field) { return field->text().toStdString(); }
 }  // namespace
 
 OptionsDialog::OptionsDialog(QWidget* owner, ConstructionOptions& options, MessageBoxes& boxes)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A close box (it cancels) makes window managers offer no minimise or
+    // maximise for this fixed-size dialog.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       options_(options),
       at_open_(options),
       boxes_(boxes) {
+  SetHelpSection(this, HelpOptionsDialog);
   setWindowTitle("Classifier Construction Options");
   QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 9);
   font.setStyleHint(QFont::SansSerif);
@@ -72,6 +78,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, ConstructionOptions& options, Messa
   ShowView();
   QRect frame = Units(0, 0, OptionsDialogWidth, OptionsDialogHeight);
   setFixedSize(frame.size());
+  content_shift_ = FitFixedDialogToTitle(*this);
   if (owner != nullptr) {
     QPoint origin = owner->mapToGlobal(QPoint(0, 0));
     QRect at = Units(OptionsDialogX, OptionsDialogY, 0, 0);

@@ -40,6 +40,9 @@ class OptionsDialog : public QDialog {
   // One dialog unit in pixels of the dialog font, across and down.
   double UnitWidth() const { return unit_x_; }
   double UnitHeight() const { return unit_y_; }
+  // How far right the controls sit to stay centred in a dialog widened to
+  // its title.
+  int ContentShift() const { return content_shift_; }
 
  private:
   void Build();
@@ -57,6 +60,7 @@ class OptionsDialog : public QDialog {
   OptionsDialogView view_;
   double unit_x_ = 1;
   double unit_y_ = 1;
+  int content_shift_ = 0;
   std::map<int, QCheckBox*> checks_;
   std::map<int, QLineEdit*> fields_;
   std::map<int, QPushButton*> buttons_;

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "run/job_state.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 #include "ui/value_dialogs.h"
 #include "ui/window_host.h"
 
@@ -45,6 +47,9 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   void ShowMessage(const std::string& text, const std::string& caption) override {
     host_.boxes->Show(nullptr, MessageIcon::Error, QString::fromStdString(caption), FileText(text));
   }
+  void ShowWarning(const std::string& text) override {
+    host_.boxes->Show(&main_, MessageIcon::Warning, "Warning", FileText(text));
+  }
 
   PredictionView& OpenPredictionWindow(const JobState& job) override {
     delete host_.prediction_window->data();  // one left open goes first
@@ -67,6 +72,7 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   std::optional<int> AskDiscrete(const JobState& job, int att, int current) override {
     host_.set_command_states(PatternStopping);  // every command greyed while asking
     DiscreteValueDialog dialog(&main_, job, att, current);
+    if (window_) dialog.KeepClearOf(window_->TitleBar());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Chosen();
   }
@@ -74,6 +80,7 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   std::optional<AttValue> AskContinuous(const JobState& job, int att, AttValue current) override {
     host_.set_command_states(PatternStopping);
     ContinuousValueDialog dialog(&main_, &main_, *host_.boxes, job, att, current);
+    if (window_) dialog.KeepClearOf(window_->TitleBar());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Value();
   }
@@ -86,6 +93,7 @@ class QtPrediction final : public PredictionHost, public PredictionView {
   }
   ResultChoice ShowResult(const JobState& job, const std::vector<ResultRow>& rows) override {
     ResultDialog dialog(&main_, job, rows);
+    if (window_) dialog.KeepClearOf(window_->TitleBar());
     dialog.exec();
     return dialog.Choice();
   }
@@ -117,6 +125,7 @@ class PredictionMessages final : public MessageSink {
 // --- PredWindow ------------------------------------------------------------------
 
 PredWindow::PredWindow(QWidget* parent, const JobState& job) : QFrame(parent) {
+  SetHelpSection(this, HelpPrediction);
   setObjectName("PredWindow");
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(2);
@@ -175,6 +184,8 @@ void PredWindow::PlaceIn(const QMainWindow& main) {
 }
 
 QString PredWindow::Title() const { return title_->text(); }
+
+QWidget* PredWindow::TitleBar() const { return title_; }
 
 void PredWindow::ShowList(const DisplayList& list, bool newest_visible) {
   list_ = list;

@@ -32,6 +32,7 @@ class PredWindow : public QFrame {
   void ShowList(const DisplayList& list, bool newest_visible);
 
   QString Title() const;
+  QWidget* TitleBar() const;
   QWidget* Client() const { return client_; }
   QLabel* NamesColumn() const { return names_; }
   QLabel* ValuesColumn() const { return values_; }

@@ -16,7 +16,6 @@ namespace {
 constexpr long long TimestampLimit = 1000000000;  // larger results are not timestamps
 constexpr size_t AnswerLimit = 49;                // characters of the field that are read
 
-const char* const OutOfMemoryText = "Cannot allocate sufficient memory";
 const char* const OutOfMemoryCaption = "Fatal Error";
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -143,6 +142,40 @@ std::vector<std::string> DiscreteChoices(const Problem& problem, int att) {
   return choices;
 }
 
+namespace {
+
+// The form a date, time or timestamp is typed in; empty for other kinds.
+std::string TypedForm(uint8_t status) {
+  if (status & StatusTimestamp) return "YYYY/MM/DD HH:MM:SS";
+  if (status & StatusDate) return "YYYY/MM/DD (or YYYY-MM-DD)";
+  if (status & StatusTime) return "HH:MM:SS";
+  return "";
+}
+
+}  // namespace
+
+std::string ValueDialogHint(const Problem& problem, int att) {
+  // Lines broken by hand: a wrapped "YYYY-MM-DD" would split at a hyphen.
+  const Attribute& attribute = problem.attributes[att];
+  if (attribute.IsDiscrete()) {
+    return std::string(attribute.status & StatusOrdered ? "Ordered values" : "Discrete values") +
+           ": choose one,\nor ? if it is not known.";
+  }
+  const std::string rest = "\n\nType ? if it is not known,\nN/A if it does not apply.";
+  if (attribute.status & StatusTimestamp) return "Timestamp, typed as\nYYYY/MM/DD HH:MM:SS." + rest;
+  if (attribute.status & StatusDate) return "Date, typed as YYYY/MM/DD\n(or YYYY-MM-DD)." + rest;
+  if (attribute.status & StatusTime) return "Time of day, typed as\nHH:MM:SS." + rest;
+  return "Continuous: type a number." + rest;
+}
+
+std::string InvalidValueText(const Problem& problem, int att, const std::string& typed,
+                             const std::string& caption) {
+  const uint8_t status = problem.attributes[att].status;
+  const std::string kind = status & StatusTimestamp ? "timestamp" : status & StatusDate ? "date" : "time";
+  return caption + "\n\n\"" + typed + "\" is not a valid " + kind + ".\nType it as " + TypedForm(status) +
+         ", or ? if it is not known.";
+}
+
 std::vector<std::string> ValueSampleTexts(const Problem& problem) {
   std::vector<std::string> texts{"X"};
   for (int a = 1; a <= problem.AttributeCount; ++a) {
@@ -200,6 +233,7 @@ PredictionLoadResult LoadForPrediction(JobState& job) {
     switch (loaded.failure) {
       case LoadFailure::None:
         result.outcome = loaded.loaded ? PredictionLoad::Loaded : PredictionLoad::Failed;
+        if (loaded.names_newer) result.warning = NamesNewerText(job.file_stem, loaded.classifier_file);
         break;
       case LoadFailure::NoNamesFile:
         result.outcome = PredictionLoad::NoNamesFile;
@@ -253,6 +287,7 @@ bool UseClassifier(JobState& job, PredictionHost& host) {
     }
     return false;
   }
+  if (!loaded.warning.empty()) host.ShowWarning(loaded.warning);
   try {
     AllocateClassifyTables(job.classify, job.problem.ClassCount, job.options.Boost);
     PredictionView& view = host.OpenPredictionWindow(job);

@@ -73,6 +73,13 @@ ContinuousAnswer ReadContinuousAnswer(const Problem& problem, int att, const std
 std::string ContinuousFieldText(const Problem& problem, int att, AttValue v);
 // The discrete dialog's list: "?" then value_names 1 .. value_count.
 std::vector<std::string> DiscreteChoices(const Problem& problem, int att);
+// What a value dialog says beside its field or list: the attribute's kind
+// and what to enter.
+std::string ValueDialogHint(const Problem& problem, int att);
+// The text of the re-enter box after `typed` was refused: the box's
+// instruction (`caption`), then what was typed and the form expected.
+std::string InvalidValueText(const Problem& problem, int att, const std::string& typed,
+                             const std::string& caption);
 
 // Texts whose widest sets the values column's width V: "X" and, per
 // attribute, its sample ("0000-00-00 00:00:00" for a timestamp,
@@ -126,6 +133,8 @@ class PredictionHost {
   virtual void ShowFileError(FileError kind) = 0;
   // A box with no owner window (exhausted memory).
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  // A warning box over the main window; prediction goes on after it.
+  virtual void ShowWarning(const std::string& text) = 0;
   // Destroys a prediction window left open and opens a new one for the
   // loaded classifier.
   virtual PredictionView& OpenPredictionWindow(const JobState& job) = 0;
@@ -147,6 +156,7 @@ struct PredictionLoadResult {
   PredictionLoad outcome = PredictionLoad::Failed;
   std::string message;         // the file-error text, or why the load failed
   bool message_shown = false;  // Failed: the reason is already in a box
+  std::string warning;         // Loaded: a names file newer than the classifier
 };
 PredictionLoadResult LoadForPrediction(JobState& job);
 // Empties everything a prediction loaded and puts the standard walker,

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/dialog_title.h"
+
 namespace trevik {
 
 PrintLayout LayOutPrint(int width, int height, int line_height, int char_width) {
@@ -93,9 +95,9 @@ bool PrintReport(QPrinter& printer, const std::vector<DisplayLine>& lines, const
 }
 
 PrintProgressDialog::PrintProgressDialog(const QString& file_name, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  // No close button: the dialog goes away through Cancel or the end of the
-  // printout.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  // The close box cancels like the Cancel button; without one, window
+  // managers would offer to minimise and maximise the dialog instead.
   setWindowTitle("Printing results file");
   setModal(false);
   QFontMetrics metrics(font());
@@ -103,6 +105,7 @@ PrintProgressDialog::PrintProgressDialog(const QString& file_name, QWidget* owne
   const auto down = [&](int units) { return units * metrics.height() / 8; };
   setFixedSize(across(100), down(76));
   if (owner != nullptr) move(owner->mapToGlobal(QPoint(across(20), down(20))));
+  FitFixedDialogToTitle(*this);
   const auto text = [&](const QString& words, int y) {
     auto* label = new QLabel(words, this);
     label->setTextFormat(Qt::PlainText);

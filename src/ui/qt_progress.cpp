@@ -35,12 +35,18 @@ void QtProgress::ShowCounter(const char* label, int n) {
   HandOver([this, shown] { window_.ShowCounterText(shown); });
 }
 
-bool QtProgress::RetryOutputFile(const std::string& message) {
+bool QtProgress::RetryOutputFile(const std::string& message, const std::string&) {
   bool retry = false;
   QString text = QString::fromStdString(message);
   HandOver([this, text, &retry] { retry = window_.AskRetryOutputFile(text); });
   run_.report_refused = !retry;
   return retry;
+}
+
+void QtProgress::RunRefused(const std::string& message) {
+  // The report at FileStem.out is the other run's, not ours to show.
+  run_.report_refused = true;
+  ShowMessage(message, "Error", MessageIcon::Error);
 }
 
 void QtProgress::FinishJob(JobOutcome outcome) {

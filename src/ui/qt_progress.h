@@ -26,7 +26,7 @@ struct RunningJob {
   std::unique_ptr<QtProgress> progress;
   QThread* thread = nullptr;
   bool finish_handed_over = false;  // FinishJob has reached the main window
-  bool report_refused = false;      // the user gave up on FileStem.out: there is nothing to show
+  bool report_refused = false;  // no report of this run (given up, or another run has it): nothing to show
 };
 
 class QtProgress : public Progress {
@@ -37,7 +37,8 @@ class QtProgress : public Progress {
   void AddProgress(float x) override;
   void ShowCounter(const char* label, int n) override;
   bool StopRequested() override { return run_.stop.load(std::memory_order_relaxed); }
-  bool RetryOutputFile(const std::string& message) override;
+  bool RetryOutputFile(const std::string& message, const std::string& failure) override;
+  void RunRefused(const std::string& message) override;
   void FinishJob(JobOutcome outcome) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
 

@@ -6,7 +6,10 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -14,14 +17,21 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 #include <optional>
 
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 #include "ui/message_boxes.h"
 #include "ui/print_report.h"
 #include "ui/rtf_export.h"
+#include "ui/viewer_navigation.h"
 
 namespace trevik {
 
@@ -78,6 +88,9 @@ ReportView::ReportView(const std::vector<DisplayLine>& lines, QWidget* parent)
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setPageStep(8);
+  auto_scroll_ = new QTimer(this);
+  auto_scroll_->setInterval(50);
+  connect(auto_scroll_, &QTimer::timeout, this, &ReportView::AutoScrollStep);
   UpdateRanges();
 }
 
@@ -94,6 +107,33 @@ void ReportView::SelectAll() {
 void ReportView::ScrollLines(int lines) { verticalScrollBar()->setValue(first_line_ + lines); }
 
 void ReportView::ScrollColumns(int columns) { horizontalScrollBar()->setValue(first_column_ + columns); }
+
+void ReportView::ShowFoundLine(int line) {
+  anchor_ = end_ = line;
+  // A line that is not in view comes to a third of the way down.
+  if (line < first_line_ || line >= first_line_ + Rows() - 2) {
+    verticalScrollBar()->setValue(std::max(0, line - Rows() / 3));
+  }
+  viewport()->update();
+}
+
+void ReportView::AutoScrollStep() {
+  last_auto_scroll_ = 0;
+  const int lines = AutoScrollLines(drag_y_, viewport()->height(), line_height_);
+  if (lines == 0 || anchor_ < 0) {
+    StopAutoScroll();
+    return;
+  }
+  const int before = first_line_;
+  ScrollLines(lines);
+  last_auto_scroll_ = first_line_ - before;
+  // The selection follows the row under the mouse, within the file.
+  const int last = static_cast<int>(lines_.size()) - 1;
+  end_ = std::clamp(LineAt(drag_y_), 0, std::max(0, last));
+  viewport()->update();
+}
+
+void ReportView::StopAutoScroll() { auto_scroll_->stop(); }
 
 void ReportView::UpdateRanges() {
   // Positions are plain integers however long the report is.
@@ -137,6 +177,8 @@ void ReportView::DrawLine(QPainter& painter, int index, int y) {
   const bool utf8 = IsUtf8(text);
   int x = (1 - first_column_) * char_width_;
   const int right = viewport()->width();
+  // A selected line is yellow across the whole row.
+  if (selected) painter.fillRect(0, y, right, line_height_, SelectedBackground);
   for (const StyleRun& run : VisibleRuns(line)) {
     if (x >= right) break;
     std::string_view bytes = text.substr(run.start, run.length);
@@ -146,7 +188,6 @@ void ReportView::DrawLine(QPainter& painter, int index, int y) {
       painter.setPen(run.style == CharStyle::Navy  ? Navy
                      : run.style == CharStyle::Red ? Red
                                                    : QColor(Qt::black));
-      if (selected) painter.fillRect(x, y, width, cell_height_, SelectedBackground);
       painter.drawText(QPoint(x, y + ascent_), Decoded(bytes, utf8));
     }
     x += width;
@@ -201,8 +242,15 @@ void ReportView::mousePressEvent(QMouseEvent* event) {
 
 void ReportView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton) || anchor_ < 0) return;
+  drag_y_ = event->position().toPoint().y();
+  // Outside the window the timer scrolls on while the mouse stays still.
+  if (AutoScrollLines(drag_y_, viewport()->height(), line_height_) != 0) {
+    if (!auto_scroll_->isActive()) auto_scroll_->start();
+  } else {
+    StopAutoScroll();
+  }
   const int old_end = end_;
-  end_ = LineAt(event->position().toPoint().y());
+  end_ = LineAt(drag_y_);
   const int last_visible = Rows() + first_line_;
   if (end_ == old_end && end_ < last_visible - 2) return;
   // Dragging past the last rows or above the first scrolls by one line.
@@ -218,7 +266,9 @@ void ReportView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ReportView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || anchor_ < 0) return;
+  if (event->button() != Qt::LeftButton) return;
+  StopAutoScroll();
+  if (anchor_ < 0) return;
   const int old_end = end_;
   end_ = LineAt(event->position().toPoint().y());
   RepaintRowsBetween(old_end, end_);
@@ -247,33 +297,123 @@ ResWindow::ResWindow(std::vector<DisplayLine> lines, const std::string& path, co
       path_(path),
       file_stem_(file_stem),
       hooks_(std::move(hooks)) {
+  SetHelpSection(this, HelpOutputViewer);
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("ResWindow");
   setWindowTitle(" Results for " + QFile::decodeName(QByteArray::fromStdString(file_stem_)));
-  view_ = new ReportView(lines_, this);
-  setCentralWidget(view_);
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  view_ = new ReportView(lines_, central);
+  column->addWidget(view_, 1);
+  BuildFindBar();
+  column->addWidget(find_bar_);
+  setCentralWidget(central);
   BuildMenu();
   resize(size);
   view_->setFocus();
 }
 
+void ResWindow::BuildFindBar() {
+  find_bar_ = new QWidget(this);
+  find_bar_->setObjectName("FindBar");
+  auto* row = new QHBoxLayout(find_bar_);
+  row->setContentsMargins(6, 3, 6, 3);
+  auto* label = new QLabel("Find:", find_bar_);
+  find_field_ = new QLineEdit(find_bar_);
+  find_field_->setClearButtonEnabled(true);
+  label->setBuddy(find_field_);
+  auto* next = new QPushButton("Next", find_bar_);
+  auto* previous = new QPushButton("Previous", find_bar_);
+  for (QPushButton* button : {next, previous}) button->setAutoDefault(false);
+  find_status_ = new QLabel(find_bar_);
+  auto* hide = new QToolButton(find_bar_);
+  hide->setText("\u00d7");
+  hide->setToolTip("Close the find bar (Esc)");
+  hide->setAutoRaise(true);
+  row->addWidget(label);
+  row->addWidget(find_field_, 1);
+  row->addWidget(next);
+  row->addWidget(previous);
+  row->addWidget(find_status_);
+  row->addWidget(hide);
+  connect(find_field_, &QLineEdit::returnPressed, this,
+          [this] { FindNext(!(QApplication::keyboardModifiers() & Qt::ShiftModifier)); });
+  connect(find_field_, &QLineEdit::textEdited, this, [this] { find_status_->clear(); });
+  connect(next, &QPushButton::clicked, this, [this] { FindNext(true); });
+  connect(previous, &QPushButton::clicked, this, [this] { FindNext(false); });
+  connect(hide, &QToolButton::clicked, this, [this] {
+    find_bar_->hide();
+    view_->setFocus();
+  });
+  find_field_->installEventFilter(this);
+  find_bar_->hide();
+}
+
+bool ResWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == find_field_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    find_bar_->hide();
+    view_->setFocus();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void ResWindow::OpenFindBar() {
+  find_bar_->show();
+  find_field_->setFocus();
+  find_field_->selectAll();
+}
+
+bool ResWindow::FindNext(bool forward) {
+  const QString text = find_field_->text();
+  if (text.isEmpty()) {
+    OpenFindBar();
+    return false;
+  }
+  // From the selected line, or from the top of the view.
+  const int from = view_->SelectionEnd() >= 0 ? view_->SelectionEnd()
+                   : forward                  ? view_->FirstLine() - 1
+                                              : view_->FirstLine();
+  std::optional<int> found = FindReportLine(lines_, text.toStdString(), from, forward);
+  if (!found) {
+    find_bar_->show();
+    find_status_->setText("Not found");
+    return false;
+  }
+  find_status_->clear();
+  view_->ShowFoundLine(*found);
+  return true;
+}
+
 void ResWindow::BuildMenu() {
-  const auto add = [&](QMenu* menu, int command, const QString& text, std::function<void()> effect) {
+  const auto add = [&](QMenu* menu, int command, const QString& text, QList<QKeySequence> keys,
+                       std::function<void()> effect) {
     QAction* action = menu->addAction(text);
     action->setData(command);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, std::move(effect));
     actions_.push_back(action);
   };
   QMenu* file = menuBar()->addMenu("&File");
-  add(file, ResCommandPrint, "&Print", [this] { Print(); });
+  add(file, ResCommandPrint, "&Print", {QKeySequence::Print}, [this] { Print(); });
+  if (hooks_.tree_picture != nullptr) file->addAction(hooks_.tree_picture);
   file->addSeparator();
   // Window managers here have no system menu: the switch lives in File.
-  add(file, ResCommandSwitchToEditor, "Switch to &Editor", [this] { SwitchToEditor(); });
+  add(file, ResCommandSwitchToEditor, "Switch to Text E&ditor", {}, [this] { SwitchToEditor(); });
   file->addSeparator();
-  add(file, ResCommandExit, "&Exit", [this] { close(); });
+  add(file, ResCommandExit, "&Exit", {QKeySequence(Qt::CTRL | Qt::Key_W)}, [this] { close(); });
   QMenu* edit = menuBar()->addMenu("&Edit");
-  add(edit, ResCommandCopy, "&Copy", [this] { CopySelection(); });
-  add(edit, ResCommandSelectAll, "&Select All", [this] { SelectAll(); });
+  add(edit, ResCommandCopy, "&Copy", {QKeySequence::Copy}, [this] { CopySelection(); });
+  add(edit, ResCommandSelectAll, "&Select All", {QKeySequence::SelectAll}, [this] { SelectAll(); });
+  edit->addSeparator();
+  add(edit, ResCommandFind, "&Find...", {QKeySequence::Find}, [this] { OpenFindBar(); });
+  add(edit, ResCommandFindNext, "Find &Next", {QKeySequence(Qt::Key_F3)}, [this] { FindNext(true); });
+  add(edit, ResCommandFindPrevious, "Find Pre&vious", {QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+      [this] { FindNext(false); });
 }
 
 QAction* ResWindow::Action(int command) const {

@@ -15,7 +15,10 @@
 #include "ui/report_styler.h"
 
 class QAction;
+class QLabel;
+class QLineEdit;
 class QPrinter;
+class QTimer;
 
 namespace trevik {
 
@@ -30,6 +33,8 @@ struct ResWindowHooks {
   std::function<void(int stage)> set_stage;
   QWidget* main_window = nullptr;  // owns the print dialogs; disabled while printing
   MessageBoxes* boxes = nullptr;   // the warning of Copy
+  // The main window's Tree Picture command, offered in File too; null for none.
+  QAction* tree_picture = nullptr;
 };
 
 // The painted lines: scrolling, selection and the keys of the viewer.
@@ -55,6 +60,12 @@ class ReportView : public QAbstractScrollArea {
   // Moves the view by `lines` lines or `columns` columns, within range.
   void ScrollLines(int lines);
   void ScrollColumns(int columns);
+  // Selects line `line` alone and scrolls it into view.
+  void ShowFoundLine(int line);
+  // Lines the last step of a drag's auto-scroll moved (0 when none).
+  int LastAutoScroll() const { return last_auto_scroll_; }
+  // One step of the auto-scroll, as its timer makes it.
+  void AutoScrollStep();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -69,6 +80,7 @@ class ReportView : public QAbstractScrollArea {
   void UpdateRanges();
   void RepaintRowsBetween(int a, int b);
   void DrawLine(QPainter& painter, int index, int y);
+  void StopAutoScroll();
 
   const std::vector<DisplayLine>& lines_;
   QFont font_;
@@ -83,6 +95,11 @@ class ReportView : public QAbstractScrollArea {
   int anchor_ = -1;
   int end_ = -1;
   int lines_painted_ = 0;
+  // While a selection is dragged past the top or bottom, the view scrolls
+  // on its own, faster the further the mouse is outside.
+  QTimer* auto_scroll_ = nullptr;
+  int drag_y_ = 0;
+  int last_auto_scroll_ = 0;
 };
 
 class ResWindow : public QMainWindow {
@@ -103,28 +120,40 @@ class ResWindow : public QMainWindow {
   void CopySelection();
   void SelectAll();
   void SwitchToEditor();
+  // Shows the find bar with its field ready for typing.
+  void OpenFindBar();
+  // Finds the field's text after (or before) the selected line and selects
+  // the line found; false when no line holds it.
+  bool FindNext(bool forward = true);
 
   // --- Inspection (tests, screenshots).
   const std::vector<DisplayLine>& Lines() const { return lines_; }
   ReportView* View() const { return view_; }
   QAction* Action(int command) const;
   PrintProgressDialog* PrintDialog() const { return print_dialog_; }
+  QWidget* FindBar() const { return find_bar_; }
+  QLineEdit* FindField() const { return find_field_; }
   // The text of every line the last printout sent, page by page.
   const std::vector<std::vector<std::string>>& SentPages() const { return sent_pages_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ResWindow(std::vector<DisplayLine> lines, const std::string& path, const std::string& file_stem, QSize size,
             ResWindowHooks hooks);
   void BuildMenu();
+  void BuildFindBar();
 
   std::vector<DisplayLine> lines_;
   std::string path_;
   std::string file_stem_;
   ResWindowHooks hooks_;
   ReportView* view_ = nullptr;
+  QWidget* find_bar_ = nullptr;
+  QLineEdit* find_field_ = nullptr;
+  QLabel* find_status_ = nullptr;
   std::vector<QAction*> actions_;
   QPointer<PrintProgressDialog> print_dialog_;
   bool printing_ = false;
@@ -138,7 +167,11 @@ enum ResWindowCommand {
   ResCommandPrint = 31,
   ResCommandSelectAll = 32,
   ResCommandCopy = 33,
-  ResCommandSwitchToEditor = 1
+  ResCommandSwitchToEditor = 1,
+  // Finding text (the viewer's own).
+  ResCommandFind = 34,
+  ResCommandFindNext = 35,
+  ResCommandFindPrevious = 36
 };
 
 }  // namespace trevik

@@ -2,12 +2,16 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 
 #include "run/job_state.h"
+#include "ui/dialog_title.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 
 namespace trevik {
 namespace {
@@ -83,7 +87,9 @@ QString FileText(const std::string& bytes) {
 // --- The common frame ------------------------------------------------------------
 
 ValueDialogBase::ValueDialogBase(QWidget* owner, const QString& caption)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      owner_(owner) {
+  SetHelpSection(this, HelpPrediction);
   setWindowTitle(caption);
   setModal(true);
   QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 9);
@@ -98,6 +104,36 @@ ValueDialogBase::ValueDialogBase(QWidget* owner, const QString& caption)
   unit_y_ = metrics.height() / 8.0;
   setFixedSize(Units(0, 0, DialogWidth, DialogHeight).size());
   if (owner != nullptr) move(owner->mapToGlobal(QPoint(0, 0)) + Units(DialogX, DialogY, 0, 0).topLeft());
+}
+
+void ValueDialogBase::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    placed_ = true;
+    // A long attribute name widens the dialog rather than being cut.
+    FitFixedDialogToTitle(*this);
+    if (owner_ != nullptr) {
+      QPoint at = owner_->mapToGlobal(QPoint(0, 0)) + Units(DialogX, DialogY, 0, 0).topLeft();
+      if (keep_clear_of_ && keep_clear_of_->isVisible()) {
+        const int below = keep_clear_of_->mapToGlobal(QPoint(0, keep_clear_of_->height())).y();
+        // Window managers may place the client area, not the frame, at the
+        // position asked for: leave room for a title bar like the owner's.
+        const QWidget* top = owner_->window();
+        const int title_bar = std::max(0, top->geometry().top() - top->frameGeometry().top());
+        at.setY(std::max(at.y(), below + title_bar + 4));
+      }
+      move(at);
+    }
+  }
+  QDialog::showEvent(event);
+}
+
+void ValueDialogBase::AddHint(const QString& text, int x, int y, int width, int height) {
+  hint_ = new QLabel(text, this);
+  hint_->setObjectName("hint");
+  hint_->setTextFormat(Qt::PlainText);
+  hint_->setWordWrap(true);
+  hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  hint_->setGeometry(Units(x, y, width, height));
 }
 
 QRect ValueDialogBase::Units(int x, int y, int width, int height) const {
@@ -125,7 +161,9 @@ DiscreteValueDialog::DiscreteValueDialog(QWidget* owner, const JobState& job, in
     : ValueDialogBase(owner, FileText(job.problem.attributes[att].name)) {
   setObjectName("DiscrValDB");
   list_ = new QListWidget(this);
-  list_->setGeometry(Units(4, 4, 136, 112));
+  // The list leaves room below it for the line on what to choose.
+  list_->setGeometry(Units(4, 4, 136, 92));
+  AddHint(QString::fromStdString(ValueDialogHint(job.problem, att)), 4, 98, 136, 22);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   for (const std::string& choice : DiscreteChoices(job.problem, att)) {
     list_->addItem(FileText(choice));  // list items are plain text
@@ -160,6 +198,7 @@ ContinuousValueDialog::ContinuousValueDialog(QWidget* owner, QWidget* box_owner,
   field_->setGeometry(Units(4, 4, 136, 12));
   field_->setText(QString::fromStdString(ContinuousFieldText(problem_, att_, current)));
   field_->selectAll();
+  AddHint(QString::fromStdString(ValueDialogHint(problem_, att_)), 4, 22, 136, 90);
 
   QPushButton* ok = AddButton(OkId, "OK", 15, 122, 30, 12);
   ok->setDefault(true);
@@ -176,7 +215,8 @@ void ContinuousValueDialog::Take() {
     accept();
     return;
   }
-  boxes_.Show(box_owner_, MessageIcon::Warning, QString::fromStdString(answer.invalid_caption), typed);
+  boxes_.Show(box_owner_, MessageIcon::Warning, QString::fromStdString(answer.invalid_caption),
+              FileText(InvalidValueText(problem_, att_, typed.toStdString(), answer.invalid_caption)));
   field_->setText("?");
   field_->selectAll();
   field_->setFocus();

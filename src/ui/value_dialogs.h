@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ui/message_boxes.h"
 #include "ui/prediction_flow.h"
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -32,14 +34,24 @@ class ValueDialogBase : public QDialog {
   // Dialog units in pixels of the dialog font.
   QRect Units(int x, int y, int width, int height) const;
   QPushButton* Button(int id) const;
+  // Opens below `widget` (the prediction window's title) rather than over it.
+  void KeepClearOf(QWidget* widget) { keep_clear_of_ = widget; }
+  // The line that says what kind of value to give (null in the result dialog).
+  QLabel* Hint() const { return hint_; }
 
  protected:
   QPushButton* AddButton(int id, const QString& text, int x, int y, int width, int height);
+  void AddHint(const QString& text, int x, int y, int width, int height);
+  void showEvent(QShowEvent* event) override;
 
  private:
+  QWidget* owner_;
   double unit_x_ = 1;
   double unit_y_ = 1;
   std::vector<std::pair<int, QPushButton*>> buttons_;
+  QPointer<QWidget> keep_clear_of_;
+  QLabel* hint_ = nullptr;
+  bool placed_ = false;
 };
 
 // DiscrValDB: "?" and the attribute's values; OK or a double-click takes

@@ -1,7 +1,7 @@
 // Screenshots of the output viewer for the documentation, and a measure of
 // how it copes with a large report (run under a real display, e.g. Xvfb):
 //   trevik-viewer-screenshots OUT_FOLDER TREE_REPORT BOOSTED_RULES_REPORT [LARGE_REPORT]
-// writes OUT_FOLDER/viewer-tree.png and viewer-boosted-rules.png, the rich
+// writes OUT_FOLDER/viewer-tree.png, viewer-find.png and viewer-boosted-rules.png, the rich
 // text a selection copies (viewer-selection.rtf, read back from the
 // clipboard), the boosted report printed (viewer-printed.pdf), and for
 // LARGE_REPORT prints the time to open it and to page
@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "ui/res_window.h"
+#include "ui/screenshot.h"
 
 namespace {
 
@@ -57,11 +59,7 @@ ResWindow* Show(const std::string& path, const std::string& stem) {
   return window;
 }
 
-bool Save(QWidget& window, const QString& file) {
-  QApplication::processEvents();
-  QTest::qWait(200);
-  return window.grab().save(file);
-}
+bool Save(QWidget& window, const QString& file) { return trevik::SaveWindowShot(window, file); }
 
 }  // namespace
 
@@ -81,6 +79,13 @@ int main(int argc, char** argv) {
   tree->View()->ScrollLines(tree_line - 1);
   Drag(*tree->View(), tree_line + 4, tree_line + 6);
   if (!Save(*tree, out + "/viewer-tree.png")) return 1;
+  // Finding a class name from the top: the find bar and the line found.
+  tree->View()->ScrollLines(-tree->View()->FirstLine());
+  tree->OpenFindBar();
+  QTest::keyClicks(tree->FindField(), "versicolor");
+  QTest::keyClick(tree->FindField(), Qt::Key_Return);
+  QTest::keyClick(tree->FindField(), Qt::Key_Return);
+  if (!Save(*tree, out + "/viewer-find.png")) return 1;
 
   // A boosted ruleset at its second trial, with a rule selected and copied.
   ResWindow* rules = Show(argv[3], "zoo");

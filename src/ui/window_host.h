@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -27,6 +29,9 @@ struct WindowHost {
   std::function<void()> refresh_file_presence;
   // Shows a stage's text in the status bar.
   std::function<void(int stage)> set_stage;
+  // Gives a new secondary window of client size `size` its place: where it
+  // was last time (by `name`), else inside the screen below the toolbar.
+  std::function<void(QWidget& window, const QString& name, QSize size)> place_secondary_window;
   // Where the host keeps the secondary windows while they are open.
   QPointer<QWidget>* prediction_window = nullptr;
   QPointer<QWidget>* cross_reference_window = nullptr;

@@ -9,6 +9,7 @@
 #include "input/case_reader.h"
 #include "input/item_reader.h"
 #include "model/value_text.h"
+#include "platform/files.h"
 #include "rules/ruleset_text.h"
 #include "run/tree_text.h"
 #include "tree/classify.h"
@@ -17,14 +18,14 @@ namespace trevik {
 namespace {
 
 const std::string& ValueName(const Attribute& att, int v) {
-  static const std::string kNone;
-  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : kNone;
+  static const std::string NoName;
+  return v >= 0 && v < static_cast<int>(att.value_names.size()) ? att.value_names[v] : NoName;
 }
 
 const std::string& ClassNameOf(const Problem& problem, int c) {
-  static const std::string kNone;
+  static const std::string NoName;
   const std::vector<std::string>& names = problem.ClassNames();
-  return c >= 0 && c < static_cast<int>(names.size()) ? names[c] : kNone;
+  return c >= 0 && c < static_cast<int>(names.size()) ? names[c] : NoName;
 }
 
 // "%-*s": `text` left-justified in `width` characters, never cut.
@@ -34,12 +35,7 @@ std::string PadRight(const std::string& text, int width) {
   return out;
 }
 
-bool CanRead(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
+bool CanRead(const std::string& path) { return IsReadableFile(path); }
 
 // The window side of reading: the wait cursor and stage text go away on
 // every way out.
@@ -171,7 +167,7 @@ bool ReadXRefCases(JobState& job, int file, float user_fraction, XRefStartUi& ui
     extension = ".data";  // the hold-out part of the sampled data
   }
   TextSource source;
-  if (!source.OpenFile(job.StemPath(extension))) {
+  if (!source.OpenFile(job.StemPath(extension), &job.errors)) {
     job.options.SampleFraction = user_fraction;
     ui.ShowCannotOpen(job.file_stem + extension);
     return false;
@@ -216,6 +212,7 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
       // An incompatible file has shown its own message (IncompatibleClassifier).
       if (loaded.failure != LoadFailure::BadClassifier) ui.ShowLoadFailure(loaded);
     } else {
+      if (loaded.names_newer) ui.ShowWarning(NamesNewerText(job.file_stem, loaded.classifier_file));
       AllowHoldOut(available, job.options);
       file_choice = FirstXRefChoice(file_choice, available);
       if (AvailableCount(available) > 1) file_choice = ui.ChooseFile(available, file_choice);
@@ -224,7 +221,8 @@ bool StartCrossReference(JobState& job, int& file_choice, XRefStartUi& ui) {
   } catch (const std::bad_alloc&) {
     ui.ShowOutOfMemory();
   } catch (const JobEnded&) {
-    // Only exhausted memory ends an activity outside a job; its box is shown.
+    // Exhausted memory or a file that cannot be read ends the activity; its
+    // box is shown.
   }
   job.errors.fatal_ends_activity = false;
   job.options.SampleFraction = user_fraction;
@@ -394,6 +392,10 @@ XRefLayout LayOutXRef(int width, int height, int char_width, int ascent, bool la
   return layout;
 }
 
+int XRefMinimumWidth(int case_pane_width, int char_width) {
+  return case_pane_width + XRefClassPaneMinimum * char_width;
+}
+
 // --- The case window -------------------------------------------------------------
 
 std::string CaseValueText(const Problem& problem, const AttValue* c, int a) {
@@ -442,6 +444,11 @@ XRefModel::~XRefModel() { ReleaseCrossReference(*job_); }
 
 bool XRefModel::Misclassified(int case_no) const {
   return predicted_[case_no] != CaseClass(job_->problem.cases[case_no]);
+}
+
+XRefModel::Mark XRefModel::CaseMark(int case_no) const {
+  if (ValueNumber(job_->problem.cases[case_no][0]) == 0) return Mark::UnknownClass;
+  return Misclassified(case_no) ? Mark::Wrong : Mark::Right;
 }
 
 void XRefModel::AddLine(std::string text, XRefItem item) { class_lines_.push_back({std::move(text), item}); }

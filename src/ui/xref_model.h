@@ -33,6 +33,8 @@ class XRefStartUi {
   virtual void ShowNoFiles() = 0;
   // LoadClassifier failed; its message (unless IncompatibleClassifier has shown it).
   virtual void ShowLoadFailure(const LoadResult& result) = 0;
+  // A warning before going on (a names file newer than the classifier).
+  virtual void ShowWarning(const std::string& text) = 0;
   // The chosen case file could not be opened after all.
   virtual void ShowCannotOpen(const std::string& file_name) = 0;
   // The file dialog over `available` with `file_choice` checked: the file
@@ -144,6 +146,10 @@ struct XRefLayout {
 // case label in pixels (used only with a label attribute).
 XRefLayout LayOutXRef(int width, int height, int char_width, int ascent, bool labelled, int widest_label,
                       int case_count, int widest_class);
+// The narrowest client area that leaves the classifier pane beside a case
+// pane `case_pane_width` wide a width of XRefClassPaneMinimum characters.
+inline constexpr int XRefClassPaneMinimum = 24;
+int XRefMinimumWidth(int case_pane_width, int char_width);
 
 // --- The case window ----------------------------------------------------------
 
@@ -173,6 +179,10 @@ class XRefModel {
   int CaseCount() const { return job_->problem.CaseCount; }
   int Predicted(int case_no) const { return predicted_[case_no]; }
   bool Misclassified(int case_no) const;
+  // How the case pane marks a case: a case of unknown class (kept from
+  // FileStem.cases) is neither right nor wrong.
+  enum class Mark { Right, Wrong, UnknownClass };
+  Mark CaseMark(int case_no) const;
 
   const std::vector<ClassLine>& class_lines() const { return class_lines_; }
   const std::vector<int>& case_list() const { return case_list_; }

@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <new>
 
+#include "ui/dialog_title.h"
+#include "ui/help_page.h"
+#include "ui/help_window.h"
 #include "ui/window_host.h"
 
 namespace trevik {
@@ -148,6 +151,9 @@ class QtStartUi : public XRefStartUi {
         result.failure == LoadFailure::NoNamesFile ? FileError::NamesMissing : FileError::ClassifierMissing,
         *host_.file_stem);
   }
+  void ShowWarning(const std::string& text) override {
+    host_.boxes->Show(&main_, MessageIcon::Warning, "Warning", XRefText(text));
+  }
   void ShowCannotOpen(const std::string& file_name) override {
     host_.boxes->Show(&main_, MessageIcon::Error, FileErrorCaption,
                       "Cannot open file " + XRefText(file_name));
@@ -189,8 +195,10 @@ QString XRefText(const std::string& bytes) {
 // --- XREFDB ---------------------------------------------------------------------------
 
 XRefFileDialog::XRefFileDialog(QWidget* owner, const XRefAvailable& available, int file_choice)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // With a close box (it cancels): no minimise or maximise on a fixed size.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       file_choice_(file_choice == XRefNoFile ? XRefDataFile : file_choice) {
+  SetHelpSection(this, HelpCrossReference);
   setWindowTitle("File to cross-reference");
   QFont font(SystemFont().family(), 9);
   font.setStyleHint(QFont::SansSerif);
@@ -234,6 +242,7 @@ XRefFileDialog::XRefFileDialog(QWidget* owner, const XRefAvailable& available, i
     reject();
   });
   setFixedSize(Units(0, 0, 148, 114).size());
+  FitFixedDialogToTitle(*this);
   if (owner != nullptr) move(owner->mapToGlobal(QPoint(0, 0)) + Units(20, 20, 0, 0).topLeft());
 }
 
@@ -417,17 +426,24 @@ void XRefDataWindow::paintEvent(QPaintEvent* event) {
     const int c = list[k];
     const int y = (k - first + 1) * lh;
     const int baseline = y + font.ascent;
-    painter.setPen(model_.Misclassified(c) ? MarkColour : CaseGreen);
+    const XRefModel::Mark mark = model_.CaseMark(c);
+    painter.setPen(mark == XRefModel::Mark::Wrong          ? MarkColour
+                   : mark == XRefModel::Mark::UnknownClass ? GreyColour
+                                                           : CaseGreen);
     painter.drawText(x, baseline, MarkText);
     painter.setPen(Qt::black);
     painter.drawText(x + 4 * cw, baseline, XRefText(problem.CaseLabel(c)).left(15));
     painter.setPen(CaseGreen);
-    painter.drawText(x + owner_.Layout().case_column_width + 6 * cw, baseline,
-                     XRefText(problem.ClassName(CaseClass(problem.cases[c]))));
-    if (k == model_.selected_case_row()) {
-      const int u = (lh + cw) / 2;
+    // A class name too long for its column ends before the selection disc.
+    const int u = (lh + cw) / 2;
+    const int class_x = x + owner_.Layout().case_column_width + 6 * cw;
+    const int class_room = std::max(0, pane_width - 3 * u - class_x);
+    painter.drawText(
+        class_x, baseline,
+        painter.fontMetrics().elidedText(XRefText(problem.ClassName(CaseClass(problem.cases[c]))),
+                                         Qt::ElideRight, class_room));
+    if (k == model_.selected_case_row())
       DrawDisc(painter, pane_width - 3 * u, y + (lh - u) / 2, u, MarkColour);
-    }
   }
 }
 
@@ -492,7 +508,8 @@ XRefAttValWindow::XRefAttValWindow(XRefCtrWindow& owner, XRefModel& model, int c
   setFrameStyle(QFrame::NoFrame);
   resize(width, height);
   QScreen* screen = owner.screen() != nullptr ? owner.screen() : QGuiApplication::primaryScreen();
-  move((screen != nullptr ? screen->geometry().topLeft() : QPoint(0, 0)) + QPoint(10, 10));
+  // Near the corner of the screen's free area, clear of its panels.
+  move((screen != nullptr ? screen->availableGeometry().topLeft() : QPoint(0, 0)) + QPoint(10, 10));
   UpdateScrollRanges();
 }
 
@@ -548,6 +565,7 @@ void XRefAttValWindow::scrollContentsBy(int, int) { viewport()->update(); }
 
 XRefCtrWindow::XRefCtrWindow(const WindowHost& host, std::unique_ptr<XRefModel> model)
     : QWidget(host.window, Qt::Window), host_(host), model_(std::move(model)) {
+  SetHelpSection(this, HelpCrossReference);
   setAttribute(Qt::WA_DeleteOnClose);
   ApplyClassSettings(*this);
   setFocusPolicy(Qt::StrongFocus);
@@ -577,6 +595,10 @@ XRefCtrWindow::XRefCtrWindow(const WindowHost& host, std::unique_ptr<XRefModel> 
   connect(save_, &QPushButton::clicked, this, &XRefCtrWindow::Save);
   connect(reset_, &QPushButton::clicked, this, &XRefCtrWindow::ResetSelections);
   key_target_ = class_pane_;
+  // However narrow the window is made, the classifier pane keeps a width.
+  const XRefLayout least = LayOutXRef(0, 0, font_.char_width, font_.ascent, problem.LabelAttribute != 0,
+                                      widest_label_, model_->CaseCount(), widest_class_);
+  setMinimumSize(XRefMinimumWidth(least.case_pane_width, font_.char_width), 10 * font_.line_height);
   const Size size = *host.secondary_size;
   resize(size.width, size.height);
 }
@@ -709,6 +731,7 @@ XRefCtrWindow* RunCrossReference(const WindowHost& host, int& file_choice,
   QApplication::restoreOverrideCursor();
   if (window == nullptr) return nullptr;
   *host.cross_reference_window = window;
+  host.place_secondary_window(*window, "CrossReference", window->size());
   window->show();
   window->setFocus();
   return window;

@@ -1,9 +1,11 @@
 #include "app/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "support/test_support.h"
@@ -79,6 +81,37 @@ TEST(SettingsFile, UnwritableOrUnreadablePaths) {
   std::filesystem::remove_all(folder);
 }
 
+// A settings file that is there but cannot be read is never waited on and
+// gives its cause; options stay as they were.
+TEST(SettingsFile, AFileThatCannotBeReadGivesItsCause) {
+  struct Row {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    const char* failure;
+  };
+  const Row rows[] = {
+      {"missing", [](const std::string&) {}, ""},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "Is a directory"},
+      {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, "Not a regular file"},
+      {"a read error",
+       [](const std::string& path) { std::filesystem::create_symlink("/proc/self/mem", path); },
+       "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = testing::MakeTempFolder("settings");
+    const std::string path = folder + "/stem.set";
+    row.make(path);
+    ConstructionOptions options = UnusualOptions();
+    std::string failure = "not set";
+    EXPECT_FALSE(ReadSettings(path, options, &failure));
+    EXPECT_EQ(failure, row.failure);
+    ExpectSameOptions(options, UnusualOptions());
+    std::filesystem::remove_all(folder);
+  }
+}
+
 TEST(SettingsFile, TwelveFieldsTakeDefaultsForTheRest) {
   ConstructionOptions o = UnusualOptions();  // Folds 5, bands 7, winnow on
   ASSERT_TRUE(ParseSettings("1 1 10 1 1 0.3 5 1 0.5 7 1 1\n", o));
@@ -151,6 +184,13 @@ TEST(SettingsFile, ValuesNoDialogProducesAreReplaced) {
       {"inf", "nan", "1", "-1", defaults.PruneCF, defaults.MinCases, 0, -1},
       {"-inf", "infinity", "-0.5", "1000001", defaults.PruneCF, defaults.MinCases, 0, -1},
       {"nan", "1e99", "nan", "0", defaults.PruneCF, defaults.MinCases, 0, 0},
+      // Outside the dialog's 0 .. 100 % and 1 .. 1000000 cases.
+      {"1e32", "0", "0", "0", defaults.PruneCF, defaults.MinCases, 0, 0},
+      {"-0.01", "1000001", "0", "0", defaults.PruneCF, defaults.MinCases, 0, 0},
+      {"1.5", "0.5", "0", "0", defaults.PruneCF, defaults.MinCases, 0, 0},
+      // Their ends are values the dialog stores.
+      {"0", "1", "0", "0", 0, 1, 0, 0},
+      {"1", "1000000", "0", "0", 1, 1000000, 0, 0},
   };
   for (const Row& row : rows) {
     std::string text = std::string("0 0 1 0 0 ") + row.prune_cf + " " + row.min_cases + " 0 " + row.sample +

@@ -9,7 +9,7 @@
 
 namespace trevik::testing {
 
-const char* const kCfileNames =
+const char* const CfileNames =
     "yes, no.\n"
     "age: continuous.\n"
     "we\"ird\\\\name: continuous.\n"
@@ -18,7 +18,7 @@ const char* const kCfileNames =
     "note: ignore.\n";
 
 std::unique_ptr<testing::CfileState> FixtureState(const std::string& folder) {
-  std::unique_ptr<testing::CfileState> state = ReadNamesText<testing::CfileState>(kCfileNames);
+  std::unique_ptr<testing::CfileState> state = ReadNamesText<testing::CfileState>(CfileNames);
   state->folder = folder;
   state->file_stem = "t";
   state->job_year = 2002;

@@ -19,22 +19,25 @@ struct CfileState : rules_testing::RulesState {
   ClassifierFileState classifier_file;
   std::string folder;
   std::string file_stem;
+  std::string output_folder;
+  std::string output_stem;
+  std::string classifier_saved;
   int job_month = 0;
   int job_day = 0;
 
   ClassifierFileContext ClassifierFile() {
-    return {problem, errors,    classifier_file, options,   costs,
-            folder,  file_stem, job_year,        job_month, job_day};
+    return {problem,       errors,      classifier_file,  options,  costs,     folder, file_stem,
+            output_folder, output_stem, classifier_saved, job_year, job_month, job_day};
   }
 };
 
 // Classes yes, no; attributes 1 age (continuous), 2 we"ird\name
 // (continuous), 3 colour (N/A, red, green, blue, q"uote), 4 size (discrete
 // 5, values collected), 5 note (ignore).
-extern const char* const kCfileNames;
+extern const char* const CfileNames;
 enum FixtureAttribute { Age = 1, Weird = 2, Colour = 3, Size = 4, Note = 5 };
 
-// A state with kCfileNames read (outside a job) for the data set folder/t,
+// A state with CfileNames read (outside a job) for the data set folder/t,
 // and the date 2002-04-03 for the id line.
 std::unique_ptr<CfileState> FixtureState(const std::string& folder);
 // Gives size the values collected from data: 2 sm"all, 3 la\rge.

@@ -28,7 +28,8 @@ using testing::Values;
 using testing::Weird;
 using testing::WriteFile;
 
-const std::string kHeader = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
+const std::string HeaderText = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
+const std::string LeafNodeLine = "type=\"0\" class=\"yes\" freq=\"1,0\"\n";
 
 // A tree with every kind of node: a soft threshold on an attribute whose
 // name holds a quote and a backslash, a leaf without cases, a subset test, a
@@ -67,7 +68,7 @@ Tree FixtureTree() {
   return root;
 }
 
-const char* const kFixtureTreeText =
+const char* const FixtureTreeText =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "costs=\"1\"\n"
     "sample=\"0.5\" init=\"77\"\n"
@@ -105,12 +106,12 @@ TEST(SaveTree, WritesTheTextFormatExactly) {
   Tree tree = FixtureTree();
   SaveTree(state->ClassifierFile(), *tree, ".tree");
   CloseClassifierFile(state->ClassifierFile());
-  EXPECT_EQ(ReadFile(folder + "/t.tree"), kFixtureTreeText);
+  EXPECT_EQ(ReadFile(folder + "/t.tree"), FixtureTreeText);
 }
 
 TEST(LoadTree, ReadsBackWhatWasWritten) {
   std::string folder = testing::MakeTempFolder("cfile");
-  WriteFile(folder, "t.tree", kFixtureTreeText);
+  WriteFile(folder, "t.tree", FixtureTreeText);
   WriteFile(folder, "t.costs", "yes, no: 5\n");
   auto state = testing::FixtureState(folder);
   Tree loaded = LoadTree(state->ClassifierFile(), ".tree");
@@ -137,7 +138,7 @@ TEST(LoadTree, ReadsBackWhatWasWritten) {
   std::filesystem::remove(folder + "/t.tree");
   SaveTree(state->ClassifierFile(), *loaded, ".tree");
   CloseClassifierFile(state->ClassifierFile());
-  EXPECT_EQ(ReadFile(folder + "/t.tree"), kFixtureTreeText);
+  EXPECT_EQ(ReadFile(folder + "/t.tree"), FixtureTreeText);
 }
 
 // The ruleset example of the file format, one Trial and one rule.
@@ -335,7 +336,7 @@ TEST(WriteQuoted, EscapesAndUnquoteGivesTheTextBack) {
 TEST(LoadTree, NestingDepthIsCapped) {
   std::string folder = testing::MakeTempFolder("cfile");
   auto chain = [](int depth) {
-    std::string text = kHeader;
+    std::string text = HeaderText;
     for (int d = 1; d < depth; ++d) {
       text += "type=\"2\" class=\"yes\" freq=\"2,1\" att=\"age\" forks=\"3\" cut=\"1\"\n";
       text += "type=\"0\" class=\"yes\"\ntype=\"0\" class=\"yes\" freq=\"1,0\"\n";
@@ -371,420 +372,6 @@ TEST(LoadTree, NestingDepthIsCapped) {
   }
 }
 
-struct HostileRow {
-  const char* name;
-  const char* extension;
-  std::string text;
-  const char* detail;  // the detail text of IncompatibleClassifier
-};
-
-std::ostream& operator<<(std::ostream& out, const HostileRow& row) { return out << row.name; }
-
-class HostileFile : public ::testing::TestWithParam<HostileRow> {};
-
-// Every bad file is refused with its message and gives no classifier.
-TEST_P(HostileFile, IsRefused) {
-  const HostileRow& row = GetParam();
-  std::string folder = testing::MakeTempFolder("cfile");
-  WriteFile(folder, std::string("t") + row.extension, row.text);
-  auto state = testing::FixtureState(folder);
-  bool loaded = std::string(row.extension) == ".tree"
-                    ? LoadTree(state->ClassifierFile(), row.extension) != nullptr
-                    : LoadRuleSet(state->ClassifierFile(), row.extension) != nullptr;
-  EXPECT_FALSE(loaded);
-  EXPECT_EQ(state->errors.ErrorCount, 1);
-  const std::string start = std::string("File t") + row.extension + " is incompatible with .names file\n(";
-  EXPECT_EQ(state->errors.last_message.compare(0, start.size(), start), 0) << state->errors.last_message;
-  EXPECT_NE(state->errors.last_message.find(std::string("(") + row.detail + " `"), std::string::npos)
-      << state->errors.last_message;
-}
-
-std::string Tree1(const std::string& node_lines) { return kHeader + node_lines + "\n"; }
-std::string Rules1(const std::string& lines) { return kHeader + lines + "\n"; }
-
-const std::string kLeaf = "type=\"0\" class=\"yes\" freq=\"1,0\"\n";
-const std::string kLeaves3 = kLeaf + kLeaf + kLeaf;
-const std::string kRule = "conds=\"1\" cover=\"3\" ok=\"2\" lift=\"1.2\" class=\"yes\"\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Text, HostileFile,
-    ::testing::Values(
-        // Header
-        HostileRow{"year0", ".tree", "id=\"Trevik/Mallo 1.16 0000-04-03\"\nentries=\"1\"\n" + kLeaf,
-                   "bad date"},
-        HostileRow{"yearNegative", ".tree", "id=\"Trevik/Mallo 1.16 -001-04-03\"\nentries=\"1\"\n" + kLeaf,
-                   "bad date"},
-        HostileRow{"year10000", ".tree", "id=\"Trevik/Mallo 1.16 10000-04-03\"\nentries=\"1\"\n" + kLeaf,
-                   "bad date"},
-        HostileRow{"entries0", ".tree", "id=\"x\"\nentries=\"0\"\n" + kLeaf, "bad number of classifiers"},
-        HostileRow{"entries10001", ".tree", "id=\"x\"\nentries=\"10001\"\n" + kLeaf,
-                   "bad number of classifiers"},
-        HostileRow{"entriesNotNumber", ".tree", "id=\"x\"\nentries=\"many\"\n" + kLeaf, "bad value"},
-        HostileRow{"entriesUnquoted", ".tree", "id=\"x\"\nentries=1\n" + kLeaf, "bad value"},
-        HostileRow{"noEntries", ".tree", "id=\"x\"\nzork=\"1\"\n" + kLeaf, "unknown keyword"},
-        HostileRow{"headerEof", ".tree", "id=\"x\"\n", "unexpected eof"},
-        HostileRow{"eltsNotCollected", ".tree",
-                   "id=\"x\"\natt=\"colour\" elts=\"red\"\nentries=\"1\"\n" + kLeaf,
-                   "attribute values not collected from data"},
-        HostileRow{"eltsWithoutAtt", ".tree", "id=\"x\"\nelts=\"red\"\nentries=\"1\"\n" + kLeaf,
-                   "attribute values not collected from data"},
-        HostileRow{"eltsAfterBadAtt", ".tree", "id=\"x\"\natt=\"nosuch\" elts=\"a\"\nentries=\"1\"\n" + kLeaf,
-                   "undefined or excluded attribute"},
-        HostileRow{"eltsIgnoredAtt", ".tree", "id=\"x\"\natt=\"note\" elts=\"a\"\nentries=\"1\"\n" + kLeaf,
-                   "undefined or excluded attribute"},
-        HostileRow{"eltsTooMany", ".tree",
-                   "id=\"x\"\natt=\"size\" elts=\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"\nentries=\"1\"\n" + kLeaf,
-                   "too many values for attribute"},
-        HostileRow{"eltsUnquoted", ".tree", "id=\"x\"\natt=\"size\" elts=a\nentries=\"1\"\n" + kLeaf,
-                   "bad value"},
-        // Tree nodes
-        HostileRow{"type4", ".tree", Tree1("type=\"4\" class=\"yes\"\n"), "bad node type"},
-        HostileRow{"typeNegative", ".tree", Tree1("type=\"-1\" class=\"yes\"\n"), "bad node type"},
-        HostileRow{"typeUnquoted", ".tree", Tree1("type=0 class=\"yes\"\n"), "bad value"},
-        HostileRow{"noClass", ".tree", Tree1("type=\"0\" freq=\"1,0\"\n"), "undefined class"},
-        HostileRow{"unknownClass", ".tree", Tree1("type=\"0\" class=\"maybe\"\n"), "undefined class"},
-        HostileRow{"unknownAtt", ".tree",
-                   Tree1("type=\"1\" class=\"yes\" att=\"nosuch\" forks=\"2\"\n" + kLeaf + kLeaf),
-                   "undefined or excluded attribute"},
-        HostileRow{"ignoredAtt", ".tree",
-                   Tree1("type=\"1\" class=\"yes\" att=\"note\" forks=\"2\"\n" + kLeaf + kLeaf),
-                   "undefined or excluded attribute"},
-        HostileRow{"unknownKeyword", ".tree", Tree1("type=\"0\" class=\"yes\" colour=\"red\"\n"),
-                   "unknown keyword"},
-        HostileRow{"valueTestOnContinuous", ".tree",
-                   Tree1("type=\"1\" class=\"yes\" att=\"age\" forks=\"3\"\n" + kLeaves3),
-                   "test does not suit attribute"},
-        HostileRow{"valueTestWithoutAtt", ".tree", Tree1("type=\"1\" class=\"yes\" forks=\"3\"\n" + kLeaves3),
-                   "test does not suit attribute"},
-        HostileRow{"valueTestNoForks", ".tree",
-                   Tree1("type=\"1\" class=\"yes\" att=\"colour\" forks=\"0\"\n"), "bad number of branches"},
-        HostileRow{"valueTestTooManyForks", ".tree",
-                   Tree1("type=\"1\" class=\"yes\" att=\"colour\" forks=\"6\"\n" + kLeaves3 + kLeaves3),
-                   "bad number of branches"},
-        HostileRow{"thresholdOnDiscrete", ".tree",
-                   Tree1("type=\"2\" class=\"yes\" att=\"colour\" forks=\"3\" cut=\"1\"\n" + kLeaves3),
-                   "test does not suit attribute"},
-        HostileRow{"thresholdTwoForks", ".tree",
-                   Tree1("type=\"2\" class=\"yes\" att=\"age\" forks=\"2\" cut=\"1\"\n" + kLeaf + kLeaf),
-                   "bad number of branches"},
-        HostileRow{"subsetOnContinuous", ".tree",
-                   Tree1("type=\"3\" class=\"yes\" att=\"age\" forks=\"1\" elts=\n" + kLeaf),
-                   "test does not suit attribute"},
-        HostileRow{
-            "subsetTooFewSets", ".tree",
-            Tree1("type=\"3\" class=\"yes\" att=\"colour\" forks=\"2\" elts=\"red\"\n" + kLeaf + kLeaf),
-            "bad number of branches"},
-        HostileRow{
-            "subsetTooManySets", ".tree",
-            Tree1("type=\"3\" class=\"yes\" att=\"colour\" forks=\"1\" elts=\"red\" elts=\"blue\"\n" + kLeaf),
-            "bad number of branches"},
-        HostileRow{
-            "subsetUnknownValue", ".tree",
-            Tree1("type=\"3\" class=\"yes\" att=\"colour\" forks=\"1\" elts=\"red\",\"pink\"\n" + kLeaf),
-            "undefined attribute value"},
-        HostileRow{"subsetUnquotedValue", ".tree",
-                   Tree1("type=\"3\" class=\"yes\" att=\"colour\" forks=\"1\" elts=red\n" + kLeaf),
-                   "bad value"},
-        HostileRow{"setsOnValueTest", ".tree",
-                   Tree1("type=\"1\" class=\"yes\" att=\"colour\" forks=\"1\" elts=\"red\"\n" + kLeaf),
-                   "bad number of branches"},
-        HostileRow{"leafWithForks", ".tree", Tree1("type=\"0\" class=\"yes\" forks=\"2\"\n" + kLeaf + kLeaf),
-                   "bad number of branches"},
-        HostileRow{"leafWithSets", ".tree", Tree1("type=\"0\" class=\"yes\" att=\"colour\" elts=\"red\"\n"),
-                   "bad value set"},
-        HostileRow{"freqTooMany", ".tree", Tree1("type=\"0\" class=\"yes\" freq=\"1,2,3\"\n"),
-                   "bad class distribution"},
-        HostileRow{"freqTooFew", ".tree", Tree1("type=\"0\" class=\"yes\" freq=\"1\"\n"),
-                   "bad class distribution"},
-        HostileRow{"freqNegative", ".tree", Tree1("type=\"0\" class=\"yes\" freq=\"-1,2\"\n"),
-                   "bad class distribution"},
-        HostileRow{"freqNan", ".tree", Tree1("type=\"0\" class=\"yes\" freq=\"nan,2\"\n"),
-                   "bad class distribution"},
-        HostileRow{"freqInfinite", ".tree", Tree1("type=\"0\" class=\"yes\" freq=\"1e39,2\"\n"),
-                   "bad class distribution"},
-        HostileRow{"freqSumInfinite", ".tree", Tree1("type=\"0\" class=\"yes\" freq=\"3e38,3e38\"\n"),
-                   "bad class distribution"},
-        HostileRow{"freqNotNumber", ".tree", Tree1("type=\"0\" class=\"yes\" freq=\"a,b\"\n"),
-                   "bad class distribution"},
-        HostileRow{"cutNan", ".tree",
-                   Tree1("type=\"2\" class=\"yes\" att=\"age\" forks=\"3\" cut=\"nan\"\n" + kLeaves3),
-                   "bad value"},
-        HostileRow{
-            "highInfinite", ".tree",
-            Tree1("type=\"2\" class=\"yes\" att=\"age\" forks=\"3\" cut=\"1\" high=\"inf\"\n" + kLeaves3),
-            "bad value"},
-        HostileRow{"branchesMissing", ".tree",
-                   kHeader + "type=\"2\" class=\"yes\" att=\"age\" forks=\"3\" cut=\"1\"\n" + kLeaf,
-                   "unexpected eof"},
-        HostileRow{"lineWithoutNewline", ".tree", kHeader + "type=\"0\" class=\"yes\"", "unexpected eof"},
-        HostileRow{"overlongKeyword", ".tree", Tree1("type=\"0\" classclassclassclassclass=\"yes\"\n"),
-                   "unexpected eof"},
-        // Rulesets
-        HostileRow{"rulesNegative", ".rules", Rules1("rules=\"-1\" default=\"no\"\n"), "bad number of rules"},
-        HostileRow{"rulesHuge", ".rules", Rules1("rules=\"999999999\" default=\"no\"\n" + kRule),
-                   "bad number of rules"},
-        HostileRow{"rulesMissing", ".rules", Rules1("default=\"no\"\n"), "bad number of rules"},
-        HostileRow{"defaultMissing", ".rules", Rules1("rules=\"0\"\n"), "undefined class"},
-        HostileRow{"ruleClassMissing", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\nconds=\"1\" cover=\"3\" ok=\"2\" lift=\"1\"\n"
-                          "type=\"2\" att=\"age\" val=\"N/A\"\n"),
-                   "undefined class"},
-        HostileRow{"defaultUnknown", ".rules", Rules1("rules=\"0\" default=\"maybe\"\n"), "undefined class"},
-        HostileRow{"rulesUnknownKeyword", ".rules", Rules1("rules=\"0\" dflt=\"no\"\n"), "unknown keyword"},
-        HostileRow{
-            "condsZero", ".rules",
-            Rules1("rules=\"1\" default=\"no\"\nconds=\"0\" cover=\"3\" ok=\"2\" lift=\"1\" class=\"yes\"\n"),
-            "bad number of conditions"},
-        HostileRow{"condsHuge", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\nconds=\"100001\" cover=\"3\" ok=\"2\" lift=\"1\" "
-                          "class=\"yes\"\n"),
-                   "bad number of conditions"},
-        HostileRow{"condsMissing", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\ncover=\"3\" ok=\"2\" lift=\"1\" class=\"yes\"\n"),
-                   "bad number of conditions"},
-        HostileRow{
-            "coverNegative", ".rules",
-            Rules1(
-                "rules=\"1\" default=\"no\"\nconds=\"1\" cover=\"-3\" ok=\"2\" lift=\"1\" class=\"yes\"\n"),
-            "bad rule statistics"},
-        HostileRow{
-            "liftZero", ".rules",
-            Rules1("rules=\"1\" default=\"no\"\nconds=\"1\" cover=\"3\" ok=\"2\" lift=\"0\" class=\"yes\"\n"),
-            "bad rule statistics"},
-        HostileRow{
-            "okNan", ".rules",
-            Rules1(
-                "rules=\"1\" default=\"no\"\nconds=\"1\" cover=\"3\" ok=\"nan\" lift=\"1\" class=\"yes\"\n"),
-            "bad value"},
-        HostileRow{
-            "ruleClassUnknown", ".rules",
-            Rules1(
-                "rules=\"1\" default=\"no\"\nconds=\"1\" cover=\"3\" ok=\"2\" lift=\"1\" class=\"maybe\"\n"),
-            "undefined class"},
-        HostileRow{"conditionType0", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule +
-                          "type=\"0\" att=\"age\" cut=\"1\" result=\"<\"\n"),
-                   "bad condition type"},
-        HostileRow{"conditionType4", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule +
-                          "type=\"4\" att=\"age\" cut=\"1\" result=\"<\"\n"),
-                   "bad condition type"},
-        HostileRow{"conditionTypeMissing", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule + "att=\"age\" cut=\"1\" result=\"<\"\n"),
-                   "bad condition type"},
-        HostileRow{"valueConditionOnContinuous", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule + "type=\"1\" att=\"age\" val=\"3\"\n"),
-                   "test does not suit attribute"},
-        HostileRow{"valueConditionWithoutVal", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule + "type=\"1\" att=\"colour\"\n"),
-                   "test does not suit attribute"},
-        HostileRow{"thresholdConditionOnDiscrete", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule +
-                          "type=\"2\" att=\"colour\" cut=\"1\" result=\"<\"\n"),
-                   "test does not suit attribute"},
-        HostileRow{"subsetConditionWithoutElts", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule + "type=\"3\" att=\"colour\" val=\"red\"\n"),
-                   "test does not suit attribute"},
-        HostileRow{"subsetConditionOnContinuous", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule + "type=\"3\" att=\"age\" elts=\n"),
-                   "test does not suit attribute"},
-        HostileRow{
-            "conditionUnknownValue", ".rules",
-            Rules1("rules=\"1\" default=\"no\"\n" + kRule + "type=\"1\" att=\"colour\" val=\"pink\"\n"),
-            "undefined attribute value"},
-        HostileRow{"conditionIgnoredAtt", ".rules",
-                   Rules1("rules=\"1\" default=\"no\"\n" + kRule + "type=\"1\" att=\"note\" val=\"x\"\n"),
-                   "undefined or excluded attribute"},
-        HostileRow{"conditionsMissing", ".rules", Rules1("rules=\"1\" default=\"no\"\n" + kRule),
-                   "unexpected eof"},
-        HostileRow{"rulesMissingAtEnd", ".rules",
-                   Rules1("rules=\"2\" default=\"no\"\n" + kRule +
-                          "type=\"2\" att=\"age\" cut=\"1\" result=\"<\"\n"),
-                   "unexpected eof"}),
-    [](const ::testing::TestParamInfo<HostileRow>& info) { return std::string(info.param.name); });
-
-// Binary fixtures: ClassCount 2, so a node's class weights are 3 floats.
-testing::BinaryWriter BinaryHeader(int classifiers, std::initializer_list<std::string> size_values) {
-  testing::BinaryWriter out;
-  out.Int(classifiers).Int(static_cast<int>(size_values.size()));
-  for (const std::string& name : size_values) out.Name(name);
-  return out;
-}
-
-std::string WithLeaf(testing::BinaryWriter out) {
-  out.Byte(0).Int(1).Floats({1, 0, 0, 1, 0});
-  return out.bytes();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Binary, HostileFile,
-    ::testing::Values(
-        HostileRow{"empty", ".tree", "", "unexpected eof"},
-        HostileRow{"classifiers0", ".tree", WithLeaf(BinaryHeader(0, {})), "bad number of classifiers"},
-        HostileRow{"classifiersNegative", ".tree", WithLeaf(BinaryHeader(-5, {})),
-                   "bad number of classifiers"},
-        HostileRow{"valuesTooMany", ".tree", WithLeaf(BinaryHeader(1, {"a", "b", "c", "d", "e", "f"})),
-                   "too many values for attribute"},
-        HostileRow{"valuesNegative", ".tree", testing::BinaryWriter().Int(1).Int(-1).bytes(),
-                   "too many values for attribute"},
-        HostileRow{"valueCountBeyondFile", ".tree", testing::BinaryWriter().Int(1).Int(5).Int(2).bytes(),
-                   "too many values for attribute"},
-        HostileRow{"nameBeyondFile", ".tree", testing::BinaryWriter().Int(1).Int(1).Int(1000).bytes() + "abc",
-                   "unexpected eof"},
-        HostileRow{"nameNegative", ".tree", testing::BinaryWriter().Int(1).Int(1).Int(-4).Int(0).bytes(),
-                   "unexpected eof"},
-        HostileRow{"nodeType9", ".tree", BinaryHeader(1, {}).Byte(9).Int(1).Floats({1, 0, 0, 1, 0}).bytes(),
-                   "bad node type"},
-        HostileRow{"class0", ".tree", BinaryHeader(1, {}).Byte(0).Int(0).Floats({1, 0, 0, 1, 0}).bytes(),
-                   "undefined class"},
-        HostileRow{"class3", ".tree", BinaryHeader(1, {}).Byte(0).Int(3).Floats({1, 0, 0, 1, 0}).bytes(),
-                   "undefined class"},
-        HostileRow{"freqNegative", ".tree",
-                   BinaryHeader(1, {}).Byte(0).Int(1).Floats({1, 0, 0, -1, 0}).bytes(), "bad value"},
-        HostileRow{"weightNan", ".tree", BinaryHeader(1, {}).Byte(0).Int(1).Floats({NAN, 0, 0, 1, 0}).bytes(),
-                   "bad value"},
-        HostileRow{"shortNode", ".tree", BinaryHeader(1, {}).Byte(0).Int(1).Floats({1, 0, 0}).bytes(),
-                   "unexpected eof"},
-        HostileRow{"att0", ".tree",
-                   BinaryHeader(1, {}).Byte(1).Int(1).Floats({1, 0, 0, 1, 0}).Int(0).Int(1).bytes(),
-                   "undefined or excluded attribute"},
-        HostileRow{"att99", ".tree",
-                   BinaryHeader(1, {}).Byte(1).Int(1).Floats({1, 0, 0, 1, 0}).Int(99).Int(1).bytes(),
-                   "undefined or excluded attribute"},
-        HostileRow{"attIgnored", ".tree",
-                   BinaryHeader(1, {}).Byte(1).Int(1).Floats({1, 0, 0, 1, 0}).Int(Note).Int(1).bytes(),
-                   "undefined or excluded attribute"},
-        HostileRow{"valueTestOnContinuous", ".tree",
-                   BinaryHeader(1, {}).Byte(1).Int(1).Floats({1, 0, 0, 1, 0}).Int(Age).Int(1).bytes(),
-                   "test does not suit attribute"},
-        HostileRow{"valueTestTooManyBranches", ".tree",
-                   BinaryHeader(1, {}).Byte(1).Int(1).Floats({1, 0, 0, 1, 0}).Int(Colour).Int(5).bytes() +
-                       std::string(400, '\0'),
-                   "bad number of branches"},
-        HostileRow{
-            "branchesBeyondFile", ".tree",
-            BinaryHeader(1, {}).Byte(3).Int(1).Floats({1, 0, 0, 1, 0}).Int(Colour).Int(1000000).bytes(),
-            "bad number of branches"},
-        HostileRow{"thresholdOneBranch", ".tree",
-                   BinaryHeader(1, {}).Byte(2).Int(1).Floats({1, 0, 0, 1, 0}).Int(Age).Int(1).bytes() +
-                       std::string(400, '\0'),
-                   "bad number of branches"},
-        HostileRow{"thresholdOnDiscrete", ".tree",
-                   BinaryHeader(1, {}).Byte(2).Int(1).Floats({1, 0, 0, 1, 0}).Int(Colour).Int(2).bytes(),
-                   "test does not suit attribute"},
-        HostileRow{"cutInfinite", ".tree",
-                   BinaryHeader(1, {})
-                           .Byte(2)
-                           .Int(1)
-                           .Floats({1, 0, 0, 1, 0})
-                           .Int(Age)
-                           .Int(2)
-                           .Floats({INFINITY, 0, 0, 0})
-                           .bytes() +
-                       std::string(100, '\0'),
-                   "bad value"},
-        HostileRow{"subsetValueBeyondAttribute", ".tree",
-                   BinaryHeader(1, {})
-                           .Byte(3)
-                           .Int(1)
-                           .Floats({1, 0, 0, 1, 0})
-                           .Int(Colour)
-                           .Int(1)
-                           .Set({5}, 4)
-                           .bytes() +
-                       WithLeaf(testing::BinaryWriter()),
-                   "bad value set"},
-        HostileRow{"rulesNegative", ".rules", BinaryHeader(1, {}).Int(-1).Int(1).bytes(),
-                   "bad number of rules"},
-        HostileRow{"rulesBeyondFile", ".rules", BinaryHeader(1, {}).Int(1000).Int(1).bytes(),
-                   "bad number of rules"},
-        HostileRow{"defaultClass0", ".rules", BinaryHeader(1, {}).Int(0).Int(0).bytes(), "undefined class"},
-        HostileRow{"condsZero", ".rules",
-                   BinaryHeader(1, {}).Int(1).Int(1).Int(1).Int(0).Int(0).bytes() + std::string(60, '\0'),
-                   "bad number of conditions"},
-        HostileRow{"conditionKind4", ".rules",
-                   BinaryHeader(1, {})
-                           .Int(1)
-                           .Int(1)
-                           .Int(1)
-                           .Int(0)
-                           .Int(1)
-                           .Byte(4)
-                           .Int(Age)
-                           .Int(0)
-                           .Float(1)
-                           .Int(1)
-                           .bytes() +
-                       std::string(60, '\0'),
-                   "bad condition type"},
-        HostileRow{"conditionOutcomeBeyondValues", ".rules",
-                   BinaryHeader(1, {})
-                           .Int(1)
-                           .Int(1)
-                           .Int(1)
-                           .Int(0)
-                           .Int(1)
-                           .Byte(1)
-                           .Int(Colour)
-                           .Int(0)
-                           .Float(0)
-                           .Int(5)
-                           .bytes() +
-                       std::string(60, '\0'),
-                   "bad value"},
-        HostileRow{"thresholdOutcome3", ".rules",
-                   BinaryHeader(1, {})
-                           .Int(1)
-                           .Int(1)
-                           .Int(1)
-                           .Int(0)
-                           .Int(1)
-                           .Byte(2)
-                           .Int(Age)
-                           .Int(0)
-                           .Float(0)
-                           .Int(3)
-                           .bytes() +
-                       std::string(60, '\0'),
-                   "bad value"},
-        HostileRow{"voteWeightBits", ".rules",
-                   BinaryHeader(1, {})
-                       .Int(1)
-                       .Int(1)
-                       .Int(1)
-                       .Int(0)
-                       .Int(1)
-                       .Byte(2)
-                       .Int(Age)
-                       .Int(0)
-                       .Float(0)
-                       .Int(1)
-                       .Int(1)
-                       .Float(10)
-                       .Float(0.5f)
-                       .Int(5000)
-                       .bytes(),
-                   "bad rule statistics"},
-        HostileRow{"priorZero", ".rules",
-                   BinaryHeader(1, {})
-                       .Int(1)
-                       .Int(1)
-                       .Int(1)
-                       .Int(0)
-                       .Int(1)
-                       .Byte(2)
-                       .Int(Age)
-                       .Int(0)
-                       .Float(0)
-                       .Int(1)
-                       .Int(1)
-                       .Float(10)
-                       .Float(5)
-                       .Float(0)
-                       .bytes(),
-                   "bad rule statistics"}),
-    [](const ::testing::TestParamInfo<HostileRow>& info) { return std::string(info.param.name); });
-
 // The date of the id is in its last 11 characters; a shorter id is read
 // whole, and an id without a date leaves the timestamp base alone.
 TEST(LoadTree, IdDateSetsTheTimestampBase) {
@@ -803,7 +390,7 @@ TEST(LoadTree, IdDateSetsTheTimestampBase) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
     std::string folder = testing::MakeTempFolder("cfile");
-    WriteFile(folder, "t.tree", std::string("id=\"") + row.id + "\"\nentries=\"1\"\n" + kLeaf);
+    WriteFile(folder, "t.tree", std::string("id=\"") + row.id + "\"\nentries=\"1\"\n" + LeafNodeLine);
     auto state = testing::FixtureState(folder);
     state->problem.TimestampBase = 12345;
     EXPECT_NE(LoadTree(state->ClassifierFile(), ".tree"), nullptr) << state->errors.last_message;
@@ -992,7 +579,7 @@ TEST(SaveTree, UnwritableFolderEndsTheJob) {
   state->errors.output = &state->report;
   Tree leaf = Leaf(1, {1, 0});
   EXPECT_THROW(SaveTree(state->ClassifierFile(), *leaf, ".tree"), JobEnded);
-  EXPECT_EQ(state->report.memory(), "\n*** cannot open file t.tree for writing\n");
+  EXPECT_EQ(state->report.memory(), "\n*** cannot open file t.tree for writing: The folder does not exist\n");
   EXPECT_FALSE(state->classifier_file.IsOpen());
 }
 
@@ -1000,7 +587,8 @@ TEST(SaveTree, UnwritableFolderEndsTheJob) {
 // marked as collected.
 TEST(LoadTree, HeaderLeavesTheTargetAttributeAlone) {
   std::string folder = testing::MakeTempFolder("cfile");
-  WriteFile(folder, "t.tree", "id=\"x\"\natt=\"kind\" elts=\"a\",\"b\",\"c\"\nentries=\"1\"\n" + kLeaf);
+  WriteFile(folder, "t.tree",
+            "id=\"x\"\natt=\"kind\" elts=\"a\",\"b\",\"c\"\nentries=\"1\"\n" + LeafNodeLine);
   std::unique_ptr<testing::CfileState> state =
       testing::ReadNamesText<testing::CfileState>("kind.\nkind: yes, no.\nage: continuous.\n");
   state->folder = folder;

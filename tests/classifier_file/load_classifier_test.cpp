@@ -20,11 +20,11 @@ using testing::Colour;
 using testing::Size;
 using testing::WriteFile;
 
-const std::string kLeafTree = "id=\"x\"\nentries=\"1\"\ntype=\"0\" class=\"yes\" freq=\"1,0\"\n\n";
-const std::string kEmptyRules = "id=\"x\"\nentries=\"1\"\nrules=\"0\" default=\"no\"\n\n";
+const std::string LeafTree = "id=\"x\"\nentries=\"1\"\ntype=\"0\" class=\"yes\" freq=\"1,0\"\n\n";
+const std::string EmptyRules = "id=\"x\"\nentries=\"1\"\nrules=\"0\" default=\"no\"\n\n";
 
 // Two Trials of every node kind, with collected values and a sample.
-const std::string kTextTrees =
+const std::string TextTrees =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "sample=\"0.5\" init=\"77\"\n"
     "att=\"size\" elts=\"small\",\"large\"\n"
@@ -46,7 +46,7 @@ const std::string kTextTrees =
     "type=\"0\" class=\"no\" freq=\"0,1\"\n"
     "\n";
 
-const std::string kTextRules =
+const std::string TextRules =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "att=\"size\" elts=\"small\",\"large\"\n"
     "entries=\"2\"\n"
@@ -98,7 +98,7 @@ struct DataSet {
   std::string folder = testing::MakeTempFolder("cfile");
   testing::CfileState state;
   DataSet() {
-    WriteFile(folder, "t.names", testing::kCfileNames);
+    WriteFile(folder, "t.names", testing::CfileNames);
     state.folder = folder;
     state.file_stem = "t";
   }
@@ -125,11 +125,11 @@ TEST(LoadClassifier, ChoosesTheFileWrittenLast) {
     SCOPED_TRACE(row.name);
     DataSet data;
     if (row.tree) {
-      WriteFile(data.folder, "t.tree", kLeafTree);
+      WriteFile(data.folder, "t.tree", LeafTree);
       data.SetAge("t.tree", row.tree_age);
     }
     if (row.rules) {
-      WriteFile(data.folder, "t.rules", kEmptyRules);
+      WriteFile(data.folder, "t.rules", EmptyRules);
       data.SetAge("t.rules", row.rules_age);
     }
     LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
@@ -155,7 +155,7 @@ TEST(LoadClassifier, ChoosesTheFileWrittenLast) {
 TEST(LoadClassifier, MissingNamesFile) {
   DataSet data;
   std::filesystem::remove(data.Path("t.names"));
-  WriteFile(data.folder, "t.tree", kLeafTree);
+  WriteFile(data.folder, "t.tree", LeafTree);
   LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
   EXPECT_FALSE(result.loaded);
   EXPECT_EQ(result.failure, LoadFailure::NoNamesFile);
@@ -213,7 +213,7 @@ TEST(LoadClassifier, SampleBytesOnlyFromBinaryFiles) {
   const Row rows[] = {
       {"binary with sample", binary, 0.25f, 9},
       {"binary without sample", binary.substr(0, end), 0, 0},
-      {"text", kLeafTree + sample_bytes, 0, 0},
+      {"text", LeafTree + sample_bytes, 0, 0},
       {"text with sample in header",
        "id=\"x\"\nsample=\"0.75\" init=\"3\"\nentries=\"1\"\ntype=\"0\" class=\"yes\"\n\n" + sample_bytes,
        0.75f, 3},
@@ -231,7 +231,7 @@ TEST(LoadClassifier, SampleBytesOnlyFromBinaryFiles) {
 
 TEST(LoadClassifier, SetsTrialsAndBoostAndKeepsTheTextRequest) {
   DataSet data;
-  WriteFile(data.folder, "t.rules", kTextRules);
+  WriteFile(data.folder, "t.rules", TextRules);
   data.state.problem.keep_ignored_texts = true;
   LoadResult result = LoadClassifier(data.state.ClassifierFile(), data.state.classifiers);
   ASSERT_TRUE(result.loaded) << result.message;
@@ -243,7 +243,7 @@ TEST(LoadClassifier, SetsTrialsAndBoostAndKeepsTheTextRequest) {
   EXPECT_EQ(data.state.classifiers.rulesets[0]->Rules[2].TrialNumber, 0);
   EXPECT_EQ(data.state.classifiers.rulesets[1]->Rules[1].TrialNumber, 1);
 
-  WriteFile(data.folder, "t.rules", kEmptyRules);
+  WriteFile(data.folder, "t.rules", EmptyRules);
   ASSERT_TRUE(LoadClassifier(data.state.ClassifierFile(), data.state.classifiers).loaded);
   EXPECT_EQ(data.state.options.Trials, 1);
   EXPECT_FALSE(data.state.options.Boost);
@@ -263,8 +263,8 @@ std::vector<Fixture> Fixtures() {
   std::string rules = BinaryRules(rules_end);
   return {
       // A text file loads without its final newline too.
-      {"text trees", ".tree", kTextTrees, {kTextTrees.size() - 1, kTextTrees.size()}},
-      {"text rules", ".rules", kTextRules, {kTextRules.size() - 1, kTextRules.size()}},
+      {"text trees", ".tree", TextTrees, {TextTrees.size() - 1, TextTrees.size()}},
+      {"text rules", ".rules", TextRules, {TextRules.size() - 1, TextRules.size()}},
       {"binary trees", ".tree", trees, {tree_end, trees.size()}},
       {"binary rules", ".rules", rules, {rules_end, rules.size()}},
   };
@@ -334,8 +334,8 @@ TEST(LoadClassifier, TruncatedFilesFailCleanly) {
 }
 
 std::string Mutate(std::string file, std::mt19937& random) {
-  static const char kSpecial[] = "\"\\ \n,=-.0123456789e";
-  static const int32_t kInts[] = {0, 1, 2, 3, 4, -1, 255, 1000, 100000, 0x7FFFFFFF, -0x7FFFFFFF - 1};
+  static const char Special[] = "\"\\ \n,=-.0123456789e";
+  static const int32_t Ints[] = {0, 1, 2, 3, 4, -1, 255, 1000, 100000, 0x7FFFFFFF, -0x7FFFFFFF - 1};
   const int edits = 1 + static_cast<int>(random() % 3);
   for (int e = 0; e < edits && !file.empty(); ++e) {
     size_t at = random() % file.size();
@@ -344,7 +344,7 @@ std::string Mutate(std::string file, std::mt19937& random) {
         file[at] = static_cast<char>(random() % 256);
         break;
       case 1:
-        file[at] = kSpecial[random() % (sizeof kSpecial - 1)];
+        file[at] = Special[random() % (sizeof Special - 1)];
         break;
       case 2:
         file.erase(at, 1 + random() % 8);
@@ -353,11 +353,11 @@ std::string Mutate(std::string file, std::mt19937& random) {
         file.insert(at, file.substr(random() % file.size(), 1 + random() % 40));
         break;
       case 4:
-        file.insert(at, 1, kSpecial[random() % (sizeof kSpecial - 1)]);
+        file.insert(at, 1, Special[random() % (sizeof Special - 1)]);
         break;
       default: {
         std::string bytes =
-            testing::BinaryWriter().Int(kInts[random() % (sizeof kInts / sizeof kInts[0])]).bytes();
+            testing::BinaryWriter().Int(Ints[random() % (sizeof Ints / sizeof Ints[0])]).bytes();
         file.replace(at, std::min<size_t>(4, file.size() - at), bytes);
         break;
       }

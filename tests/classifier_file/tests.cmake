@@ -3,4 +3,5 @@ target_link_libraries(trevik_classifier_file_test_support PUBLIC trevik_classifi
 trevik_test(classifier_file_test LAYER trevik_classifier_file_test_support
   classifier_file/classifier_file_test.cpp
   classifier_file/load_classifier_test.cpp
+  classifier_file/hostile_file_test.cpp
 )

@@ -1,5 +1,7 @@
-// The confidence column of `trevik-cli classify`: the same text as printf's
-// "%.3f" for every float, ties between thousandths included.
+// The pieces of `trevik-cli classify` output: the confidence column (the
+// same text as printf's "%.3f" for every float, ties between thousandths
+// included), and numbers and CSV fields that any reader
+// takes back unchanged.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "cli/classify_command.h"
+#include "cli/field_text.h"
 
 namespace trevik {
 namespace {
@@ -51,6 +54,36 @@ TEST(AppendConfidence, SameAsPrintf) {
     float x;
     std::memcpy(&x, &bits, sizeof x);
     ASSERT_EQ(Appended(x), Printed(x)) << bits;
+  }
+}
+
+TEST(FieldText, NumbersReadBackExactlyAndCsvFieldsAreQuotedWhenNeeded) {
+  struct Number {
+    float value;
+    const char* text;
+  };
+  // The float's digits, not the double's: 2/3 is 0.6666667, not 0.66666668653488159.
+  for (const Number& row :
+       {Number{0.1f, "0.1"}, Number{150, "150"}, Number{1e-7f, "1e-07"}, Number{2.0f / 3, "0.6666667"},
+        Number{std::nanf(""), "null"}, Number{-HUGE_VALF, "null"}}) {
+    std::string out;
+    AppendShortestNumber(out, row.value);
+    EXPECT_EQ(out, row.text);
+    if (std::isfinite(row.value)) {
+      EXPECT_EQ(std::stof(out), row.value);
+    }
+  }
+
+  struct Field {
+    const char* text;
+    const char* csv;
+  };
+  for (const Field& row : {Field{"plain", "plain"}, Field{"a,b", "\"a,b\""},
+                           Field{"say \"hi\"", "\"say \"\"hi\"\"\""}, Field{"two\nlines", "\"two\nlines\""},
+                           Field{"cr\r", "\"cr\r\""}, Field{"", ""}, Field{" spaced ", " spaced "}}) {
+    std::string out;
+    AppendCsvField(out, row.text);
+    EXPECT_EQ(out, row.csv) << row.text;
   }
 }
 

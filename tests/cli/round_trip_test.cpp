@@ -139,13 +139,13 @@ TEST(SavedClassifiers, ClassifyAgainGivesTheReportedErrors) {
   };
   int ties = 0;
   for (const char* name : {"iris", "glass", "pima", "breastcancer", "housevotes", "soybean", "zoo"}) {
-    const std::string folder = testing::CopySharedDataSet(name);
+    const std::string folder = testing::CopyDataSet(name);
     for (const Kind& kind : kinds) ties += CheckRoundTrip(folder, name, kind);
     std::filesystem::remove_all(folder);
   }
   // The large data set once, boosted: its later trials grow from a part of
   // the cases.
-  const std::string letter = testing::CopySharedDataSet("letter");
+  const std::string letter = testing::CopyDataSet("letter");
   ties += CheckRoundTrip(letter, "letter", kinds[4]);
   std::filesystem::remove_all(letter);
   RecordProperty("tied_boosted_votes", ties);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "input/item_reader.h"
@@ -106,6 +107,38 @@ TEST(ReadCostsFile, BadEntriesEndTheJob) {
     SetUpJob(job, {1, 1}, true);
     EXPECT_THROW(testing::ReadCostsText(job, row.text), JobEnded);
     EXPECT_EQ(job.report.memory(), row.message);
+  }
+}
+
+// A cost within the float range can still make the weight factors or a
+// row's sum overflow; that is as unusable as a negative cost. The message
+// names the largest cost.
+TEST(ReadCostsFile, CostsThatOverflowEndTheJob) {
+  struct Row {
+    std::vector<int> counts;
+    const char* text;
+    const char* message;  // null: usable
+  };
+  const Row rows[] = {
+      {{10, 10}, "a, b: 1e38\n", "\n*** line 1 of `stem.costs': bad cost value `1e38'\n"},
+      {{1, 1, 1},
+       "a, b: 2e38\na, c: 3e38\nb, a: 5\n",
+       "\n*** line 2 of `stem.costs': bad cost value `3e38'\n"},
+      {{1, 1}, "a, b: 1e38\n", nullptr},
+      {{1, 1, 1}, "a, b: 1e38\nb, c: 1e38\n", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    testing::InputState job;
+    SetUpJob(job, row.counts, true);
+    if (row.message != nullptr) {
+      EXPECT_THROW(testing::ReadCostsText(job, row.text), JobEnded);
+      EXPECT_EQ(job.report.memory(), row.message);
+    } else {
+      testing::ReadCostsText(job, row.text);
+      EXPECT_EQ(job.report.memory(), "");
+      for (int c = 1; c <= job.problem.ClassCount; ++c) EXPECT_TRUE(std::isfinite(job.costs.WeightFactor(c)));
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 # Each layer's library sees no folder above it: a source of that library
 # that includes a header of the next layer up does not compile. The
-# application library sits on the model alone, and the command line's
-# commands do not see the desktop program's folder.
+# application and import libraries sit on the model alone, and the command
+# line's commands do not see the desktop program's folder.
 foreach(probe
     "platform;model/problem.h"
     "model;input/costs.h"
@@ -10,7 +10,8 @@ foreach(probe
     "rules;classifier_file/classifier_file.h"
     "classifier_file;run/job_state.h"
     "app;input/costs.h"
-    "cli_commands;ui/options_validation.h")
+    "import;input/costs.h"
+    "cli_logic;ui/options_validation.h")
   list(GET probe 0 layer)
   list(GET probe 1 header)
   add_library(upward_include_${layer} OBJECT EXCLUDE_FROM_ALL layers/upward_include.cpp)

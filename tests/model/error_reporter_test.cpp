@@ -70,6 +70,8 @@ TEST(ErrorReporter, CaseErrorsNameTheCaseTheValueAndTheAttribute) {
       {ErrorCode::BadDate, "case #13 has bad date `v' for attribute `a'\n"},
       {ErrorCode::BadTime, "case #13 has bad time `v' for attribute `a'\n"},
       {ErrorCode::BadTimestamp, "case #13 has bad timestamp `v' for attribute `a'\n"},
+      {ErrorCode::RecordTooShort, "case #13 has too few values\n"},
+      {ErrorCode::RecordTooLong, "case #13 has too many values\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
@@ -100,7 +102,7 @@ TEST(ErrorReporter, WhichErrorsAreFatal) {
       ErrorCode::MissingName,        ErrorCode::BadDate,          ErrorCode::BadTime,
       ErrorCode::DuplicateAttribute, ErrorCode::UnknownAttribute, ErrorCode::DefinitionSyntax,
       ErrorCode::DefinitionType,     ErrorCode::DefinesTarget,    ErrorCode::IdenticalAttribute,
-      ErrorCode::BadTimestamp};
+      ErrorCode::BadTimestamp,       ErrorCode::RecordTooShort,   ErrorCode::RecordTooLong};
   for (bool ends : {true, false}) {
     for (ErrorCode code : ends ? std::vector<ErrorCode>(std::begin(fatal), std::end(fatal))
                                : std::vector<ErrorCode>(std::begin(going_on), std::end(going_on))) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -13,13 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder holding "old" (text "kept") and "link", a symbolic link to it.
-struct LinkFolder {
-  LinkFolder() : folder(testing::MakeTempFolder("platform-files")) {
+// A folder holding "old" (text "kept").
+struct FileFolder {
+  FileFolder() : folder(testing::MakeTempFolder("platform-files")) {
     testing::WriteFile(folder, "old", "kept");
-    fs::create_symlink(folder + "/old", folder + "/link");
   }
-  ~LinkFolder() { fs::remove_all(folder); }
+  ~FileFolder() { fs::remove_all(folder); }
   std::string Path(const std::string& name) const { return folder + "/" + name; }
   std::string folder;
 };
@@ -30,59 +30,36 @@ void WriteAndClose(std::FILE* file, const char* text) {
   std::fclose(file);
 }
 
-TEST(CreateNoFollow, CreatesOrTruncatesButNeverWritesThroughALink) {
-  LinkFolder f;
-  WriteAndClose(CreateNoFollow(f.Path("new")), "a");
-  EXPECT_EQ(testing::ReadFile(f.Path("new")), "a");
-  WriteAndClose(CreateNoFollow(f.Path("new")), "b");
-  EXPECT_EQ(testing::ReadFile(f.Path("new")), "b");
-  EXPECT_EQ(CreateNoFollow(f.Path("link")), nullptr);
-  EXPECT_EQ(CreateNoFollow(f.Path("no-folder/x")), nullptr);
+TEST(CreateTemporaryBeside, AFreshFileBesideThePathWhichItLeavesAlone) {
+  FileFolder f;
+  std::string temp_path;
+  const int fd = CreateTemporaryBeside(f.Path("old"), temp_path);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(temp_path.rfind(f.Path("old") + ".tmp-", 0), 0u);
+  EXPECT_EQ(temp_path.size(), f.Path("old.tmp-").size() + 6);
+  WriteAndClose(StreamOnDescriptor(fd, "wb"), "x");
+  EXPECT_EQ(testing::ReadFile(temp_path), "x");
   EXPECT_EQ(testing::ReadFile(f.Path("old")), "kept");
-}
 
-TEST(CreateExclusive, OnlyAFreshFileOfItsOwn) {
-  LinkFolder f;
-  struct Row {
-    const char* name;
-    bool created;
-    bool exists;
-  };
-  const Row rows[] = {
-      {"fresh", true, false},
-      {"old", false, true},
-      {"link", false, true},  // a link is in the way even though its name is free of a file
-      {"no-folder/x", false, false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    bool exists = !row.exists;
-    std::FILE* file = CreateExclusive(f.Path(row.name), exists);
-    EXPECT_EQ(file != nullptr, row.created);
-    EXPECT_EQ(exists, row.exists);
-    if (file != nullptr) {
-      WriteAndClose(file, "x");
-      EXPECT_EQ(testing::ReadFile(f.Path(row.name)), "x");
-    }
-  }
-  EXPECT_EQ(testing::ReadFile(f.Path("old")), "kept");
+  EXPECT_EQ(CreateTemporaryBeside(f.Path("no-folder/x"), temp_path), -1);
+  EXPECT_EQ(CreateFailureText(errno), "The folder does not exist");
 }
 
 TEST(FlushToDisk, WritesTheBufferedTextAndRemoveFileTakesItAway) {
-  LinkFolder f;
-  bool exists = false;
-  std::FILE* file = CreateExclusive(f.Path("synced"), exists);
+  FileFolder f;
+  std::string temp_path;
+  std::FILE* file = StreamOnDescriptor(CreateTemporaryBeside(f.Path("synced"), temp_path), "wb");
   ASSERT_NE(file, nullptr);
   std::fputs("text", file);
   EXPECT_TRUE(FlushToDisk(file));
-  EXPECT_EQ(testing::ReadFile(f.Path("synced")), "text");  // before the close
+  EXPECT_EQ(testing::ReadFile(temp_path), "text");  // before the close
   std::fclose(file);
-  RemoveFile(f.Path("synced"));
-  EXPECT_FALSE(fs::exists(f.Path("synced")));
+  RemoveFile(temp_path);
+  EXPECT_FALSE(fs::exists(temp_path));
 }
 
 TEST(ReadableFileTime, OrdersFilesByTheirLastWrite) {
-  LinkFolder f;
+  FileFolder f;
   testing::WriteFile(f.folder, "newer", "n");
   const fs::file_time_type old_time = fs::last_write_time(f.Path("old"));
   fs::last_write_time(f.Path("newer"), old_time + std::chrono::seconds(5));
@@ -92,6 +69,10 @@ TEST(ReadableFileTime, OrdersFilesByTheirLastWrite) {
   EXPECT_TRUE(*old < *newer);
   EXPECT_FALSE(*newer < *old);
   EXPECT_FALSE(ReadableFileTime(f.Path("missing")).has_value());
+  EXPECT_FALSE(ReadableFileTime(f.folder).has_value());  // not a regular file
+  EXPECT_TRUE(ModifiedLater(f.Path("newer"), f.Path("old")));
+  EXPECT_FALSE(ModifiedLater(f.Path("old"), f.Path("newer")));
+  EXPECT_FALSE(ModifiedLater(f.Path("newer"), f.Path("missing")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 selection, pickling, and the errors of bad parameters and bad data."""
 
 import pickle
+import re
 import warnings
 
 import numpy as np
@@ -166,7 +167,8 @@ def test_column_kinds(tmp_path):
     )
     estimator = trevik.TrevikClassifier().fit(frame, ["y", "n", "y", "n", "y", "n"])
     estimator.save(tmp_path / "kinds")
-    names = (tmp_path / "kinds.names").read_text()
+    # Entries are aligned: compare them with one blank after the colon.
+    names = re.sub(r": +", ": ", (tmp_path / "kinds.names").read_text())
     for line in [
         "number: continuous.",
         "numbers as objects: continuous.",
@@ -189,5 +191,5 @@ def test_a_column_of_one_value_collects_it(tmp_path):
     X = pd.DataFrame({"x": [1.0, 2.0, 3.0, 4.0, 5.0, 6.0], "same": ["s"] * 6})
     estimator = trevik.TrevikClassifier().fit(X, ["a", "a", "a", "b", "b", "b"], stem="one")
     estimator.save(tmp_path / "one")
-    assert "\nsame: discrete 2.\n" in (tmp_path / "one.names").read_text()
+    assert re.search(r"\nsame: +discrete 2\.\n", (tmp_path / "one.names").read_text())
     assert estimator.predict(pd.DataFrame({"x": [1.0, 6.0], "same": ["s", "t"]})).tolist() == ["a", "b"]

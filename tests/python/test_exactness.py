@@ -75,8 +75,18 @@ def without_id_line(text):
     return "".join(line for line in text.splitlines(keepends=True) if not line.startswith("id="))
 
 
+def classified_with_probabilities(stem, cases):
+    """trevik-cli classify --probs: the classes of its columns, and each
+    case's predicted class and probabilities (as the floats printed)."""
+    lines = cli("classify", "--probs", stem, cases).stdout.splitlines()
+    classes = lines[0].split("\t")[4:]
+    rows = [line.split("\t") for line in lines[1:]]
+    probabilities = np.array([[np.float32(p) for p in row[4:]] for row in rows], dtype=np.float32)
+    return classes, [row[2] for row in rows], probabilities
+
+
 @pytest.mark.parametrize("stem,tag", golden_runs())
-def test_report_and_classifier_are_the_command_lines(stem, tag, copy_dataset, tmp_path):
+def test_report_classifier_and_predictions_are_the_command_lines(stem, tag, copy_dataset, tmp_path):
     tag, flags, params, costs_text = run_options(stem, tag)
     path = copy_dataset(stem, costs_text)
     cli("build", path, "--quiet", *flags)
@@ -85,6 +95,11 @@ def test_report_and_classifier_are_the_command_lines(stem, tag, copy_dataset, tm
         assert report_body(report) == report_body(out.read())
     if tag == "xval10":
         return
+    classes, predicted, probabilities = classified_with_probabilities(path, path + ".test")
+    X_test, _ = trevik.read_dataset(path, "test")
+    assert [str(c) for c in estimator.classes_] == classes
+    assert [str(c) for c in estimator.predict(X_test)] == predicted
+    np.testing.assert_array_equal(estimator.predict_proba(X_test).astype(np.float32), probabilities)
     saved = str(tmp_path / "saved")
     estimator.save(saved)
     extension = ".rules" if params.get("rules") or params.get("bands") else ".tree"
@@ -176,3 +191,26 @@ def test_report_of_a_data_set_read_from_a_csv_file(tmp_path):
     cli("build", stem, "--quiet")
     with open(stem + ".out") as out:
         assert report_body(estimator.report_) == report_body(out.read())
+
+
+@pytest.mark.parametrize(
+    "name,flags,params",
+    [
+        ("soybean", [], {}),
+        ("pima", ["--boost", "5"], {"boost": 5}),
+        ("breastcancer", ["--rules", "--boost", "3"], {"rules": True, "boost": 3}),
+    ],
+)
+def test_exports_are_the_command_lines(name, flags, params, copy_dataset):
+    path = copy_dataset(name)
+    cli("build", path, "--quiet", *flags)
+    estimator = trevik.TrevikClassifier(**params).fit(*trevik.read_dataset(path), stem=name)
+    assert estimator.to_json() == cli("export", path, "--format", "json").stdout
+    last = str(estimator.boost - 1)
+    assert estimator.to_json(int(last)) == cli("export", path, "--format", "json", "--trial", last).stdout
+    if params.get("rules"):
+        with pytest.raises(trevik.TrevikError, match="is a ruleset, which has no tree to draw"):
+            estimator.to_dot()
+        return
+    assert estimator.to_dot() == cli("export", path, "--format", "dot").stdout
+    assert estimator.to_dot("all") == cli("export", path, "--format", "dot", "--trial", "all").stdout

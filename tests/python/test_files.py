@@ -1,6 +1,7 @@
 """Classifiers and data sets in files: load, read_dataset and save, with the
 engine's messages as the command line gives them."""
 
+import os
 import re
 import warnings
 
@@ -52,6 +53,17 @@ def test_fitted_and_loaded_classifiers_agree(copy_dataset, tmp_path):
     loaded.save(str(tmp_path / "again"))
     assert (tmp_path / "again.tree").read_bytes() == (tmp_path / "soy.tree").read_bytes()
     assert not (tmp_path / "again.data").exists()
+
+
+def test_a_names_file_newer_than_the_classifier_warns_as_classify_does(copy_dataset):
+    stem = copy_dataset("iris")
+    cli("build", stem, "--quiet")
+    stamp = os.stat(stem + ".tree").st_mtime
+    os.utime(stem + ".names", (stamp + 10, stamp + 10))
+    with pytest.warns(trevik.TrevikWarning) as caught:
+        trevik.load(stem)
+    expected = [line for line in cli_messages(cli("classify", stem, stem + ".test")) if line.startswith("warning: ")]
+    assert ["warning: " + str(w.message) for w in caught] == expected
 
 
 def test_missing_files_say_which(copy_dataset, tmp_path):

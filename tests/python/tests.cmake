@@ -1,3 +1,6 @@
+# The Python module's C++ logic, tested without Python.
+trevik_test(python_logic_test LAYER trevik_python_logic python/data_set_text_test.cpp)
+
 # The trevik Python package's tests (pytest), one test per file so that they
 # run side by side; they drive trevik-cli for the results to compare with.
 if(TREVIK_PYTHON_BUILT)

@@ -22,18 +22,18 @@ namespace {
 using testing::CountOf;
 using testing::DataSetFiles;
 using testing::DiagonalCases;
+using testing::DiagonalNames;
 using testing::JobRun;
-using testing::kDiagonalNames;
 using testing::OneAttributeCases;
 using testing::ReadConfusionMatrix;
 using testing::ReadEvaluationRows;
 using testing::RunJobOn;
 
-const char* const kOneAttribute = "a, b.\nx: continuous.\n";
+const char* const OneAttribute = "a, b.\nx: continuous.\n";
 
 // Boosting's later trials on these 32 cases grow trees whose weighted error
 // reaches 0.49 while they are still trees, not leaves.
-const char* const kLaterTrialInaccurate =
+const char* const LaterTrialInaccurate =
     "1a 7b 1a 3a 6b 6b 1a 6b 9b 8b 8b 0a 5b 7b 1a 6b 5b 4a 9b 3a 4a 8a 6b 7b 6a 7b 2a 0a 8a 7b 3a 7a";
 
 ConstructionOptions Boosted(int trials) {
@@ -54,7 +54,7 @@ std::string SavedEntries(const JobRun& run) {
 TEST(Boosting, OffBuildsOneTrialWithoutHeadingsOrMessages) {
   ConstructionOptions options;
   options.Trials = 10;  // kept from an earlier boosted run, but Boost is off
-  const JobRun run = RunJobOn({kDiagonalNames, DiagonalCases(60, 7)}, options);
+  const JobRun run = RunJobOn({DiagonalNames, DiagonalCases(60, 7)}, options);
   ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
   EXPECT_EQ(TrialHeadings(run.body), 0);
   EXPECT_EQ(run.body.find("boosting"), std::string::npos) << run.body;
@@ -66,7 +66,7 @@ TEST(Boosting, FewerThanOneTrialBuildsOne) {
   // Only a hand-edited settings file asks for these.
   for (int trials : {0, -5}) {
     SCOPED_TRACE(trials);
-    const JobRun run = RunJobOn({kDiagonalNames, DiagonalCases(60, 7)}, Boosted(trials));
+    const JobRun run = RunJobOn({DiagonalNames, DiagonalCases(60, 7)}, Boosted(trials));
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     EXPECT_EQ(TrialHeadings(run.body), 0);
     EXPECT_EQ(SavedEntries(run), "1");
@@ -89,11 +89,11 @@ TEST(Boosting, EarlyStopsReportWhyAndKeepOnlyTheTrialsThatCount) {
        "\n*** boosting reduced to 1 trial since last classifier is very accurate\n" + abandoned},
       {"a first tree that is one leaf", OneAttributeCases("1a 1a 1a 1a 1a 1a 1a 1b 1b 1b"), 10, 1, 1,
        "\n*** boosting reduced to 1 trial since last classifier is very inaccurate\n" + abandoned},
-      {"two trials asked for and built", OneAttributeCases(kLaterTrialInaccurate), 2, 2, 1, abandoned},
+      {"two trials asked for and built", OneAttributeCases(LaterTrialInaccurate), 2, 2, 1, abandoned},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const JobRun run = RunJobOn({kOneAttribute, row.data}, Boosted(row.trials));
+    const JobRun run = RunJobOn({OneAttribute, row.data}, Boosted(row.trials));
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     EXPECT_EQ(TrialHeadings(run.body), row.built) << run.body;
     const size_t training = run.body.find("\n\nEvaluation on training data");
@@ -117,7 +117,7 @@ TEST(Boosting, ALaterInaccurateTrialIsPrintedButNeitherEvaluatedNorSaved) {
   int last = -1;
   double e = 0;
   bool last_is_leaf = true;
-  const JobRun run = RunJobOn({kOneAttribute, OneAttributeCases(kLaterTrialInaccurate)}, Boosted(10),
+  const JobRun run = RunJobOn({OneAttribute, OneAttributeCases(LaterTrialInaccurate)}, Boosted(10),
                               [&](JobState& job, int stage) {
                                 if (stage != StageEvaluatingTraining) return;
                                 last = job.classifiers.last_built;
@@ -159,7 +159,7 @@ TEST(Boosting, TrialHeadingsAndTheBoostRowAgreeWithTheConfusionMatrix) {
     SCOPED_TRACE(rules ? "rulesets" : "trees");
     ConstructionOptions options = Boosted(4);
     options.RuleSets = rules;
-    const JobRun run = RunJobOn({kDiagonalNames, DiagonalCases(200, 9), DiagonalCases(90, 5)}, options);
+    const JobRun run = RunJobOn({DiagonalNames, DiagonalCases(200, 9), DiagonalCases(90, 5)}, options);
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     ASSERT_EQ(run.options.Trials, 4) << "boosting stopped early on this data";
     size_t at = 0;
@@ -234,7 +234,7 @@ TEST(Boosting, SecondTrialGrowsAndPrunesWithTheReweightedCases) {
   for (int noise : {5, 7, 9}) {
     SCOPED_TRACE(noise);
     std::unique_ptr<JobState> job =
-        testing::PrepareJob(kDiagonalNames, DiagonalCases(120, noise), Boosted(2), folder);
+        testing::PrepareJob(DiagonalNames, DiagonalCases(120, noise), Boosted(2), folder);
     std::vector<GrowingInput> inputs;
     // Each trial's tree holds, before pruning (which works on it in place),
     // the weights it grew with: its leaves sum them, they do not count cases.
@@ -287,15 +287,14 @@ TEST(Boosting, EvaluationHoldsOnlyThePrunedClassifiers) {
     ConstructionOptions options = Boosted(3);
     options.RuleSets = rules;
     int evaluations = 0;
-    const JobRun run =
-        RunJobOn({kDiagonalNames, DiagonalCases(200, 7)}, options, [&](JobState& j, int stage) {
-          if (stage != StageEvaluatingTraining) return;
-          ++evaluations;
-          for (const Tree& grown : j.classifiers.grown) EXPECT_EQ(grown, nullptr);
-          EXPECT_NE(j.classifiers.pruned[0], nullptr);
-          EXPECT_EQ(j.tables.sort_cases.capacity(), 0u);
-          EXPECT_EQ(j.rule_tables.Log2FactTable.capacity(), 0u);
-        });
+    const JobRun run = RunJobOn({DiagonalNames, DiagonalCases(200, 7)}, options, [&](JobState& j, int stage) {
+      if (stage != StageEvaluatingTraining) return;
+      ++evaluations;
+      for (const Tree& grown : j.classifiers.grown) EXPECT_EQ(grown, nullptr);
+      EXPECT_NE(j.classifiers.pruned[0], nullptr);
+      EXPECT_EQ(j.tables.sort_cases.capacity(), 0u);
+      EXPECT_EQ(j.rule_tables.Log2FactTable.capacity(), 0u);
+    });
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     EXPECT_EQ(evaluations, 1);
   }
@@ -307,7 +306,7 @@ TEST(Boosting, CorrectlyClassifiedCasesKeepAtLeastAThousandthOfAWeight) {
   for (int i = 0; i < 30; ++i) data += std::to_string(i % 10) + ",-50,a\n";
   data += DiagonalCases(40, 13);
   std::unique_ptr<JobState> job =
-      testing::PrepareJob(kDiagonalNames, data, Boosted(80), testing::MakeTempFolder("boost"));
+      testing::PrepareJob(DiagonalNames, data, Boosted(80), testing::MakeTempFolder("boost"));
   std::vector<float> lightest;  // at the start of trials 1, 2, ...
   int trial_starts = 0;
   testing::ProbeProgress probe(*job, [&](JobState& j, int stage) {
@@ -327,7 +326,7 @@ TEST(Boosting, CorrectlyClassifiedCasesKeepAtLeastAThousandthOfAWeight) {
 TEST(Boosting, LargeDataLeavesTheLightestCasesOutOfGrowing) {
   const int n = 4500;
   std::unique_ptr<JobState> job =
-      testing::PrepareJob(kDiagonalNames, DiagonalCases(n, 11), Boosted(6), testing::MakeTempFolder("boost"));
+      testing::PrepareJob(DiagonalNames, DiagonalCases(n, 11), Boosted(6), testing::MakeTempFolder("boost"));
   std::vector<GrowingInput> inputs;
   std::vector<float> grown_weight;  // of each unpruned tree's root
   testing::ProbeProgress probe(*job, [&](JobState& j, int stage) {

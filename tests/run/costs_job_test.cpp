@@ -17,7 +17,7 @@ using testing::DataSetFiles;
 using testing::JobRun;
 using testing::RunJobOn;
 
-const char* const kNames = "a, b.\nx: continuous.\n";
+const char* const NamesFile = "a, b.\nx: continuous.\n";
 
 // 80 cases of class a below x = 80 and 20 of class b above, five of each
 // on the wrong side.
@@ -51,7 +51,7 @@ TEST(CostsInAJob, WorkedExampleReportsCostsAndScalesMinCases) {
     ConstructionOptions options;
     options.RuleSets = rules;
     std::vector<float> factors;
-    const JobRun run = RunJobOn({kNames, EightyTwenty(), EightyTwenty(), "a, b: 5\n"}, options,
+    const JobRun run = RunJobOn({NamesFile, EightyTwenty(), EightyTwenty(), "a, b: 5\n"}, options,
                                 [&](JobState& job, int stage) {
                                   if (stage == StageAllocatingTables) factors = job.costs.weight_factor;
                                 });
@@ -89,7 +89,7 @@ TEST(CostsInAJob, BoostRowShowsTheCostOfTheVote) {
   options.Boost = true;
   options.Trials = 3;
   const JobRun run =
-      RunJobOn({testing::kDiagonalNames, testing::DiagonalCases(200, 9), "", "a, b: 4\nb, a: 2\n"}, options);
+      RunJobOn({testing::DiagonalNames, testing::DiagonalCases(200, 9), "", "a, b: 4\nb, a: 2\n"}, options);
   ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
   const size_t block = run.body.find("\n\nEvaluation on training data");
   const testing::EvaluationRows rows = testing::ReadEvaluationRows(run.body, block);
@@ -118,7 +118,7 @@ TEST(CostsInAJob, CostsThatChangeNothingOrAreIgnoredLeaveTheReportPlain) {
     SCOPED_TRACE(row.what);
     ConstructionOptions options;
     options.IgnoreCosts = row.ignore;
-    const JobRun run = RunJobOn({kNames, EightyTwenty(), "", row.costs}, options);
+    const JobRun run = RunJobOn({NamesFile, EightyTwenty(), "", row.costs}, options);
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     EXPECT_EQ(run.body.find("misclassification costs"), std::string::npos);
     EXPECT_EQ(run.body.find("Cost"), std::string::npos);
@@ -141,7 +141,7 @@ TEST(CostsInAJob, BadEntriesEndTheJobAndFreeErrorsStayFinite) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.costs);
-    const JobRun run = RunJobOn({kNames, EightyTwenty(), EightyTwenty(), row.costs}, {});
+    const JobRun run = RunJobOn({NamesFile, EightyTwenty(), EightyTwenty(), row.costs}, {});
     if (*row.message != '\0') {
       EXPECT_EQ(run.outcome, JobOutcome::Failed);
       EXPECT_NE(run.body.find(row.message), std::string::npos) << run.body;

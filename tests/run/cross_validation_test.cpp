@@ -25,7 +25,7 @@ using testing::CountOf;
 using testing::JobRun;
 using testing::RunJobOn;
 
-using testing::kDiagonalNames;
+using testing::DiagonalNames;
 
 std::string Cases(int n, int noise = 6) { return testing::DiagonalCases(n, noise); }
 
@@ -73,7 +73,7 @@ TEST(RunCrossValidation, EachCaseIsHeldOutInExactlyOneFold) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.cases) + " cases in " + std::to_string(row.folds) + " folds");
     std::unique_ptr<JobState> job = testing::PrepareJob(
-        kDiagonalNames, Cases(row.cases), CrossValidated(row.folds), testing::MakeTempFolder("xval"));
+        DiagonalNames, Cases(row.cases), CrossValidated(row.folds), testing::MakeTempFolder("xval"));
     FoldRecorder recorder;
     job->progress.sink = &recorder;
     InstallClassifyHooks(job->classify, job->rule_classify, &recorder);
@@ -114,7 +114,7 @@ TEST(RunCrossValidation, EachCaseIsHeldOutInExactlyOneFold) {
 
 TEST(MakeFoldOrder, TheSeedFixesTheFolds) {
   std::unique_ptr<JobState> job =
-      testing::PrepareJob(kDiagonalNames, Cases(40), CrossValidated(10), testing::MakeTempFolder("xval"));
+      testing::PrepareJob(DiagonalNames, Cases(40), CrossValidated(10), testing::MakeTempFolder("xval"));
   const std::vector<Case> first = MakeFoldOrder(*job);
   EXPECT_EQ(std::set<Case>(first.begin(), first.end()).size(), 40u);
   EXPECT_EQ(MakeFoldOrder(*job), first);
@@ -123,8 +123,8 @@ TEST(MakeFoldOrder, TheSeedFixesTheFolds) {
 
   // Two whole runs with the same seed write the same folds.
   auto without_time = [](std::string body) { return body.substr(0, body.rfind("\n\nTime: ")); };
-  const JobRun one = RunJobOn({kDiagonalNames, Cases(40)}, CrossValidated(4));
-  const JobRun two = RunJobOn({kDiagonalNames, Cases(40)}, CrossValidated(4));
+  const JobRun one = RunJobOn({DiagonalNames, Cases(40)}, CrossValidated(4));
+  const JobRun two = RunJobOn({DiagonalNames, Cases(40)}, CrossValidated(4));
   ASSERT_EQ(one.outcome, JobOutcome::Completed);
   EXPECT_EQ(without_time(one.body), without_time(two.body));
 }
@@ -144,7 +144,7 @@ TEST(RunCrossValidation, TooFewCasesOrFoldsSkipTheFolds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
     const std::string folder = testing::MakeTempFolder("xval");
-    testing::WriteFile(folder, "t.names", kDiagonalNames);
+    testing::WriteFile(folder, "t.names", DiagonalNames);
     testing::WriteFile(folder, "t.data", row.data);
     JobState job;
     SilentProgress progress;
@@ -234,7 +234,7 @@ TEST(WriteFoldSummary, AddsUpTheFoldBlocks) {
       std::snprintf(text, sizeof text, "a, b: %g\nb, a: %g\n", row.cost, row.cost);
       costs = text;
     }
-    const JobRun run = RunJobOn({kDiagonalNames, Cases(60), "", costs}, options);
+    const JobRun run = RunJobOn({DiagonalNames, Cases(60), "", costs}, options);
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     const std::vector<FoldFigures> folds = ReadFolds(run.body);
     ASSERT_EQ(static_cast<int>(folds.size()), row.folds) << run.body;
@@ -259,7 +259,7 @@ TEST(WriteFoldSummary, OneBoostedFoldHidesEverySize) {
     options.RuleSets = row.rules;
     options.Boost = true;
     options.Trials = 5;
-    const JobRun run = RunJobOn({kDiagonalNames, Cases(row.cases, row.noise)}, options);
+    const JobRun run = RunJobOn({DiagonalNames, Cases(row.cases, row.noise)}, options);
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
     ASSERT_EQ(CountOf(run.body, "\nboost\t"), row.boosted_folds) << run.body;
     const size_t summary = run.body.find("\n\n[ Summary ]\n\n");
@@ -278,7 +278,7 @@ TEST(WriteFoldSummary, OneBoostedFoldHidesEverySize) {
 TEST(WriteFoldSummary, OneFoldHasStandardErrorZero) {
   // Possible only through a hand-edited settings file: the single fold
   // holds out every case and trains on none.
-  const JobRun run = RunJobOn({kDiagonalNames, Cases(20)}, CrossValidated(1));
+  const JobRun run = RunJobOn({DiagonalNames, Cases(20)}, CrossValidated(1));
   ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;
   const size_t se = run.body.find("\n  SE\t");
   ASSERT_NE(se, std::string::npos) << run.body;

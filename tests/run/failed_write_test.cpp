@@ -65,13 +65,20 @@ TEST(FailedWrite, ClassifierFileKeepsTheEarlierOne) {
     options.RuleSets = rules;
     JobState job;
     SilentProgress progress;
-    constexpr rlim_t kLimit = 1000;
+    constexpr rlim_t Limit = 1000;
     JobOutcome outcome;
     {
-      FileSizeLimit limit(kLimit);
+      FileSizeLimit limit(Limit);
       outcome = RunConstructionJob(job, progress, options, folder, "t");
     }
     EXPECT_EQ(outcome, JobOutcome::Failed);
+    // The file could be opened; writing it failed, and the report says so
+    // (the report of the rules passes the limit itself).
+    if (!rules) {
+      const std::string report = testing::ReadFile(folder + "/t.out");
+      EXPECT_NE(report.find("\n*** cannot write file " + extension + ": File too large\n"), std::string::npos)
+          << report;
+    }
     EXPECT_EQ(testing::ReadFile(folder + "/" + extension), "earlier classifier\n");
     std::vector<std::string> files_after = FolderFiles(folder);
     files_after.erase(std::remove(files_after.begin(), files_after.end(), "t.out"), files_after.end());
@@ -79,9 +86,40 @@ TEST(FailedWrite, ClassifierFileKeepsTheEarlierOne) {
 
     // With room to write, the same job replaces it with a file over the limit.
     EXPECT_EQ(RunConstructionJob(job, progress, options, folder, "t"), JobOutcome::Completed);
-    EXPECT_GT(testing::ReadFile(folder + "/" + extension).size(), kLimit);
+    EXPECT_GT(testing::ReadFile(folder + "/" + extension).size(), Limit);
     std::filesystem::remove_all(folder);
   }
+}
+
+// Records the message boxes of a job.
+class MessageRecorder : public SilentProgress {
+ public:
+  void ShowMessage(const std::string& text, const std::string&, MessageIcon) override {
+    shown.push_back(text);
+  }
+  std::vector<std::string> shown;
+};
+
+TEST(FailedWrite, AReportThatCannotBeWrittenIsAFailureThatSaysWhy) {
+  const std::string folder = testing::MakeTempFolder("failed-write");
+  testing::WriteFile(folder, "t.names", "a, b.\nx: continuous.\n");
+  std::string data;
+  for (int i = 0; i < 200; ++i) data += std::to_string(i % 37) + "," + "ab"[(i * 7) % 5 < 2] + "\n";
+  testing::WriteFile(folder, "t.data", data);
+  // Cross-validation writes no classifier: only its long report passes the limit.
+  ConstructionOptions options;
+  options.CrossValidate = true;
+  options.Folds = 10;
+  JobState job;
+  MessageRecorder progress;
+  JobOutcome outcome;
+  {
+    FileSizeLimit limit(1000);
+    outcome = RunConstructionJob(job, progress, options, folder, "t");
+  }
+  EXPECT_EQ(outcome, JobOutcome::Failed);
+  EXPECT_EQ(progress.shown, std::vector<std::string>{"cannot write file t.out: File too large"});
+  std::filesystem::remove_all(folder);
 }
 
 TEST(FailedWrite, SettingsFileKeepsTheEarlierOne) {

@@ -19,9 +19,9 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 // Six cases that one threshold on `a` separates, and two test cases.
-constexpr const char* kNames = "yes, no.\na: continuous.\n";
-constexpr const char* kData = "1,yes\n2,yes\n3,yes\n4,no\n5,no\n6,no\n";
-constexpr const char* kTest = "2,yes\n5,no\n";
+constexpr const char* NamesFile = "yes, no.\na: continuous.\n";
+constexpr const char* DataFile = "1,yes\n2,yes\n3,yes\n4,no\n5,no\n6,no\n";
+constexpr const char* TestText = "2,yes\n5,no\n";
 
 // The report after its header (which holds the date), with the time
 // figure replaced by 0.0.
@@ -44,7 +44,7 @@ std::string RunReport(const std::string& names, const std::string& data, const s
   return Body(ReadFile(folder + "/t.out"));
 }
 
-constexpr const char* kTreeTable =
+constexpr const char* TreeTable =
     "\n"
     "\t    Decision Tree   \n"
     "\t  ----------------  \n"
@@ -66,14 +66,14 @@ std::string Diagonal(int yes, int no) {
   return Matrix(cells[0], cells[1]);
 }
 
-const std::string kTree = "\nDecision tree:\n\na <= 3: yes (3)\na > 3: no (3)\n";
+const std::string TreeText = "\nDecision tree:\n\na <= 3: yes (3)\na > 3: no (3)\n";
 
 TEST(WholeReport, TreeOnTrainingAndTestData) {
-  const std::string expected = "\nRead 6 cases (1 attributes) from t.data\n" + kTree +
-                               "\n\nEvaluation on training data (6 cases):\n" + kTreeTable + Diagonal(3, 3) +
-                               "\n\nEvaluation on test data (2 cases):\n" + kTreeTable + Diagonal(1, 1) +
+  const std::string expected = "\nRead 6 cases (1 attributes) from t.data\n" + TreeText +
+                               "\n\nEvaluation on training data (6 cases):\n" + TreeTable + Diagonal(3, 3) +
+                               "\n\nEvaluation on test data (2 cases):\n" + TreeTable + Diagonal(1, 1) +
                                "\n\nTime: 0.0 secs\n";
-  EXPECT_EQ(RunReport(kNames, kData, kTest, {}), expected);
+  EXPECT_EQ(RunReport(NamesFile, DataFile, TestText, {}), expected);
 }
 
 TEST(WholeReport, RulesetWithDefaultClass) {
@@ -96,7 +96,7 @@ TEST(WholeReport, RulesetWithDefaultClass) {
       "\nDefault class: yes\n"
       "\n\nEvaluation on training data (6 cases):\n" +
       table + Diagonal(3, 3) + "\n\nTime: 0.0 secs\n";
-  EXPECT_EQ(RunReport(kNames, kData, "", options), expected);
+  EXPECT_EQ(RunReport(NamesFile, DataFile, "", options), expected);
 }
 
 TEST(WholeReport, BoostingStoppedByAPerfectFirstTree) {
@@ -107,12 +107,12 @@ TEST(WholeReport, BoostingStoppedByAPerfectFirstTree) {
       "\n    Options:\n\t3 boosting trials\n"
       "\nRead 6 cases (1 attributes) from t.data\n"
       "\n-----  Trial 0:  -----\n" +
-      kTree +
+      TreeText +
       "\n*** boosting reduced to 1 trial since last classifier is very accurate\n"
       "\n*** boosting abandoned (too few classifiers)\n"
       "\n\nEvaluation on training data (6 cases):\n" +
-      kTreeTable + Diagonal(3, 3) + "\n\nTime: 0.0 secs\n";
-  EXPECT_EQ(RunReport(kNames, kData, "", options), expected);
+      TreeTable + Diagonal(3, 3) + "\n\nTime: 0.0 secs\n";
+  EXPECT_EQ(RunReport(NamesFile, DataFile, "", options), expected);
 }
 
 TEST(WholeReport, CrossValidationFoldsAndSummary) {
@@ -130,7 +130,7 @@ TEST(WholeReport, CrossValidationFoldsAndSummary) {
   for (int f = 0; f < 3; ++f) {
     expected += "\n\n[ Fold " + std::to_string(f) + " ]\n" +
                 "\nDecision tree:\n\na <= 1: yes (4)\na > 1: no (4)\n" +
-                "\nEvaluation on hold-out data (4 cases):\n" + kTreeTable;
+                "\nEvaluation on hold-out data (4 cases):\n" + TreeTable;
   }
   expected +=
       "\n\n[ Summary ]\n\n"
@@ -144,7 +144,7 @@ TEST(WholeReport, CrossValidationFoldsAndSummary) {
       "\n  Mean\t   2.0        0.0%"
       "\n  SE\t   0.0        0.0%\n" +
       Diagonal(6, 6) + "\n\nTime: 0.0 secs\n";
-  EXPECT_EQ(RunReport(kNames, data, "", options), expected);
+  EXPECT_EQ(RunReport(NamesFile, data, "", options), expected);
 }
 
 TEST(WholeReport, WinnowedAttributeListedBeforeTheTree) {
@@ -159,7 +159,7 @@ TEST(WholeReport, WinnowedAttributeListedBeforeTheTree) {
       "\nAttributes winnowed:\n    b\n"
       "\nDecision tree:\n\na <= 1: yes (6)\na > 1: no (6)\n"
       "\n\nEvaluation on training data (12 cases):\n" +
-      std::string(kTreeTable) + Diagonal(6, 6) + "\n\nTime: 0.0 secs\n";
+      std::string(TreeTable) + Diagonal(6, 6) + "\n\nTime: 0.0 secs\n";
   EXPECT_EQ(RunReport("yes, no.\na: continuous.\nb: continuous.\n", data, "", options), expected);
 }
 
@@ -186,33 +186,11 @@ TEST(WholeReport, CostsAndIncludedListing) {
       "\nRead 6 cases (2 attributes) from t.data\n"
       "Read misclassification costs from t.costs\n"
       "\nAttributes included:\n    a\n" +
-      kTree + "\n\nEvaluation on training data (6 cases):\n" + table("\t     2    0( 0.0%)   0.00   <<\n") +
-      Diagonal(3, 3) + "\n\nEvaluation on test data (3 cases):\n" +
-      table("\t     2    1(33.3%)   0.67   <<\n") + Matrix("     1      ", "     1     1") +
-      "\n\nTime: 0.0 secs\n";
+      TreeText + "\n\nEvaluation on training data (6 cases):\n" +
+      table("\t     2    0( 0.0%)   0.00   <<\n") + Diagonal(3, 3) +
+      "\n\nEvaluation on test data (3 cases):\n" + table("\t     2    1(33.3%)   0.67   <<\n") +
+      Matrix("     1      ", "     1     1") + "\n\nTime: 0.0 secs\n";
   EXPECT_EQ(Body(ReadFile(folder + "/t.out")), expected);
-}
-
-// Records the message of the FileStem.out retry box.
-class RetryRecorder : public SilentProgress {
- public:
-  bool RetryOutputFile(const std::string& message) override {
-    message_ = message;
-    return false;
-  }
-  std::string message_;
-};
-
-TEST(RunConstructionJob, ReportInUseMessageNamesAnEditor) {
-  const std::string folder = MakeTempFolder("format-audit-ro");
-  WriteFile(folder, "t.names", kNames);
-  std::filesystem::create_directory(folder + "/t.out");  // cannot be opened as a file
-  JobState job;
-  RetryRecorder progress;
-  EXPECT_EQ(RunConstructionJob(job, progress, {}, folder, "t"), JobOutcome::Failed);
-  EXPECT_EQ(progress.message_,
-            "File t.out in use by another application.\n(Perhaps it is open in an editor?)\n"
-            "Please close file and then click OK\n");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ struct OptionSet {
   void (*set)(ConstructionOptions&);
 };
 
-const OptionSet kOptionSets[] = {
+const OptionSet OptionSets[] = {
     {"default", Default},
     {"fuzzy", Fuzzy},
     {"subsets", Subsets},
@@ -98,7 +98,7 @@ std::vector<GoldenRun> Runs() {
   // Continuous only; continuous with six classes; ordered discrete with
   // unknown values and a label; discrete with N/A and nineteen classes.
   for (const char* stem : {"pima", "glass", "breastcancer", "soybean"}) {
-    for (const OptionSet& o : kOptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
+    for (const OptionSet& o : OptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
   }
   // Costs make every weight fractional and change the class choice.
   runs.push_back({"pima", "costs", Default, "pos, neg: 3\nneg, pos: 0.5\n"});
@@ -117,10 +117,7 @@ class GoldenTest : public ::testing::TestWithParam<GoldenRun> {};
 
 // Builds in a fresh copy of the data set; returns the folder.
 std::string BuildInCopy(const GoldenRun& run) {
-  const std::string folder = testing::MakeTempFolder("golden");
-  for (const char* ext : {".names", ".data", ".test"}) {
-    fs::copy_file(testing::DatasetFolder(run.stem) + "/" + run.stem + ext, folder + "/" + run.stem + ext);
-  }
+  const std::string folder = testing::CopyDataSet(run.stem);
   if (run.costs != nullptr) testing::WriteFile(folder, std::string(run.stem) + ".costs", run.costs);
 
   ConstructionOptions options;

@@ -33,15 +33,19 @@ TEST(WriteOptionsBlock, OneLinePerOptionInForce) {
       {"bands", [](ConstructionOptions& o) { o.UtilityBands = 5; }, "\tRule utility ordering (1/5's)\n"},
       {"trials", [](ConstructionOptions& o) { o.Trials = 10; }, "\t10 boosting trials\n"},
       {"subsets", [](ConstructionOptions& o) { o.Subsets = true; }, "\tTests on discrete attribute groups\n"},
-      {"sample", [](ConstructionOptions& o) { o.SampleFraction = 0.25f; }, "\tUse 25% of data for training\n"},
-      {"sample 0.1", [](ConstructionOptions& o) { o.SampleFraction = 0.1f; }, "\tUse 10% of data for training\n"},
+      {"sample", [](ConstructionOptions& o) { o.SampleFraction = 0.25f; },
+       "\tUse 25% of data for training\n"},
+      {"sample 0.1", [](ConstructionOptions& o) { o.SampleFraction = 0.1f; },
+       "\tUse 10% of data for training\n"},
       {"fuzzy", [](ConstructionOptions& o) { o.FuzzyThresholds = true; }, "\tProbability thresholds\n"},
       {"cf", [](ConstructionOptions& o) { o.PruneCF = 0.1f; }, "\tPruning confidence level 10%\n"},
       {"cf 1", [](ConstructionOptions& o) { o.PruneCF = 1; }, "\tPruning confidence level 100%\n"},
       {"min", [](ConstructionOptions& o) { o.MinCases = 5; }, "\tTest requires 2 branches with >= 5 cases\n"},
-      {"min real", [](ConstructionOptions& o) { o.MinCases = 2.5f; }, "\tTest requires 2 branches with >= 2.5 cases\n"},
+      {"min real", [](ConstructionOptions& o) { o.MinCases = 2.5f; },
+       "\tTest requires 2 branches with >= 2.5 cases\n"},
       {"folds", [](ConstructionOptions& o) { o.Folds = 10; }, "\tCross-validate using 10 folds\n"},
-      {"costs", [](ConstructionOptions& o) { o.IgnoreCosts = true; }, "\tFocus on errors (ignore costs file)\n"},
+      {"costs", [](ConstructionOptions& o) { o.IgnoreCosts = true; },
+       "\tFocus on errors (ignore costs file)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

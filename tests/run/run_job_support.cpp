@@ -44,7 +44,7 @@ std::unique_ptr<JobState> PrepareJob(const std::string& names, const std::string
   return job;
 }
 
-const char* const kDiagonalNames = "a, b.\nx: continuous.\ny: continuous.\n";
+const char* const DiagonalNames = "a, b.\nx: continuous.\ny: continuous.\n";
 
 std::string DiagonalCases(int n, int noise) {
   std::string text;

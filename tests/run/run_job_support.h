@@ -53,7 +53,7 @@ std::unique_ptr<JobState> PrepareJob(const std::string& names, const std::string
 // Names and cases of two continuous attributes x, y and classes a, b: a
 // below the diagonal x + y = 100, b above, with every case whose number
 // hits `noise` given the other class.
-extern const char* const kDiagonalNames;
+extern const char* const DiagonalNames;
 std::string DiagonalCases(int n, int noise);
 
 // "1a 7b" -> "1,a\n7,b\n": a case per word, the last character its class.

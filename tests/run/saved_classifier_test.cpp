@@ -2,6 +2,7 @@
 // sets load again and, written once more, give the same file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "classifier_file/classifier_file.h"
@@ -24,13 +25,13 @@ struct Row {
 // Copies a data set, with physician-fee-freeze's values collected from the
 // data in housevotes so that the header lists them.
 std::string CopyDataSet(const Row& row) {
-  std::string folder = testing::MakeTempFolder("cfile-e2e");
-  std::string source = testing::DatasetFolder(row.dataset) + "/" + row.dataset;
-  std::string names = testing::ReadFile(source + ".names");
+  std::string folder = testing::CopyDataSet(row.dataset);
+  const std::string stem = folder + "/" + row.dataset;
+  std::filesystem::remove(stem + ".test");
+  std::string names = testing::ReadFile(stem + ".names");
   names = std::regex_replace(names, std::regex("physician-fee-freeze: *n, y\\."),
                              "physician-fee-freeze: discrete 4.");
   testing::WriteFile(folder, std::string(row.dataset) + ".names", names);
-  testing::WriteFile(folder, std::string(row.dataset) + ".data", testing::ReadFile(source + ".data"));
   if (row.costs != nullptr) testing::WriteFile(folder, std::string(row.dataset) + ".costs", row.costs);
   return folder;
 }

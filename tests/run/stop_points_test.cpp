@@ -30,7 +30,7 @@ class StopAtProgress : public SilentProgress {
   long questions_ = 0;
 };
 
-const char* const kNames =
+const char* const NamesFile =
     "low, mid, high.\n"
     "x: continuous.\n"
     "y: continuous.\n"
@@ -42,9 +42,9 @@ const char* const kNames =
 // values unknown: trees of a few levels, several rules, boosting that goes
 // on for its trials.
 std::string MakeCases(int count, unsigned seed) {
-  static const char* const kColours[] = {"red", "green", "blue", "grey"};
-  static const char* const kSizes[] = {"small", "medium", "large"};
-  static const char* const kClasses[] = {"low", "mid", "high"};
+  static const char* const ColourNames[] = {"red", "green", "blue", "grey"};
+  static const char* const SizeNames[] = {"small", "medium", "large"};
+  static const char* const ClassesText[] = {"low", "mid", "high"};
   std::string text;
   unsigned state = seed;
   auto next = [&state](unsigned n) {
@@ -57,8 +57,8 @@ std::string MakeCases(int count, unsigned seed) {
     int cls = x < 40 ? 0 : (y > 25 || colour == 2 ? 2 : 1);
     if (next(10) == 0) cls = static_cast<int>(next(3));
     text += (next(15) == 0 ? std::string("?") : std::to_string(x)) + "," + std::to_string(y) + "," +
-            (next(20) == 0 ? "?" : kColours[colour]) + "," + kSizes[size] + "," + std::to_string(next(1000)) +
-            "," + kClasses[cls] + "\n";
+            (next(20) == 0 ? "?" : ColourNames[colour]) + "," + SizeNames[size] + "," +
+            std::to_string(next(1000)) + "," + ClassesText[cls] + "\n";
   }
   return text;
 }
@@ -94,7 +94,7 @@ class StopPoints : public ::testing::TestWithParam<RunKind> {
  protected:
   void SetUp() override {
     folder_ = testing::MakeTempFolder("stop-points");
-    testing::WriteFile(folder_, "t.names", kNames);
+    testing::WriteFile(folder_, "t.names", NamesFile);
     testing::WriteFile(folder_, "t.data", MakeCases(60, 7));
     testing::WriteFile(folder_, "t.test", MakeCases(20, 11));
     if (GetParam().costs) testing::WriteFile(folder_, "t.costs", "high, low: 5\nlow, high: 3\nmid, low: 2\n");
@@ -111,6 +111,7 @@ class StopPoints : public ::testing::TestWithParam<RunKind> {
     JobOutcome outcome = RunConstructionJob(job, progress, options_, folder_, "t");
     questions = progress.questions();
     report = testing::ReadFile(folder_ + "/t.out");
+    classifier_saved_ = job.classifier_saved;
     EXPECT_EQ(job.problem.CaseCount, 0);
     EXPECT_TRUE(job.problem.cases.empty());
     EXPECT_FALSE(job.InJob());
@@ -119,6 +120,7 @@ class StopPoints : public ::testing::TestWithParam<RunKind> {
 
   std::string folder_;
   ConstructionOptions options_;
+  std::string classifier_saved_;  // of the last Run
 };
 
 TEST_P(StopPoints, EveryStopEndsCleanlyWithAPrefixOfTheReport) {
@@ -156,6 +158,8 @@ TEST_P(StopPoints, EveryStopEndsCleanlyWithAPrefixOfTheReport) {
     // before that keeps the previous file, a stop after it has the new one.
     const bool saved = body.find("\n\nEvaluation on training data") != std::string::npos;
     ASSERT_EQ(testing::ReadFile(folder_ + "/" + extension), saved ? full_classifier : previous);
+    // And the job knows which, for the message of a stopped run.
+    ASSERT_EQ(classifier_saved_, saved ? extension : "");
     testing::WriteFile(folder_, extension, previous);
     int files_after = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) files_after += entry.exists();

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,31 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string DatasetFolder(const std::string& name) { return std::string(TREVIK_DATASETS_DIR) + "/" + name; }
+
+bool CopyDataSetFiles(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  for (const char* extension : {".names", ".data", ".test"}) {
+    const std::string source = from + extension;
+    std::error_code error;
+    if (!fs::exists(source, error)) {
+      if (std::string(extension) == ".test") continue;
+      return false;
+    }
+    const std::string target = to + extension;
+    // The originals may be read-only; the copies must not be.
+    if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error)) return false;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
+    if (error) return false;
+  }
+  return true;
+}
+
+std::string CopyDataSet(const std::string& name) {
+  const std::string folder = MakeTempFolder("data-" + name);
+  EXPECT_TRUE(CopyDataSetFiles(DatasetFolder(name) + "/" + name, folder + "/" + name))
+      << "cannot copy the data set " << name << " from " << DatasetFolder(name);
+  return folder;
+}
 
 std::string WithoutDates(const std::string& text) {
   std::string kept;

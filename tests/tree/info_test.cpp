@@ -190,14 +190,14 @@ TEST(TallyValues, UnknownShareAndClassTally) {
 // split over threads, equal bit for bit those counted attribute by attribute:
 // the weights are chosen so that adding them in another order would differ.
 TEST(TallyAhead, SameAsCountingEachAttribute) {
-  constexpr int kAttributes = 20;  // more than one pass takes
+  constexpr int AttributesText = 20;  // more than one pass takes
   std::vector<TreeAttribute> attributes;
-  for (int a = 1; a <= kAttributes; ++a) attributes.push_back({"a" + std::to_string(a), 3 + a % 5});
+  for (int a = 1; a <= AttributesText; ++a) attributes.push_back({"a" + std::to_string(a), 3 + a % 5});
   std::vector<TreeCase> cases;
   const float weights[] = {1e7f, 1, 0.3f, 3, 1e-3f};
   for (int i = 0; i < 200; ++i) {
     TreeCase c{1 + i % 3, {}, weights[i % 5]};
-    for (int a = 1; a <= kAttributes; ++a) {
+    for (int a = 1; a <= AttributesText; ++a) {
       const int n = attributes[a - 1].value_count;
       if ((i + a) % 9 == 0) {
         c.slots.push_back(Unknown());
@@ -210,7 +210,7 @@ TEST(TallyAhead, SameAsCountingEachAttribute) {
     cases.push_back(c);
   }
   std::vector<int> atts;
-  for (int a = kAttributes; a >= 1; --a) atts.push_back(a);
+  for (int a = AttributesText; a >= 1; --a) atts.push_back(a);
   for (const int threads : {1, 3}) {
     SCOPED_TRACE(threads);
     auto direct = MakeTreeState(3, attributes, cases);
@@ -221,7 +221,7 @@ TEST(TallyAhead, SameAsCountingEachAttribute) {
     ahead->tables.node_scoring = true;
     const int last = static_cast<int>(cases.size()) - 1;
     TallyAhead(ahead->Grow(), atts, 0, last);
-    for (int att = 1; att <= kAttributes; ++att) {
+    for (int att = 1; att <= AttributesText; ++att) {
       SCOPED_TRACE(att);
       ASSERT_TRUE(TallyMadeAhead(ahead->Grow(), att, 0, last));
       EXPECT_FALSE(TallyMadeAhead(ahead->Grow(), att, 1, last));  // only for the range tallied

@@ -66,7 +66,7 @@ TEST(ExtraErrors, MatchesTheConfidenceLimit) {
   }
 }
 
-const char* const kTwoAttributes = "p, q.\na: u, v, w, x.\nb: s, t.\n";
+const char* const TwoAttributes = "p, q.\na: u, v, w, x.\nb: s, t.\n";
 
 // Value test on `a` (values u, v, w, x are 2 .. 5) with the given branches.
 Tree ValueTestOnA(std::vector<Tree> branches) { return TestNode(ValueTest, 1, std::move(branches)); }
@@ -95,7 +95,7 @@ TEST(PruneAndEstimate, KeepsOrCollapsesASubtree) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto state = LoadTreeState(kTwoAttributes, row.data);
+    auto state = LoadTreeState(TwoAttributes, row.data);
     Tree tree = ValueTestOnA(Branches(Leaf(1, {0, 0, 0}), Leaf(1, row.u_freq), Leaf(1, row.v_freq),
                                       Leaf(1, {0, 0, 0}), Leaf(1, {0, 0, 0})));
     float estimate =
@@ -114,7 +114,7 @@ TEST(PruneAndEstimate, RaisesTheBestBranch) {
       Repeat("u,s,p", 9) + Repeat("u,t,q", 9) + Repeat("v,s,p", 2) + Repeat("w,t,q", 2) + Repeat("x,s,p", 2);
   for (int flags : {PruneChangeTree, PruneChangeTree | PruneRegrowRaised}) {
     SCOPED_TRACE(flags);
-    auto state = LoadTreeState(kTwoAttributes, data);
+    auto state = LoadTreeState(TwoAttributes, data);
     Tree b_test =
         TestNode(ValueTest, 2, Branches(Leaf(1, {0, 0, 0}), Leaf(1, {0, 9, 0}), Leaf(2, {0, 0, 9})));
     Tree tree = ValueTestOnA(Branches(Leaf(1, {0, 0, 0}), std::move(b_test), Leaf(1, {0, 2, 0}),
@@ -136,7 +136,7 @@ TEST(PruneAndEstimate, RaisesTheBestBranch) {
 TEST(PruneAndEstimate, KeepsATestWhenNoBranchCanBeRaised) {
   // Heavy cases: the leaf estimate exceeds the case count, which is where
   // the search for a branch to raise starts, and every branch is a leaf.
-  auto state = LoadTreeState(kTwoAttributes, Repeat("u,s,p", 2) + "v,s,p\nv,s,q\n");
+  auto state = LoadTreeState(TwoAttributes, Repeat("u,s,p", 2) + "v,s,p\nv,s,q\n");
   for (Case c : state->problem.cases) CaseWeight(c) = 10;
   state->tables.all_weights_one = false;
   Tree tree = ValueTestOnA(Branches(Leaf(1, {0, 0, 0}), Leaf(1, {0, 20, 0}), Leaf(1, {0, 10, 10}),
@@ -153,7 +153,7 @@ TEST(PruneAndEstimate, KeepsATestWhenNoBranchCanBeRaised) {
 TEST(PruneAndEstimate, SharesUnknownCasesAndSkipsLightBranches) {
   // Two cases with `a` unknown go half down each branch; a case of weight
   // 0.05 is the only one reaching w, too light to be estimated.
-  auto state = LoadTreeState(kTwoAttributes,
+  auto state = LoadTreeState(TwoAttributes,
                              Repeat("u,s,p", 10) + Repeat("v,s,q", 10) + Repeat("?,s,p", 2) + "w,s,p\n");
   std::vector<Case> before = state->problem.cases;
   for (Case c : state->problem.cases) {
@@ -196,7 +196,7 @@ void SetCosts(testing::TreeState& state, std::vector<float> weight_factor) {
 }
 
 TEST(PruneAndEstimate, WithCostsTheLeafTakesTheCheapestClass) {
-  auto state = LoadTreeState(kTwoAttributes, Repeat("u,s,p", 6) + Repeat("u,s,q", 4));
+  auto state = LoadTreeState(TwoAttributes, Repeat("u,s,p", 6) + Repeat("u,s,q", 4));
   SetCosts(*state, {0, 1, 1});
   Tree leaf = Leaf(1, {0, 6, 4});
   PruneAndEstimate(state->Grow(), *leaf, 0, 9, 0, PruneChangeTree);
@@ -206,7 +206,7 @@ TEST(PruneAndEstimate, WithCostsTheLeafTakesTheCheapestClass) {
 }
 
 TEST(SimplifyTree, WithCostsLeavesPlainCounts) {
-  auto state = LoadTreeState(kTwoAttributes, Repeat("u,s,p", 6) + Repeat("u,s,q", 4));
+  auto state = LoadTreeState(TwoAttributes, Repeat("u,s,p", 6) + Repeat("u,s,q", 4));
   SetCosts(*state, {0, 0.5f, 2});
   ResetCaseWeights(state->Grow());
   Tree leaf = Leaf(1, {0, 6, 4});
@@ -232,7 +232,7 @@ TEST(RemoveCostWeighting, DividesByTheClassWeights) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.freq[1] << "/" << row.freq[2] << " factor " << row.factors[1]);
-    auto state = LoadTreeState(kTwoAttributes, "u,s,p\n");
+    auto state = LoadTreeState(TwoAttributes, "u,s,p\n");
     SetCosts(*state, row.factors);
     Tree child = Leaf(row.cls, row.freq);
     Tree tree = TestNode(ValueTest, 2, Branches(Leaf(1, {0, 0, 0}), std::move(child), Leaf(1, {0, 0, 0})));
@@ -292,10 +292,10 @@ TEST(GroupEmptyLeaves, EmptyLeavesOfOneClassShareABranch) {
   }
 }
 
-const char* const kOrderedNames = "p, q.\no: [ordered] o2, o3, o4, o5.\nd: d2, d3, d4, d5.\n";
+const char* const OrderedNames = "p, q.\no: [ordered] o2, o3, o4, o5.\nd: d2, d3, d4, d5.\n";
 
 TEST(TidySubsetTests, NestedOrderedTestsKeepOnlyReachableValues) {
-  auto state = LoadTreeState(kOrderedNames, "o2,d2,p\n");
+  auto state = LoadTreeState(OrderedNames, "o2,d2,p\n");
   // Outer: {N/A} {o2, o3} {o4, o5}; inner test in the high branch: {N/A} {o2 .. o4} {o5}.
   Tree inner = TestNode(SubsetTest, 1, Branches(Leaf(1, {0, 1, 0}), Leaf(1, {0, 2, 0}), Leaf(2, {0, 0, 2})));
   inner->elts = {{}, Set(5, {1}), Set(5, {2, 3, 4}), Set(5, {5})};
@@ -319,7 +319,7 @@ TEST(TidySubsetTests, NestedOrderedTestsKeepOnlyReachableValues) {
 TEST(TidySubsetTests, DropsUnreachableValuesAndMergesLeavesOfOneClass) {
   ConstructionOptions options;
   options.Subsets = true;
-  auto state = LoadTreeState(kOrderedNames, "o2,d2,p\n", options);
+  auto state = LoadTreeState(OrderedNames, "o2,d2,p\n", options);
   // Inner test on d below the outer branch {d2, d3}; its last branch holds
   // values that can no longer arrive there.
   Tree inner = TestNode(SubsetTest, 2, Branches(Leaf(1, {0, 2, 0}), Leaf(2, {0, 0, 2}), Leaf(1, {0, 0, 0})));
@@ -344,7 +344,7 @@ TEST(TidySubsetTests, DropsUnreachableValuesAndMergesLeavesOfOneClass) {
   EXPECT_EQ(Members(outer->branches[2]->elts[2], 5), (std::vector<int>{3}));
 }
 
-const char* const kContinuousNames = "p, q.\nx: continuous.\n";
+const char* const ContinuousNames = "p, q.\nx: continuous.\n";
 
 // Cases x = 1 .. 40: p up to 20, q above, with the classes of `flipped` swapped.
 std::string ThresholdData(std::initializer_list<int> flipped, bool some_unknown) {
@@ -376,7 +376,7 @@ TEST(SetSoftBounds, ZoneLiesAroundTheCut) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto state = LoadTreeState(kContinuousNames, row.data);
+    auto state = LoadTreeState(ContinuousNames, row.data);
     Tree high = Leaf(2, {0, 0, 20});
     if (row.empty_high) {
       high = Leaf(1, {0, 20, 20});
@@ -401,8 +401,8 @@ TEST(SetSoftBounds, ZoneLiesAroundTheCut) {
 
 TEST(SetSoftBounds, NoisyBoundaryWidensTheZone) {
   // With classes mixed on both sides of the cut, some of them are split.
-  auto clean = LoadTreeState(kContinuousNames, ThresholdData({}, false));
-  auto noisy = LoadTreeState(kContinuousNames, ThresholdData({16, 18, 19, 22, 23, 25}, false));
+  auto clean = LoadTreeState(ContinuousNames, ThresholdData({}, false));
+  auto noisy = LoadTreeState(ContinuousNames, ThresholdData({16, 18, 19, 22, 23, 25}, false));
   float widths[2];
   testing::TreeState* states[2] = {clean.get(), noisy.get()};
   for (int k = 0; k < 2; ++k) {

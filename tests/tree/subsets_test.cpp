@@ -16,7 +16,7 @@ using testing::LoadTreeState;
 using testing::Members;
 using testing::Repeat;
 
-const char* const kNames = "p, q, r.\nd: d2, d3, d4, d5, d6.\n";  // d: values 2 .. 6 after N/A
+const char* const NamesFile = "p, q, r.\nd: d2, d3, d4, d5, d6.\n";  // d: values 2 .. 6 after N/A
 
 ConstructionOptions WithSubsets() {
   ConstructionOptions options;
@@ -41,7 +41,7 @@ void SetGroups(testing::TreeState& state, const std::vector<std::vector<float>>&
 }
 
 TEST(AllocateSubsetTables, CountsPartitions) {
-  auto state = LoadTreeState(kNames, "d2,p\n", WithSubsets());
+  auto state = LoadTreeState(NamesFile, "d2,p\n", WithSubsets());
   const auto& count = state->tables.subsets.partition_count;
   ASSERT_EQ(static_cast<int>(count.size()), state->problem.max_value_count + 1);
   EXPECT_EQ(count[4][2], 7);  // {ab|cd, ac|bd, ad|bc, a|bcd, b|acd, c|abd, d|abc}
@@ -69,7 +69,7 @@ TEST(SameClassMix, SharesWithinOneThousandth) {
       {{1, 1, 0}, {1.004f, 1, 0}, true},  // shares .5 and .50100
       {{1, 1, 0}, {1.01f, 1, 0}, false}, {{1, 0, 1}, {1, 1, 0}, false},
   };
-  auto state = LoadTreeState(kNames, "d2,p\n", WithSubsets());
+  auto state = LoadTreeState(NamesFile, "d2,p\n", WithSubsets());
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message()
                  << row.a[0] << "," << row.a[1] << " vs " << row.b[0] << "," << row.b[1]);
@@ -90,7 +90,7 @@ TEST(JoinGroups, KeepsTheSizableCountAndUnitesValues) {
       {3, 1, 0},                 // still one sizable group
       {1.99995f, 1.99995f, -1},  // sizable within 0.0001 of MinCases
   };
-  auto state = LoadTreeState(kNames, "d2,p\n", WithSubsets());
+  auto state = LoadTreeState(NamesFile, "d2,p\n", WithSubsets());
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.wi << " + " << row.wj);
     SetGroups(*state, {{row.wi, 0, 0}, {0, row.wj, 0}});
@@ -106,7 +106,7 @@ TEST(JoinGroups, KeepsTheSizableCountAndUnitesValues) {
 }
 
 TEST(MergeBestPair, LeavesEveryPairScoredAsIfAnew) {
-  auto state = LoadTreeState(kNames, "d2,p\n", WithSubsets());
+  auto state = LoadTreeState(NamesFile, "d2,p\n", WithSubsets());
   SetGroups(*state, {{5, 1, 0}, {1, 4, 1}, {2, 2, 2}, {0, 1, 6}, {3, 0, 1}});
   const float W = 37;
   SubsetTables& s = state->tables.subsets;
@@ -185,7 +185,7 @@ TEST(EvaluateSubsets, GroupsValuesIntoBranches) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto state = LoadTreeState(kNames, row.data, WithSubsets());
+    auto state = LoadTreeState(NamesFile, row.data, WithSubsets());
     std::vector<std::vector<int>> groups = ChosenGroups(*state);
     ASSERT_FALSE(groups.empty());
     for (auto [v, w] : row.together) EXPECT_TRUE(Together(groups, v, w)) << v << " with " << w;
@@ -204,8 +204,9 @@ TEST(EvaluateSubsets, GroupsValuesIntoBranches) {
 
 TEST(EvaluateSubsets, NotApplicableWithoutCasesAtTheNodeStillFormsGroupOne) {
   // The N/A cases come last and are left out of the scored range.
-  auto state = LoadTreeState(
-      kNames, Repeat("d2,p", 5) + Repeat("d3,q", 5) + Repeat("d4,p", 4) + Repeat("N/A,q", 2), WithSubsets());
+  auto state =
+      LoadTreeState(NamesFile, Repeat("d2,p", 5) + Repeat("d3,q", 5) + Repeat("d4,p", 4) + Repeat("N/A,q", 2),
+                    WithSubsets());
   ConstructionTables& t = state->tables;
   t.att_gain[1] = -1;
   EvaluateSubsets(state->Grow(), 1, 0, 13, 14);
@@ -226,7 +227,7 @@ TEST(EvaluateSubsets, NoTestWhenNearlyAllWeightHasOneValue) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto state = LoadTreeState(kNames, row.data, WithSubsets());
+    auto state = LoadTreeState(NamesFile, row.data, WithSubsets());
     state->tables.subsets.group_count[1] = 7;
     EXPECT_TRUE(ChosenGroups(*state).empty());
     EXPECT_EQ(state->tables.att_gain[1], -1);
@@ -236,7 +237,7 @@ TEST(EvaluateSubsets, NoTestWhenNearlyAllWeightHasOneValue) {
 
 TEST(MakeSubsetTest, OneBranchPerGroup) {
   auto state =
-      LoadTreeState(kNames, Repeat("d2,p", 5) + Repeat("d3,q", 5) + Repeat("d4,r", 5), WithSubsets());
+      LoadTreeState(NamesFile, Repeat("d2,p", 5) + Repeat("d3,q", 5) + Repeat("d4,r", 5), WithSubsets());
   std::vector<std::vector<int>> groups = ChosenGroups(*state);
   Tree node = NewLeaf(std::vector<float>(4, 0.0f), 1, 15, 10);
   MakeSubsetTest(state->Grow(), *node, 1);

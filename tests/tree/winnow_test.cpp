@@ -69,7 +69,7 @@ TEST(HoldOutErrors, CountsErrorsOrTheirCosts) {
   EXPECT_EQ(HoldOutErrors(state->Classify(), *leaf, 0, 4), 15);
 }
 
-const char* const kWinnowNames = "p, q, r.\na1: continuous.\na2: x, y.\na3: continuous.\n";
+const char* const WinnowNames = "p, q, r.\na1: continuous.\na2: x, y.\na3: continuous.\n";
 
 // p has small a1; q and r larger a1, and r is told apart by a2 = y in the
 // first half. `hold_out_r` and `hold_out_q` give a2 of the r and q cases
@@ -98,12 +98,12 @@ TEST(WinnowAttributes, ReportsWhatIsSwitchedOff) {
   };
   const Row rows[] = {
       {"unused attribute goes; unchanged errors keep a2",
-       kWinnowNames,
+       WinnowNames,
        WinnowData('x', 'x'),
        "\nAttributes winnowed:\n    a3\n",
        {false, false, true}},
       {"removal that lowers the errors",
-       kWinnowNames,
+       WinnowNames,
        WinnowData('y', 'y'),
        "\nAttributes winnowed:\n    a2\n    a3\n",
        {false, true, true}},
@@ -155,7 +155,7 @@ class StopAt : public ProgressSink {
 TEST(WinnowAttributes, StopAnywhereLeavesStateCleanupCanRelease) {
   StopAt count(0);
   {
-    auto state = LoadTreeState(kWinnowNames, WinnowData('y', 'y'));
+    auto state = LoadTreeState(WinnowNames, WinnowData('y', 'y'));
     state->progress.current_stage = StageWinnowing;
     state->progress.sink = &count;
     WinnowAttributes(state->Grow(), state->winnow, state->report);
@@ -163,7 +163,7 @@ TEST(WinnowAttributes, StopAnywhereLeavesStateCleanupCanRelease) {
   ASSERT_GT(count.asked_, 10);  // two trials, each asking per node and attribute
   for (int n = 1; n <= count.asked_; ++n) {
     SCOPED_TRACE(n);
-    auto state = LoadTreeState(kWinnowNames, WinnowData('y', 'y'));
+    auto state = LoadTreeState(WinnowNames, WinnowData('y', 'y'));
     state->progress.current_stage = StageWinnowing;
     const int count = state->problem.CaseCount;
     StopAt stop(n);

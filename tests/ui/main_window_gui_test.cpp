@@ -1,15 +1,24 @@
 // The desktop program's windows, driven through their widgets on the
 // offscreen platform: locating a data set, the options dialog, runs with
 // their progress, Stop, the settings file, the edit commands and the boxes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,17 +28,27 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <clocale>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "app/settings_file.h"
+#include "run/job_state.h"
+#include "support/input_support.h"
 #include "support/test_support.h"
+#include "ui/desktop_memory.h"
+#include "ui/dialog_title.h"
+#include "ui/help_page.h"
 #include "ui/help_window.h"
+#include "ui/import_dialog.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/print_report.h"
 #include "ui/res_window.h"
+#include "ui/value_dialogs.h"
+#include "ui/xref_windows.h"
 
 namespace trevik {
 namespace {
@@ -54,17 +73,11 @@ class RecordingBoxes : public MessageBoxes {
   std::function<BoxAnswer(const ShownBox&)> answer;
 };
 
-// A fresh writable copy of a shared data set; returns the .data path.
+// A fresh writable copy of a repository data set; returns the .data path,
+// or an empty one (which no window accepts) when it cannot be copied.
 QString CopyDataSet(const QTemporaryDir& folder, const std::string& name, const std::string& stem) {
-  std::string from = testing::DatasetFolder(name) + "/" + name;
-  std::string to = folder.path().toStdString() + "/" + stem;
-  for (const char* extension : {".names", ".data", ".test"}) {
-    if (std::filesystem::exists(from + extension)) {
-      std::filesystem::copy_file(from + extension, to + extension);
-      std::filesystem::permissions(to + extension, std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add);
-    }
-  }
+  const std::string to = folder.path().toStdString() + "/" + stem;
+  if (!testing::CopyDataSetFiles(testing::DatasetFolder(name) + "/" + name, to)) return QString();
   return QString::fromStdString(to + ".data");
 }
 
@@ -76,6 +89,48 @@ QString ShownPattern(const MainWindow& window) {
   QString pattern;
   for (int command : PatternCommands) pattern += window.Action(command)->isEnabled() ? 'Y' : 'N';
   return pattern;
+}
+
+// The letter after a menu text's '&' ("&&" is an ampersand), lower case.
+QChar Mnemonic(const QString& text) {
+  for (int i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return QChar();
+}
+
+// Every item of `actions` (and of their submenus) has a letter of its own.
+void ExpectUniqueMnemonics(const QList<QAction*>& actions, const QString& where) {
+  QSet<QChar> seen;
+  for (QAction* action : actions) {
+    if (action->isSeparator()) continue;
+    const QString item = where + " > " + action->text();
+    const QChar letter = Mnemonic(action->text());
+    QVERIFY2(!letter.isNull(), qPrintable(item + " has no mnemonic"));
+    QVERIFY2(!seen.contains(letter), qPrintable(item + " repeats its menu's mnemonic"));
+    seen.insert(letter);
+    if (action->menu() != nullptr) ExpectUniqueMnemonics(action->menu()->actions(), item);
+  }
+}
+
+// A fixed-size dialog shows its whole title: at least the title's text in
+// a bold title font beside an icon and a close button; it offers no
+// minimise or maximise.
+void ExpectWholeTitle(const QWidget& dialog) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int needed = metrics.horizontalAdvance(dialog.windowTitle()) + 4 * metrics.height();
+  QVERIFY2(dialog.width() >= needed,
+           qPrintable(QString("%1: %2 < %3").arg(dialog.windowTitle()).arg(dialog.width()).arg(needed)));
+  const Qt::WindowFlags flags = dialog.windowFlags();
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }
 
 bool ClickOkAndAccept(OptionsDialog& dialog) {
@@ -131,11 +186,12 @@ class MainWindowGuiTest : public QObject {
     for (int part : {0, 1, 2}) QVERIFY(w.StatusText(part).isEmpty());
     QVERIFY(w.ProgressBar() == nullptr);
 
-    // The toolbar: ten entries, buttons with their tooltips and 24-pixel images.
+    // The toolbar: eleven entries, buttons with their tooltips and 24-pixel images.
     const QList<QAction*> entries = w.ToolBar()->actions();
-    QCOMPARE(entries.size(), 10);
-    const QStringList expected = {"", "Locate Data",    "", "Construct Classifier", "Stop", "Review Output",
-                                  "", "Use Classifier", "", "Cross-Reference"};
+    QCOMPARE(entries.size(), 11);
+    const QStringList expected = {
+        "", "Locate Data",    "", "Construct Classifier", "Stop",        "Review Output",
+        "", "Use Classifier", "", "Cross-Reference",      "Tree Picture"};
     for (int i = 0; i < entries.size(); ++i) {
       QCOMPARE(entries[i]->isSeparator(), expected[i].isEmpty());
       if (entries[i]->isSeparator()) continue;
@@ -147,10 +203,11 @@ class MainWindowGuiTest : public QObject {
     // The menu: popups, items and separators in order.
     const QList<QAction*> popups = w.menuBar()->actions();
     QCOMPARE(popups.size(), 3);
-    const QList<QStringList> items = {{"&Locate Data", "", "&Construct Classifier", "&Stop", "&Review Output",
-                                       "", "&Use Classifier", "", "&X-Reference", "", "&Exit"},
-                                      {"&names file", "&costs file"},
-                                      {"&Help", "&About Trevik"}};
+    const QList<QStringList> items = {
+        {"&Locate Data", "&Import Data...", "Recent &Data Sets", "", "&Construct Classifier", "&Stop",
+         "&Review Output", "", "&Use Classifier", "", "&X-Reference", "&Tree Picture", "", "&Exit"},
+        {"&names file", "&costs file"},
+        {"&Help", "&About Trevik"}};
     const QStringList titles = {"&File", "&Edit", "&Help"};
     for (int p = 0; p < 3; ++p) {
       QCOMPARE(popups[p]->text(), titles[p]);
@@ -177,10 +234,10 @@ class MainWindowGuiTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QString, stem);
     MainWindow& w = Window();
-    std::string from = testing::DatasetFolder("iris") + "/iris";
     std::string to = FolderPath() + "/" + stem.toStdString();
-    std::filesystem::copy_file(from + ".names", to + ".names");
-    std::filesystem::copy_file(from + ".data", FolderPath() + "/" + file.toStdString());
+    QVERIFY(testing::CopyDataSetFiles(testing::DatasetFolder("iris") + "/iris", to));
+    std::filesystem::remove(to + ".test");
+    std::filesystem::rename(to + ".data", FolderPath() + "/" + file.toStdString());
     QDir::setCurrent(QDir::tempPath());
 
     QVERIFY(w.LocateDataSet(folder_->filePath(file)));
@@ -245,6 +302,29 @@ class MainWindowGuiTest : public QObject {
     ConstructionOptions expected;
     expected.Folds = 7;
     QCOMPARE(SettingsLine(w.Options()), SettingsLine(expected));
+  }
+
+  // FIFOs in the places of the settings and test files are never waited
+  // on: the settings give a warning and the defaults, the test file counts
+  // as missing.
+  void filesThatAreNotRegularAreNotWaitedOn() {
+    MainWindow& w = Window();
+    const QString data = CopyDataSet(*folder_, "iris", "iris");
+    QVERIFY(!data.isEmpty());
+    std::filesystem::remove(FolderPath() + "/iris.test");
+    QCOMPARE(::mkfifo((FolderPath() + "/iris.test").c_str(), 0600), 0);
+    QCOMPARE(::mkfifo((FolderPath() + "/iris.set").c_str(), 0600), 0);
+    w.Options().RuleSets = true;
+    QVERIFY(w.LocateDataSet(data));
+    QCOMPARE(int(boxes_->shown.size()), 1);
+    QCOMPARE(boxes_->shown[0].text,
+             QString("Cannot read file iris.set: Not a regular file\nThe default options are used."));
+    QVERIFY(boxes_->shown[0].icon == MessageIcon::Warning);
+    ConstructionOptions defaults;
+    defaults.Folds = w.Options().Folds;
+    QCOMPARE(SettingsLine(w.Options()), SettingsLine(defaults));
+    QVERIFY(w.FilesPresent()[RowData]);
+    QVERIFY(!w.FilesPresent()[RowTest]);
   }
 
   void optionsDialogClicks() {
@@ -354,11 +434,15 @@ class MainWindowGuiTest : public QObject {
     OptionsDialog dialog(&w, w.Options(), *boxes_);
     QCOMPARE(dialog.windowTitle(), QString("Classifier Construction Options"));
     QCOMPARE(dialog.font().pointSize(), 9);
+    // Controls sit at their places in dialog units, shifted right together
+    // when the dialog is widened to its title.
     auto units = [&](int x, int y, int width, int height) {
-      return QRect(qRound(x * dialog.UnitWidth()), qRound(y * dialog.UnitHeight()),
+      return QRect(qRound(x * dialog.UnitWidth()) + dialog.ContentShift(), qRound(y * dialog.UnitHeight()),
                    qRound(width * dialog.UnitWidth()), qRound(height * dialog.UnitHeight()));
     };
-    QCOMPARE(dialog.size(), units(0, 0, 148, 250).size());
+    QCOMPARE(dialog.height(), units(0, 0, 148, 250).height());
+    QCOMPARE(dialog.width(), std::max(units(0, 0, 148, 250).width(), TitleFitWidth(dialog, 0)));
+    QCOMPARE(dialog.ContentShift(), (dialog.width() - units(0, 0, 148, 250).width()) / 2);
     QCOMPARE(dialog.Button(OptionsDialog::ButtonOk)->geometry(), units(12, 232, 38, 12));
     QCOMPARE(dialog.Field(OptionsDialog::FieldMinCases)->geometry(), units(76, 202, 26, 12));
     // A check box may grow to its text into free space, never shrink or move.
@@ -629,7 +713,8 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(pattern_after_stop, QString("NNNNNN"));
     QVERIFY(!bar_after_stop);
     QCOMPARE(w.CommandPattern(), std::string("YYNYYY"));
-    QVERIFY(w.OutputViewer() == nullptr);  // a stopped run opens no viewer
+    QVERIFY(w.OutputViewer() == nullptr);           // a stopped run opens no viewer
+    QCOMPARE(w.StatusText(0), QString("Stopped"));  // which is said where the stage was
     QVERIFY(w.StatusText(2).isEmpty());
     const std::string report = ReadText(FolderPath() + "/letter.out");
     QVERIFY(report.rfind("\nTrevik [Release 1.16]", 0) == 0);
@@ -649,14 +734,23 @@ class MainWindowGuiTest : public QObject {
     w.SetOptionsDialogRunner(ClickOkAndAccept);
     QSignalSpy closed(&w, &MainWindow::Closed);
     QSignalSpy finished(&w, &MainWindow::RunFinished);
-    bool closed_at_once = true;
+    BoxAnswer answer = BoxAnswer::No;
+    boxes_->answer = [&](const ShownBox&) { return answer; };
+    bool closed_at_once = true, refused_runs_on = false;
     connect(&w, &MainWindow::StageShown, this, [&](int stage) {
-      if (stage != StageReadingTraining || !finished.isEmpty()) return;
+      if (stage != StageReadingTraining || !finished.isEmpty() || refused_runs_on) return;
+      // Asked first: No keeps the window and the run.
+      refused_runs_on = !w.close() && w.isVisible() && w.CommandPattern() == PatternRunning;
+      answer = BoxAnswer::Yes;
       closed_at_once = w.close();
     });
     w.Action(CommandConstruct)->trigger();
     QVERIFY(closed.wait(120000));
-    QVERIFY(!closed_at_once);  // the first close only asked the run to stop
+    QVERIFY(refused_runs_on);
+    QCOMPARE(int(boxes_->shown.size()), 2);
+    QCOMPARE(boxes_->shown[0].text, QString(StopAndCloseQuestion));
+    QVERIFY(boxes_->shown[0].buttons == BoxButtons::YesNo);
+    QVERIFY(!closed_at_once);  // Yes only asked the run to stop
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(JobOutcome::Stopped));
     QVERIFY(!w.isVisible());
@@ -690,11 +784,40 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(box.caption, QString("Error"));
     QVERIFY(box.icon == MessageIcon::Error);
     QVERIFY(box.buttons == BoxButtons::RetryCancel);
-    QCOMPARE(box.text, QString("File iris.out in use by another application.\n(Perhaps it is open in an "
-                               "editor?)\nPlease close file and then click OK\n"));
+    // The cause on a line of its own, and the button the box has.
+    QCOMPARE(box.text,
+             QString("File iris.out in use by another application.\nCause: Is a directory.\n"
+                     "(Perhaps it is open in an editor?)\nPlease close file and then click Retry\n"));
     QCOMPARE(w.CommandPattern(), std::string("YYNYYY"));
     QCOMPARE(w.OutputViewer() != nullptr, retry);
     QCOMPARE(std::filesystem::is_regular_file(out), retry);
+  }
+
+  // Another run holding the data set (here its lock taken by the test):
+  // this one ends at once with a box, touching nothing.
+  void secondRunOfADataSetIsRefused() {
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
+    const std::string out = FolderPath() + "/iris.out";
+    testing::WriteFile(FolderPath(), "iris.out", "the other run's report\n");
+    const int other = ::open(out.c_str(), O_RDONLY);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX), 0);
+    w.SetOptionsDialogRunner(ClickOkAndAccept);
+    QSignalSpy finished(&w, &MainWindow::RunFinished);
+    w.Action(CommandConstruct)->trigger();
+    QCOMPARE(WaitForRun(finished), int(JobOutcome::Failed));
+    ::close(other);
+    QCOMPARE(int(boxes_->shown.size()), 1);
+    const ShownBox& box = boxes_->shown[0];
+    QCOMPARE(box.caption, QString("Error"));
+    QVERIFY(box.icon == MessageIcon::Error);
+    QVERIFY(box.buttons == BoxButtons::Ok);
+    QCOMPARE(box.text, QString("another run on iris is in progress"));
+    QCOMPARE(w.CommandPattern(), std::string("YYNYYY"));
+    QVERIFY(w.OutputViewer() == nullptr);  // the report there is not this run's
+    QCOMPARE(QString::fromStdString(ReadText(out)), QString("the other run's report\n"));
+    QVERIFY(!Exists(FolderPath() + "/iris.tree"));
   }
 
   void editCommands() {
@@ -702,7 +825,9 @@ class MainWindowGuiTest : public QObject {
     QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
     std::vector<std::pair<QString, QStringList>> started;
     bool starts = true;
-    std::vector<std::string> editors = {"/usr/bin/first-editor", "/usr/local/bin/second-editor"};
+    std::vector<EditorCommand> editors = {
+        {{"/usr/bin/first-editor"}, false, "first"},
+        {{"/usr/local/bin/second-editor", "--new-window"}, false, "second"}};
     w.SetLauncher({[&] { return editors; },
                    [&](const QString& program, const QStringList& arguments) {
                      started.emplace_back(program, arguments);
@@ -733,12 +858,15 @@ class MainWindowGuiTest : public QObject {
     w.Action(CommandEditNames)->trigger();
     QCOMPARE(int(started.size()), 2);
     QCOMPARE(started[1].first, QString("/usr/local/bin/second-editor"));
+    QCOMPARE(started[1].second, (QStringList{"--new-window", folder + "/iris.names"}));
     // None installed.
     editors.clear();
     w.Action(CommandEditNames)->trigger();
     QCOMPARE(int(boxes_->shown.size()), 2);
     for (const ShownBox& box : boxes_->shown) {
-      QCOMPARE(box.text, QString("Cannot find a text editor"));
+      // What failed, then how to choose an editor.
+      QVERIFY(box.text.startsWith("Cannot find a text editor\n"));
+      QVERIFY(box.text.contains("VISUAL"));
       QCOMPARE(box.caption, QString("iris.names"));
       QVERIFY(box.icon == MessageIcon::Warning);
     }
@@ -789,8 +917,8 @@ class MainWindowGuiTest : public QObject {
 
   void helpWindowShowsTheBuiltInPage() {
     MainWindow& w = Window();
-    // A help page in the data folder must not be the one shown.
-    testing::WriteFile(FolderPath(), "trevik-help.html", "<html><body>planted</body></html>");
+    // A guide in the data folder must not be the one shown.
+    testing::WriteFile(FolderPath(), "guide.md", "# planted\n");
     QDir::setCurrent(folder_->path());
     w.Action(CommandHelp)->trigger();
     auto* help = qobject_cast<HelpWindow*>(w.HelpWindow());
@@ -799,11 +927,430 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(help->Browser()->source().scheme(), QString("qrc"));
     const QString text = help->Browser()->toPlainText();
     QVERIFY(!text.contains("planted"));
-    for (const char* topic : {"Data set files", "Construction options", "Windows", "command-line tool"}) {
+    for (const char* topic :
+         {"Reading the report", "Choosing options", "The files", "The command-line tool"}) {
       QVERIFY2(text.contains(topic), topic);
     }
-    QFile page(HelpPageResource);
-    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(help->SectionAtTop(), QString(HelpMainWindow));
+  }
+
+  // F1 in each window, or in a dialog it shows, opens the guide at the
+  // section about it; over a modal dialog the help window takes input too.
+  void f1OpensTheSectionOfEachWindow() {
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
+    auto help = [&w] { return qobject_cast<HelpWindow*>(w.HelpWindow()); };
+    auto press_f1 = [](QWidget* widget) {
+      QWidget* target = widget->focusWidget() != nullptr ? widget->focusWidget() : widget;
+      QTest::keyClick(target, Qt::Key_F1);
+    };
+    press_f1(&w);
+    QVERIFY(help() != nullptr && help()->isVisible());
+    QCOMPARE(help()->SectionAtTop(), QString(HelpMainWindow));
+
+    // The options dialog, run modally as Construct Classifier runs it.
+    QString in_dialog;
+    bool owned_by_dialog = false;
+    bool help_takes_keys = false;
+    w.SetOptionsDialogRunner([&](OptionsDialog& dialog) {
+      QTimer::singleShot(0, [&] {
+        press_f1(&dialog);
+        in_dialog = help()->SectionAtTop();
+        owned_by_dialog = help()->Owner() == &dialog && help()->parentWidget() == &dialog;
+        // Typed through the window system, which drops input to a window
+        // that a modal dialog blocks.
+        help()->SearchBox()->clear();
+        help()->SearchBox()->setFocus();
+        for (char c : std::string("winnow")) QTest::keyClick(help()->windowHandle(), c);
+        help_takes_keys = help()->SearchBox()->text() == "winnow";
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      });
+      return dialog.exec() == QDialog::Accepted;
+    });
+    w.Action(CommandConstruct)->trigger();
+    QCOMPARE(in_dialog, QString(HelpOptionsDialog));
+    QVERIFY(owned_by_dialog);
+    QVERIFY(help_takes_keys);
+    // The dialog has gone: the help window stays, a window of its own again.
+    QVERIFY(help() != nullptr && help()->isVisible());
+    QVERIFY(help()->Owner() == nullptr && help()->parentWidget() == nullptr);
+
+    // File > Import Data's dialog, on the example table.
+    QString in_import;
+    const std::string csv = FolderPath() + "/customers.csv";
+    std::filesystem::copy_file(std::string(TREVIK_SOURCE_DIR) + "/examples/customers/customers.csv", csv);
+    w.SetImportDialogRunner([&](ImportDialog& dialog) {
+      QTimer::singleShot(0, [&] {
+        press_f1(&dialog);
+        in_import = help()->SectionAtTop();
+        dialog.reject();
+      });
+      return dialog.exec() == QDialog::Accepted;
+    });
+    QVERIFY(!w.ImportDataFile(QString::fromStdString(csv)));
+    QCOMPARE(in_import, QString(HelpImport));
+
+    // A run: the output viewer and the tree picture.
+    w.SetOptionsDialogRunner(ClickOkAndAccept);
+    QSignalSpy finished(&w, &MainWindow::RunFinished);
+    w.Action(CommandConstruct)->trigger();
+    QCOMPARE(WaitForRun(finished), int(JobOutcome::Completed));
+    QVERIFY(w.OutputViewer() != nullptr);
+    press_f1(w.OutputViewer());
+    QCOMPARE(help()->SectionAtTop(), QString(HelpOutputViewer));
+    w.Action(CommandTreePicture)->trigger();
+    QVERIFY(w.tree_picture_window != nullptr);
+    press_f1(w.tree_picture_window);
+    QCOMPARE(help()->SectionAtTop(), QString(HelpTreePicture));
+
+    // Use Classifier: F1 in the first value dialog, then Cancel ends it.
+    QString in_prediction;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) return;
+      press_f1(dialog);
+      in_prediction = help()->SectionAtTop();
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    w.Action(CommandUseClassifier)->trigger();
+    QCOMPARE(in_prediction, QString(HelpPrediction));
+
+    // X-Reference: F1 in the file dialog, then OK opens the window.
+    QString in_file_dialog;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      press_f1(dialog);
+      in_file_dialog = help()->SectionAtTop();
+      dialog->accept();
+    });
+    w.Action(CommandCrossReference)->trigger();
+    QCOMPARE(in_file_dialog, QString(HelpCrossReference));
+    QVERIFY(w.cross_reference_window != nullptr);
+    press_f1(&w);  // back to the main window's own section first
+    QCOMPARE(help()->SectionAtTop(), QString(HelpMainWindow));
+    press_f1(w.cross_reference_window);
+    QCOMPARE(help()->SectionAtTop(), QString(HelpCrossReference));
+    QVERIFY(boxes_->shown.empty());
+  }
+
+  // The file list and the commands follow files that come and go while the
+  // window is shown, and a folder that goes and comes back.
+  void fileListFollowsTheFilesOnDisk() {
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
+    QTRY_VERIFY(w.PaintedPresence()[RowData]);
+    QVERIFY(!w.PaintedPresence()[RowCosts]);
+    QVERIFY(!w.Action(CommandReviewOutput)->isEnabled());
+    QVERIFY(!w.Action(CommandUseClassifier)->isEnabled());
+
+    testing::WriteFile(FolderPath(), "iris.costs", "| costs file for iris\n\n");
+    testing::WriteFile(FolderPath(), "iris.out", "report\n");
+    testing::WriteFile(FolderPath(), "iris.tree", "tree\n");
+    QTRY_VERIFY(w.PaintedPresence()[RowCosts] && w.PaintedPresence()[RowOut] && w.PaintedPresence()[RowTree]);
+    QTRY_VERIFY(w.Action(CommandReviewOutput)->isEnabled());
+    QVERIFY(w.Action(CommandUseClassifier)->isEnabled());
+    QVERIFY(w.Action(CommandCrossReference)->isEnabled());
+
+    std::filesystem::remove(FolderPath() + "/iris.out");
+    QTRY_VERIFY(!w.Action(CommandReviewOutput)->isEnabled());
+    QVERIFY(!w.PaintedPresence()[RowOut]);
+
+    // The folder goes: every row grey, and only Locate and Construct stay.
+    QDir::setCurrent(QDir::tempPath());
+    std::filesystem::remove_all(FolderPath());
+    QTRY_VERIFY(
+        std::none_of(w.PaintedPresence().begin(), w.PaintedPresence().end(), [](bool p) { return p; }));
+    QTRY_COMPARE(ShownPattern(w), QString("YYNNNN"));
+
+    // It comes back: coming back to the window finds it, and it is watched again.
+    std::filesystem::create_directory(FolderPath());
+    CopyDataSet(*folder_, "iris", "iris");
+    QEvent activated(QEvent::ActivationChange);
+    QApplication::sendEvent(&w, &activated);
+    QTRY_VERIFY(w.PaintedPresence()[RowNames]);
+    testing::WriteFile(FolderPath(), "iris.rules", "rules\n");
+    QTRY_VERIFY(w.Action(CommandUseClassifier)->isEnabled());
+  }
+
+  void menusHaveUniqueMnemonics() {
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "glass", "glass")));
+    QCOMPARE(w.RecentMenu()->actions().size(), 4);  // two data sets, a separator, Clear
+    ExpectUniqueMnemonics(w.menuBar()->actions(), "main window");
+    testing::WriteFile(FolderPath(), "glass.out", "\nTrevik [Release 1.16]\n-----\n\nOptions:\n");
+    w.RefreshFilePresence();
+    w.SetCommandStates(PatternReady);
+    w.ReviewOutput();
+    auto* viewer = qobject_cast<QMainWindow*>(w.OutputViewer());
+    QVERIFY(viewer != nullptr);
+    ExpectUniqueMnemonics(viewer->menuBar()->actions(), "viewer");
+  }
+
+  void fixedSizeDialogsShowTheirWholeTitle() {
+    MainWindow& w = Window();
+    OptionsDialog options(&w, w.Options(), *boxes_);
+    ExpectWholeTitle(options);
+    XRefFileDialog files(&w, XRefAvailable{false, true, true, true}, XRefDataFile);
+    ExpectWholeTitle(files);
+    PrintProgressDialog printing("iris.out", &w);
+    ExpectWholeTitle(printing);
+    // A value dialog is titled with the attribute's name, however long.
+    std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(
+        "yes, no.\nthe colour of the flower as seen in daylight: red, green.\nthe weight of the whole plant "
+        "in "
+        "grams when dry: continuous.\n");
+    QVERIFY(job != nullptr);
+    DiscreteValueDialog discrete(&w, *job, 1, 0);
+    discrete.show();
+    ExpectWholeTitle(discrete);
+    QVERIFY(discrete.Hint() != nullptr && discrete.Hint()->text().startsWith("Discrete values"));
+    discrete.reject();
+    ContinuousValueDialog continuous(&w, &w, *boxes_, *job, 2, UnknownValue());
+    continuous.show();
+    ExpectWholeTitle(continuous);
+    continuous.reject();
+    // The controls keep their layout, centred in the wider dialog.
+    const QRect ok = discrete.Button(DiscreteValueDialog::OkId)->geometry();
+    const QRect cancel = discrete.Button(DiscreteValueDialog::CancelId)->geometry();
+    QVERIFY(std::abs(ok.left() - (discrete.width() - 1 - cancel.right())) <= 2);
+  }
+
+  void shortcutsTriggerTheirCommands() {
+    MainWindow& w = Window();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QString letter = CopyDataSet(*folder_, "letter", "letter");
+    int chooser_calls = 0;
+    w.SetDataFileChooser([&](const QString&) {
+      ++chooser_calls;
+      return letter;
+    });
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(chooser_calls, 1);
+    QCOMPARE(w.FileStem(), std::string("letter"));
+
+    int dialogs = 0;
+    w.SetOptionsDialogRunner([&](OptionsDialog&) {
+      ++dialogs;
+      return false;
+    });
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(dialogs, 2);
+
+    // Escape during a run asks first: No lets it run on, Yes stops it.
+    w.SetOptionsDialogRunner(ClickOkAndAccept);
+    QSignalSpy finished(&w, &MainWindow::RunFinished);
+    std::vector<BoxAnswer> answers = {BoxAnswer::No, BoxAnswer::Yes};
+    boxes_->answer = [&](const ShownBox&) {
+      BoxAnswer next = answers.front();
+      answers.erase(answers.begin());
+      return next;
+    };
+    QString after_no, after_yes;
+    connect(&w, &MainWindow::StageShown, this, [&](int stage) {
+      if (stage != StageReadingTraining || !after_no.isEmpty()) return;
+      QTest::keyClick(&w, Qt::Key_Escape);
+      after_no = ShownPattern(w);
+      QTest::keyClick(&w, Qt::Key_Escape);
+      after_yes = ShownPattern(w);
+    });
+    QTest::keyClick(&w, Qt::Key_F5);
+    QCOMPARE(WaitForRun(finished), int(JobOutcome::Stopped));
+    QCOMPARE(after_no, QString("NNYNNN"));
+    QCOMPARE(after_yes, QString("NNNNNN"));
+    QCOMPARE(int(boxes_->shown.size()), 2);
+    QCOMPARE(boxes_->shown[0].text, QString(StopRunQuestion));
+    QVERIFY(boxes_->shown[0].buttons == BoxButtons::YesNo);
+    QTest::keyClick(&w, Qt::Key_Escape);  // no run: nothing is asked
+    QCOMPARE(int(boxes_->shown.size()), 2);
+
+    QTest::keyClick(&w, Qt::Key_F1);
+    QVERIFY(w.HelpWindow() != nullptr && w.HelpWindow()->isVisible());
+    w.HelpWindow()->close();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy closed(&w, &MainWindow::Closed);
+    QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE(closed.size(), 1);  // once the stopped run's thread has ended
+  }
+
+  void argumentOpensADataSet_data() {
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("stem");   // empty: none located
+    QTest::addColumn<QString>("cause");  // in the box, when one is shown
+    QTest::newRow(".data") << "iris.data"
+                           << "iris"
+                           << "";
+    QTest::newRow(".names") << "iris.names"
+                            << "iris"
+                            << "";
+    QTest::newRow("another file") << "iris.csv"
+                                  << ""
+                                  << "not a data set's .data or .names file";
+    QTest::newRow("missing") << "glass.data"
+                             << ""
+                             << "does not exist";
+  }
+  void argumentOpensADataSet() {
+    QFETCH(QString, argument);
+    QFETCH(QString, stem);
+    QFETCH(QString, cause);
+    CopyDataSet(*folder_, "iris", "iris");
+    testing::WriteFile(FolderPath(), "iris.csv", "1,2\n");
+    MainWindow& w = Window();
+    w.StartUp({folder_->filePath(argument)});
+    QCOMPARE(QString::fromStdString(w.FileStem()), stem);
+    QCOMPARE(int(boxes_->shown.size()), cause.isEmpty() ? 0 : 1);
+    if (!cause.isEmpty()) {
+      QVERIFY(boxes_->shown[0].text.contains(folder_->filePath(argument)));
+      QVERIFY(boxes_->shown[0].text.contains(cause));
+      QCOMPARE(w.CommandPattern(), std::string(PatternNoData));
+    } else {
+      QCOMPARE(QDir::currentPath(), QDir(folder_->path()).canonicalPath());
+      QCOMPARE(w.CommandPattern(), std::string(PatternReady));
+    }
+  }
+
+  void droppedFileLocatesItsDataSet() {
+    MainWindow& w = Window();
+    const QString iris = CopyDataSet(*folder_, "iris", "iris");
+    CopyDataSet(*folder_, "glass", "glass");
+    testing::WriteFile(FolderPath(), "notes.txt", "x\n");
+    const auto drag = [&](const QString& path, bool drop) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(path)});
+      QDragEnterEvent enter(QPoint(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      enter.setAccepted(false);
+      QApplication::sendEvent(&w, &enter);
+      if (enter.isAccepted() && drop) {
+        QDropEvent dropped(QPointF(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &dropped);
+      }
+      return enter.isAccepted();
+    };
+    QVERIFY(!drag(folder_->filePath("notes.txt"), true));
+    QVERIFY(w.FileStem().empty());
+    QVERIFY(drag(iris, true));
+    QCOMPARE(w.FileStem(), std::string("iris"));
+    QVERIFY(drag(folder_->filePath("glass.names"), true));
+    QCOMPARE(w.FileStem(), std::string("glass"));
+    // Not while a run could be disturbed: Locate Data is off then.
+    w.SetCommandStates(PatternRunning);
+    QVERIFY(!drag(iris, false));
+  }
+
+  // The recent data sets and the window's place, kept in a scratch settings
+  // file across two starts of the program; the last data set comes back
+  // while its files are there.
+  void recentDataSetsAndPlacesPersist() {
+    QTemporaryDir settings;
+    const QString file = settings.filePath("trevik.conf");
+    const QString iris = CopyDataSet(*folder_, "iris", "iris");
+    const QString glass = CopyDataSet(*folder_, "glass", "glass");
+    {
+      DesktopMemory memory(file);
+      MainWindow first(*boxes_);
+      first.SetMemory(&memory);
+      first.StartUp({});
+      QVERIFY(first.FileStem().empty());
+      QVERIFY(!first.RecentMenu()->menuAction()->isEnabled());
+      QVERIFY(first.LocateDataSet(iris));
+      QVERIFY(first.LocateDataSet(glass));
+      first.resize(700, 480);
+      first.ReviewOutput();  // no report yet: a box, no viewer
+      QVERIFY(first.close());
+    }
+    QVERIFY(QFile::exists(file));
+    {
+      DesktopMemory memory(file);
+      MainWindow second(*boxes_);
+      second.SetMemory(&memory);
+      second.StartUp({});
+      QCOMPARE(second.RecentDataSets(), QStringList({glass, iris}));
+      QCOMPARE(second.FileStem(), std::string("glass"));
+      QCOMPARE(second.size(), QSize(700, 480));
+      QVERIFY(second.RecentMenu()->menuAction()->isEnabled());
+      QList<QAction*> entries = second.RecentMenu()->actions();
+      QVERIFY(entries[0]->text().startsWith("&1  glass"));
+      entries[1]->trigger();
+      QCOMPARE(second.FileStem(), std::string("iris"));
+      QCOMPARE(second.RecentDataSets(), QStringList({iris, glass}));
+      QVERIFY(second.close());
+    }
+    // Its files gone, the last data set is not reopened; choosing it from
+    // the menu says so and drops it.
+    QFile::remove(folder_->filePath("iris.data"));
+    {
+      DesktopMemory memory(file);
+      MainWindow third(*boxes_);
+      third.SetMemory(&memory);
+      third.StartUp({});
+      QVERIFY(third.FileStem().empty());
+      boxes_->shown.clear();
+      third.RecentMenu()->actions()[0]->trigger();
+      QCOMPARE(int(boxes_->shown.size()), 1);
+      QVERIFY(boxes_->shown[0].text.contains("no longer exists"));
+      QCOMPARE(third.RecentDataSets(), QStringList({glass}));
+    }
+  }
+
+  // After a stopped run the report is partial and the tree is older than
+  // it: the file list says so until the next complete run.
+  void stoppedRunMarksTheEarlierClassifier() {
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "letter", "letter")));
+    w.SetOptionsDialogRunner(ClickOkAndAccept);
+    QSignalSpy finished(&w, &MainWindow::RunFinished);
+    w.ConstructClassifier();
+    QCOMPARE(WaitForRun(finished), int(JobOutcome::Completed));
+    QVERIFY(w.FilesPresent()[RowTree]);
+    QVERIFY(!w.FromEarlierRun()[RowTree]);
+    QTest::qWait(20);  // the next run starts later than the tree was written
+
+    auto stop = connect(&w, &MainWindow::StageShown, this, [&](int stage) {
+      if (stage == StageReadingTraining) w.StopJob();
+    });
+    w.ConstructClassifier();
+    QCOMPARE(WaitForRun(finished), int(JobOutcome::Stopped));
+    disconnect(stop);
+    QVERIFY(w.FromEarlierRun()[RowTree]);
+    QVERIFY(!w.FromEarlierRun()[RowRules]);  // absent: nothing to say
+    QVERIFY(w.Action(CommandUseClassifier)->isEnabled());
+
+    w.ConstructClassifier();
+    QCOMPARE(WaitForRun(finished), int(JobOutcome::Completed));
+    QVERIFY(!w.FromEarlierRun()[RowTree]);
+  }
+
+  void secondaryWindowsOpenInsideTheScreen() {
+    MainWindow& w = Window();
+    QVERIFY(w.LocateDataSet(CopyDataSet(*folder_, "iris", "iris")));
+    testing::WriteFile(FolderPath(), "iris.out", "\nTrevik [Release 1.16]\n-----\n\nOptions:\n");
+    w.RefreshFilePresence();
+    w.SetCommandStates(PatternReady);
+    w.ReviewOutput();
+    w.ShowHelp();
+    const QRect available = w.screen()->availableGeometry();
+    const int toolbar_bottom = w.ToolBar()->mapToGlobal(QPoint(0, w.ToolBar()->height())).y();
+    for (QWidget* opened : {w.OutputViewer(), w.HelpWindow()}) {
+      QVERIFY(opened != nullptr);
+      QVERIFY(QTest::qWaitForWindowExposed(opened));
+      QVERIFY2(available.contains(opened->frameGeometry()), qPrintable(opened->windowTitle()));
+      QVERIFY(opened->frameGeometry().top() >= toolbar_bottom);
+    }
+  }
+
+  void emptyWindowSaysWhatToDoFirst() {
+    MainWindow& w = Window();
+    QImage empty = w.centralWidget()->grab().toImage();
+    int grey = 0;
+    for (int y = 0; y < empty.height(); ++y) {
+      for (int x = 0; x < empty.width(); ++x) grey += empty.pixelColor(x, y) == QColor(155, 155, 155);
+    }
+    QVERIFY(grey > 0);
   }
 
   void realBoxesShowPlainText() {

@@ -23,22 +23,33 @@ TEST(CommandStates, PatternsRefinedByTheFilesPresent) {
     const char* pattern;
     FilePresence present;
     bool stem_set;
-    // Locate, Construct, Stop, Review, Use, X-Reference, Edit
-    std::array<bool, 7> expected;
+    // Locate, Construct, Stop, Review, Use, X-Reference, Edit, Tree Picture
+    std::array<bool, 8> expected;
   };
   const Row rows[] = {
-      {PatternNoData, {}, false, {true, false, false, false, false, false, false}},
+      {PatternNoData, {}, false, {true, false, false, false, false, false, false, false}},
       // Ready without FileStem.out or a classifier: only Locate and Construct.
-      {PatternReady, Present({RowNames, RowData}), true, {true, true, false, false, false, false, true}},
-      {PatternReady, Present({RowOut}), true, {true, true, false, true, false, false, true}},
-      {PatternReady, Present({RowTree}), true, {true, true, false, false, true, true, true}},
-      {PatternReady, Present({RowRules, RowOut}), true, {true, true, false, true, true, true, true}},
+      {PatternReady,
+       Present({RowNames, RowData}),
+       true,
+       {true, true, false, false, false, false, true, false}},
+      {PatternReady, Present({RowOut}), true, {true, true, false, true, false, false, true, false}},
+      {PatternReady, Present({RowTree}), true, {true, true, false, false, true, true, true, true}},
+      // A ruleset alone has no tree to draw; beside FileStem.tree it has.
+      {PatternReady, Present({RowRules, RowOut}), true, {true, true, false, true, true, true, true, false}},
+      {PatternReady, Present({RowRules, RowTree}), true, {true, true, false, false, true, true, true, true}},
       // The Edit items stay enabled during a run and after Stop.
-      {PatternRunning, Present({RowOut, RowTree}), true, {false, false, true, false, false, false, true}},
-      {PatternStopping, Present({RowOut, RowTree}), true, {false, false, false, false, false, false, true}},
+      {PatternRunning,
+       Present({RowOut, RowTree}),
+       true,
+       {false, false, true, false, false, false, true, false}},
+      {PatternStopping,
+       Present({RowOut, RowTree}),
+       true,
+       {false, false, false, false, false, false, true, false}},
       // The files never enable a command the pattern disables.
-      {"NNNYYY", Present({}), true, {false, false, false, false, false, false, true}},
-      {"YYY", Present({RowOut, RowTree}), false, {true, true, true, false, false, false, false}},
+      {"NNNYYY", Present({}), true, {false, false, false, false, false, false, true, false}},
+      {"YYY", Present({RowOut, RowTree}), false, {true, true, true, false, false, false, false, false}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.pattern) + (row.stem_set ? " with stem" : " without stem"));
@@ -48,6 +59,7 @@ TEST(CommandStates, PatternsRefinedByTheFilesPresent) {
     }
     EXPECT_EQ(states.Enabled(CommandEditNames), row.expected[6]);
     EXPECT_EQ(states.Enabled(CommandEditCosts), row.expected[6]);
+    EXPECT_EQ(states.Enabled(CommandTreePicture), row.expected[7]);
     EXPECT_TRUE(states.Enabled(CommandExit));
   }
 }
@@ -161,7 +173,7 @@ TEST(FileErrorText, MessagesTakeTheTextAsAnArgument) {
       {FileError::ClassifierMissing, "Cannot find classifier for " + stem + "\n"},
       {FileError::OutputInUse, "File " + stem +
                                    ".out in use by another application.\n(Perhaps it is open in an "
-                                   "editor?)\nPlease close file and then click OK\n"},
+                                   "editor?)\nPlease close file and then click Retry\n"},
       {FileError::CannotWrite, "Cannot write to file " + stem + "\n"},
       {FileError::NoPreviousResults, "Cannot open previous results for " + stem + "\n"},
   };

@@ -30,6 +30,7 @@
 #include "support/test_support.h"
 #include "ui/main_window.h"
 #include "ui/pred_window.h"
+#include "ui/screenshot.h"
 #include "ui/value_dialogs.h"
 
 namespace trevik {
@@ -122,35 +123,23 @@ int YellowWidth(QWidget* bar) {
   return yellow;
 }
 
-// The main window with the dialog over it. Under a window manager
-// (TREVIK_SCREENSHOT_SCREEN set) the screen is grabbed with the frames the
-// manager draws; otherwise the two windows are drawn together unframed.
+// The main window with the dialog over it, framed when a window manager
+// runs (see SaveWindowShot).
 bool SaveScreenshot(MainWindow& main, QDialog& dialog, const QString& name) {
   const QByteArray folder = qgetenv("TREVIK_SCREENSHOT_DIR");
   if (folder.isEmpty()) return true;
-  const QString path = QString::fromLocal8Bit(folder) + "/" + name;
-  if (!qgetenv("TREVIK_SCREENSHOT_SCREEN").isEmpty()) {
-    QTest::qWait(300);  // let the manager draw the frames
-    const QRect area = main.frameGeometry().united(dialog.frameGeometry()).adjusted(-8, -8, 8, 8);
-    return main.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
-  }
-  QImage shot = main.grab().toImage();
-  QPainter painter(&shot);
-  const QPoint at = dialog.mapToGlobal(QPoint(0, 0)) - main.mapToGlobal(QPoint(0, 0));
-  painter.drawPixmap(at, dialog.grab());
-  painter.end();
-  return shot.save(path);
+  return SaveWindowShot(main, QString::fromLocal8Bit(folder) + "/" + name, &dialog);
 }
 
 // Colour and born date; the tree tests colour, then the age computed from
 // born, so born is asked only for red.
-const char kNames[] =
+const char NamesFile[] =
     "old, young.\n"
     "colour: red, <i>green</i>.\n"
     "born: date.\n"
     "amount: continuous.\n"
     "age := 2002-04-03 - born.\n";
-const char kTree[] =
+const char TreeText[] =
     "id=\"Trevik/Mallo 1.16 2002-04-03\"\n"
     "entries=\"1\"\n"
     "type=\"1\" class=\"old\" freq=\"6,4\" att=\"colour\" forks=\"3\"\n"
@@ -198,8 +187,8 @@ class PredWindowGuiTest : public QObject {
   }
 
   void predictsWithTheRealDialogs() {
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     QVERIFY(Locate());
     MainWindow& main = *window_;
     const float min_cases = main.Options().MinCases;
@@ -218,6 +207,10 @@ class PredWindowGuiTest : public QObject {
           QCOMPARE(window->Title(), QString(" Making predictions for t using decision tree"));
           placed = window->geometry();
           QCOMPARE(placed, QRect(0, client_top + 40, main.width(), main.height() - client_top - 60));
+          // The dialog leaves the prediction window's title in sight.
+          const QWidget* title = window->TitleBar();
+          QVERIFY(d.frameGeometry().top() > title->mapToGlobal(QPoint(0, title->height())).y());
+          QVERIFY(discrete->Hint()->text().startsWith("Discrete values: choose one"));
           QListWidget* list = discrete->List();
           QStringList items;
           for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
@@ -237,13 +230,17 @@ class PredWindowGuiTest : public QObject {
           QCOMPARE(continuous->Field()->text(), QString("?"));
           QCOMPARE(Prediction()->NamesColumn()->text(), QString("colour\n"));
           QCOMPARE(Prediction()->ValuesColumn()->text(), QString("red\n"));
-          QVERIFY(SaveScreenshot(main, d, "predict-value-dialog.png"));
+          QVERIFY(SaveScreenshot(main, d, "predict-date-dialog.png"));
           Type(d, "1950-02-30");
           Click(d, ContinuousValueDialog::OkId);
           QVERIFY(d.isVisible());  // asked again
           QCOMPARE(boxes_->shown.size(), size_t{1});
           QCOMPARE(boxes_->shown[0].caption, QString("invalid date -- please re-enter"));
-          QCOMPARE(boxes_->shown[0].text, QString("1950-02-30"));
+          // The instruction is in the box itself too, with the form expected.
+          QCOMPARE(boxes_->shown[0].text,
+                   QString("invalid date -- please re-enter\n\n\"1950-02-30\" is not a "
+                           "valid date.\nType it as YYYY/MM/DD (or YYYY-MM-DD), or ? if it "
+                           "is not known."));
           QCOMPARE(continuous->Field()->text(), QString("?"));
           Type(d, "1950-01-01");
           QTest::keyClick(continuous->Field(), Qt::Key_Return);
@@ -261,7 +258,6 @@ class PredWindowGuiTest : public QObject {
           QWidget* bar = result->Bar(1);
           QCOMPARE(YellowWidth(bar), BarFillWidth(bar->width(), p));
           QVERIFY(YellowWidth(result->Bar(2)) == 0);
-          QVERIFY(SaveScreenshot(main, d, "predict-result-dialog.png"));
           Click(d, ResultDialog::SameCaseId);
         },
         // Pass 2 (same case): the dialogs open on the previous answers.
@@ -295,8 +291,8 @@ class PredWindowGuiTest : public QObject {
   }
 
   void cancelEndsPredictionAtOnce() {
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     QVERIFY(Locate());
     DialogDriver driver({
         [&](QDialog& d) {
@@ -315,7 +311,7 @@ class PredWindowGuiTest : public QObject {
   }
 
   void escapeClosesThePredictionDialog() {
-    Write("t.names", kNames);
+    Write("t.names", NamesFile);
     // Three boosted rulesets without rules: nothing is asked.
     Write("t.rules",
           "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"3\"\n"
@@ -349,10 +345,7 @@ class PredWindowGuiTest : public QObject {
   void screenshotsOfARealSession() {
     if (qgetenv("TREVIK_SCREENSHOT_DIR").isEmpty()) QSKIP("TREVIK_SCREENSHOT_DIR is not set");
     const std::string folder = folder_->path().toStdString();
-    const std::string from = testing::DatasetFolder("soybean") + "/soybean";
-    for (const char* extension : {".names", ".data", ".test"}) {
-      std::filesystem::copy_file(from + extension, folder + "/soybean" + extension);
-    }
+    QVERIFY(testing::CopyDataSetFiles(testing::DatasetFolder("soybean") + "/soybean", folder + "/soybean"));
     ConstructionOptions options;
     options.RuleSets = true;
     options.Boost = true;
@@ -418,11 +411,11 @@ class PredWindowGuiTest : public QObject {
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no classifier") << kNames << ""
+    QTest::newRow("no classifier") << NamesFile << ""
                                    << "Error"
                                    << "Cannot find classifier for t\n";
     QTest::newRow("incompatible")
-        << kNames << "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\ntype=\"0\" class=\"<b>x</b>\"\n"
+        << NamesFile << "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\ntype=\"0\" class=\"<b>x</b>\"\n"
         << "Cannot Load Classifier"
         << "(undefined class `<b>x</b>')";
     QTest::newRow("continuous target")
@@ -449,8 +442,8 @@ class PredWindowGuiTest : public QObject {
     QCOMPARE(boxes_->shown[0].caption, caption);
     QVERIFY2(boxes_->shown[0].text.contains(text), qPrintable(boxes_->shown[0].text));
     // The program goes on: the next command works.
-    Write("t.names", kNames);
-    Write("t.tree", kTree);
+    Write("t.names", NamesFile);
+    Write("t.tree", TreeText);
     DialogDriver next({[&](QDialog& d) { Click(d, DiscreteValueDialog::CancelId); }});
     window_->UseClassifier();
     QVERIFY(next.Done());

@@ -131,6 +131,11 @@ class FakeHost : public PredictionHost {
   void ShowMessage(const std::string& text, const std::string& caption) override {
     messages.push_back(caption + ": " + text);
   }
+  void ShowWarning(const std::string& text) override {
+    messages.push_back("Warning: " + text);
+    windows_before_warning = opened;
+  }
+  int windows_before_warning = -1;
   PredictionView& OpenPredictionWindow(const JobState& job) override {
     ++opened;
     title = PredictionTitle(job.file_stem, job.options.Boost, job.options.RuleSets);
@@ -183,7 +188,7 @@ std::vector<float> StandardClassProb(JobState& job, const PredictionFlow& flow) 
 
 // --- Small hand-made classifiers ----------------------------------------------
 
-const char kNames[] =
+const char NamesFile[] =
     "yes, no.\n"
     "a: x, y.\n"
     "b: continuous.\n"
@@ -191,10 +196,10 @@ const char kNames[] =
     "s := b + c.\n"
     "big := s > 4.\n";
 
-const char kHeader[] = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
+const char HeaderText[] = "id=\"Trevik/Mallo 1.16 2002-04-03\"\nentries=\"1\"\n";
 
 // a = x tests b, a = y tests c; N/A goes to an empty leaf.
-const char kTreeOnA[] =
+const char TreeOnA[] =
     "type=\"1\" class=\"yes\" freq=\"5,5\" att=\"a\" forks=\"3\"\n"
     "type=\"0\" class=\"yes\"\n"
     "type=\"2\" class=\"yes\" freq=\"4,2\" att=\"b\" forks=\"3\" cut=\"5\"\n"
@@ -206,23 +211,23 @@ const char kTreeOnA[] =
     "type=\"0\" class=\"yes\" freq=\"1,0\"\n"
     "type=\"0\" class=\"no\" freq=\"0,3\"\n";
 
-const char kTreeOnS[] =
+const char TreeOnS[] =
     "type=\"2\" class=\"yes\" freq=\"3,3\" att=\"s\" forks=\"3\" cut=\"10\"\n"
     "type=\"0\" class=\"yes\"\n"
     "type=\"0\" class=\"yes\" freq=\"3,0\"\n"
     "type=\"0\" class=\"no\" freq=\"0,3\"\n";
 
 // A value test on the logical big (values "??", "t", "f").
-const char kTreeOnBig[] =
+const char TreeOnBig[] =
     "type=\"1\" class=\"yes\" freq=\"3,3\" att=\"big\" forks=\"3\"\n"
     "type=\"0\" class=\"yes\"\n"
     "type=\"0\" class=\"yes\" freq=\"3,0\"\n"
     "type=\"0\" class=\"no\" freq=\"0,3\"\n";
 
-const char kLeafOnly[] = "type=\"0\" class=\"no\" freq=\"1,3\"\n";
+const char LeafOnly[] = "type=\"0\" class=\"no\" freq=\"1,3\"\n";
 
 // Rule 1 tests b, rule 2 tests c.
-const char kRules[] =
+const char RulesText[] =
     "rules=\"2\" default=\"no\"\n"
     "conds=\"1\" cover=\"4\" ok=\"4\" lift=\"1.5\" class=\"yes\"\n"
     "type=\"2\" att=\"b\" cut=\"5\" result=\"<\"\n"
@@ -258,8 +263,8 @@ TEST(PredictionFlow, AsksOnlyWhatTheTreeWalkNeeds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("a=") + row.a + " b=" + row.b + " c=" + row.c);
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + kTreeOnA);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + TreeOnA);
     ASSERT_TRUE(f.Load());
     ScriptView view;
     view.answers = {{"a", {row.a}}, {"b", {row.b}}, {"c", {row.c}}};
@@ -285,17 +290,17 @@ TEST(PredictionFlow, ImplicitAttributeIsComputedAfterItsInputs) {
   };
   const std::string sum = FormatValue(2.0f + 3.5f, Problem{}, 0);
   const Row rows[] = {
-      {kTreeOnS, "2", "3.5", {"s = " + sum}},
-      {kTreeOnS, "?", "3.5", {"s = ?"}},                    // unknown input: the computed value is unknown
-      {kTreeOnS, "N/A", "1", {"s = ?"}},                    // not applicable gives unknown too
-      {kTreeOnBig, "2", "3.5", {"s = " + sum, "big = t"}},  // an implicit input is computed first
-      {kTreeOnBig, "2", "1", {"s = 3", "big = f"}},
+      {TreeOnS, "2", "3.5", {"s = " + sum}},
+      {TreeOnS, "?", "3.5", {"s = ?"}},                    // unknown input: the computed value is unknown
+      {TreeOnS, "N/A", "1", {"s = ?"}},                    // not applicable gives unknown too
+      {TreeOnBig, "2", "3.5", {"s = " + sum, "big = t"}},  // an implicit input is computed first
+      {TreeOnBig, "2", "1", {"s = 3", "big = f"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("b=") + row.b + " c=" + row.c + " " + row.computed.back());
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + row.tree);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + row.tree);
     ASSERT_TRUE(f.Load());
     ScriptView view;  // no answer for s or big: asking them fails
     view.answers = {{"b", {row.b}}, {"c", {row.c}}};
@@ -319,7 +324,7 @@ TEST(PredictionFlow, ImplicitAttributeIsComputedAfterItsInputs) {
 // gives what the standard walk gives on a large one.
 TEST(PredictionFlow, DeepTreeOnTheInterfaceThread) {
   const int depth = 50000;
-  std::string tree = kHeader;
+  std::string tree = HeaderText;
   for (int i = 1; i <= depth; ++i) {
     tree += "type=\"2\" class=\"yes\" freq=\"" + std::to_string(depth - i + 2) +
             ",1\" att=\"b\" forks=\"3\" cut=\"" + std::to_string(i) + "\"\n";
@@ -328,7 +333,7 @@ TEST(PredictionFlow, DeepTreeOnTheInterfaceThread) {
   }
   tree += "type=\"0\" class=\"yes\" freq=\"1,0\"\n";
   Fixture f;
-  f.Write(".names", kNames);
+  f.Write(".names", NamesFile);
   f.Write(".tree", tree);
   ASSERT_TRUE(f.Load());
   ScriptView view;
@@ -345,8 +350,8 @@ TEST(PredictionFlow, DeepTreeOnTheInterfaceThread) {
 
 TEST(PredictionFlow, SameCaseAsksAgainFromThePreviousAnswers) {
   Fixture f;
-  f.Write(".names", kNames);
-  f.Write(".tree", std::string(kHeader) + kTreeOnA);
+  f.Write(".names", NamesFile);
+  f.Write(".tree", std::string(HeaderText) + TreeOnA);
   ScriptView view;
   view.answers = {{"a", {"x", "x", "y"}}, {"b", {"3", "3"}}, {"c", {"2"}}};
   view.choices = {ResultChoice::SameCase, ResultChoice::NewCase};
@@ -371,8 +376,8 @@ TEST(PredictionFlow, SameCaseAsksAgainFromThePreviousAnswers) {
 
 TEST(PredictionFlow, ClassifierThatTestsNothingShowsTheResultAtOnce) {
   Fixture f;
-  f.Write(".names", kNames);
-  f.Write(".tree", std::string(kHeader) + kLeafOnly);
+  f.Write(".names", NamesFile);
+  f.Write(".tree", std::string(HeaderText) + LeafOnly);
   ScriptView view;
   view.choices = {ResultChoice::NewCase};
   FakeHost host(view);
@@ -394,16 +399,16 @@ TEST(PredictionFlow, CancelEndsPredictionAtOnce) {
     std::vector<std::string> log;
   };
   const Row rows[] = {
-      {".tree", kTreeOnA, "a", {"clear", "ask a [?]"}},
-      {".tree", kTreeOnA, "b", {"clear", "ask a [?]", "ask b [?]"}},  // a = ? would ask c next
-      {".tree", kTreeOnS, "b", {"clear", "ask b [?]"}},               // c is not asked for s
-      {".rules", kRules, "b", {"clear", "ask b [?]"}},                // rule 2 is not tested
+      {".tree", TreeOnA, "a", {"clear", "ask a [?]"}},
+      {".tree", TreeOnA, "b", {"clear", "ask a [?]", "ask b [?]"}},  // a = ? would ask c next
+      {".tree", TreeOnS, "b", {"clear", "ask b [?]"}},               // c is not asked for s
+      {".rules", RulesText, "b", {"clear", "ask b [?]"}},            // rule 2 is not tested
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.classifier) + " cancel at " + row.cancel_at);
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(row.classifier, std::string(kHeader) + row.text);
+    f.Write(".names", NamesFile);
+    f.Write(row.classifier, std::string(HeaderText) + row.text);
     ScriptView view;
     view.answers = {{"a", {"?"}}, {"b", {"1"}}, {"c", {"1"}}};
     view.cancel_at = row.cancel_at;
@@ -418,8 +423,8 @@ TEST(PredictionFlow, CancelEndsPredictionAtOnce) {
 
 TEST(PredictionFlow, RuleSetAsksEachConditionsAttributeOnce) {
   Fixture f;
-  f.Write(".names", kNames);
-  f.Write(".rules", std::string(kHeader) + kRules);
+  f.Write(".names", NamesFile);
+  f.Write(".rules", std::string(HeaderText) + RulesText);
   ASSERT_TRUE(f.Load());
   ScriptView view;
   view.answers = {{"b", {"9"}}, {"c", {"3"}}};
@@ -444,9 +449,9 @@ TEST(PredictionFlow, EqualFileTimesChooseTheRuleSet) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + kLeafOnly);
-    f.Write(".rules", std::string(kHeader) + kRules);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + LeafOnly);
+    f.Write(".rules", std::string(HeaderText) + RulesText);
     const fs::file_time_type now = fs::file_time_type::clock::now();
     fs::last_write_time(f.folder + "/t.tree", now - std::chrono::seconds(row.tree_age));
     fs::last_write_time(f.folder + "/t.rules", now - std::chrono::seconds(row.rules_age));
@@ -455,6 +460,33 @@ TEST(PredictionFlow, EqualFileTimesChooseTheRuleSet) {
     FakeHost host(view);
     ASSERT_TRUE(UseClassifier(*f.job, host));
     EXPECT_EQ(host.title, row.title);
+  }
+}
+
+// A names file edited after the classifier was saved: prediction warns
+// first, then goes on.
+TEST(PredictionFlow, ANamesFileNewerThanTheClassifierIsAWarning) {
+  for (const int names_age : {200, 50}) {
+    SCOPED_TRACE(names_age);
+    Fixture f;
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + LeafOnly);
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    fs::last_write_time(f.folder + "/t.tree", now - std::chrono::seconds(100));
+    fs::last_write_time(f.folder + "/t.names", now - std::chrono::seconds(names_age));
+    ScriptView view;
+    view.choices = {ResultChoice::NewCase};
+    FakeHost host(view);
+    ASSERT_TRUE(UseClassifier(*f.job, host));
+    EXPECT_EQ(host.opened, 1);
+    if (names_age < 100) {
+      EXPECT_EQ(host.messages,
+                std::vector<std::string>{"Warning: t.names is newer than t.tree: the classifier "
+                                         "may no longer match it (construct the classifier again)"});
+      EXPECT_EQ(host.windows_before_warning, 0);
+    } else {
+      EXPECT_TRUE(host.messages.empty());
+    }
   }
 }
 
@@ -468,17 +500,17 @@ TEST(PredictionFlow, FailedLoadsOpenNoWindowAndKeepNothing) {
     const char* costs = nullptr;
   };
   const Row rows[] = {
-      {"no names file", nullptr, std::string(kHeader) + kLeafOnly, "Cannot find names file for t\n", ""},
-      {"no classifier", kNames, "", "Cannot find classifier for t\n", ""},
-      {"incompatible classifier", kNames, std::string(kHeader) + "type=\"0\" class=\"maybe\"\n", "",
+      {"no names file", nullptr, std::string(HeaderText) + LeafOnly, "Cannot find names file for t\n", ""},
+      {"no classifier", NamesFile, "", "Cannot find classifier for t\n", ""},
+      {"incompatible classifier", NamesFile, std::string(HeaderText) + "type=\"0\" class=\"maybe\"\n", "",
        "Cannot Load Classifier: File t.tree is incompatible with .names file"},
       // Fatal outside a job: the target attribute is continuous.
       {"target not discrete", "c.\na: continuous.\nc: continuous.\n",
-       std::string(kHeader) + "type=\"0\" class=\"c\"\n", "",
+       std::string(HeaderText) + "type=\"0\" class=\"c\"\n", "",
        "of `t.names': target attribute `c' must be specified by a list of discrete values\n"},
-      {"no classes", "| nothing\n", std::string(kHeader) + kLeafOnly, "", "no classes defined"},
-      {"bad costs file", kNames,
-       "id=\"Trevik/Mallo 1.16 2002-04-03\"\ncosts=\"1\"\nentries=\"1\"\n" + std::string(kLeafOnly), "",
+      {"no classes", "| nothing\n", std::string(HeaderText) + LeafOnly, "", "no classes defined"},
+      {"bad costs file", NamesFile,
+       "id=\"Trevik/Mallo 1.16 2002-04-03\"\ncosts=\"1\"\nentries=\"1\"\n" + std::string(LeafOnly), "",
        "Error: line 1 of `t.costs': bad class `maybe'", "yes, maybe: 2\n"},
   };
   for (const Row& row : rows) {
@@ -509,10 +541,11 @@ TEST(PredictionFlow, ExhaustedMemoryEndsTheActivityNotTheProgram) {
   {
     SCOPED_TRACE("while loading");
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree",
-            std::string(kHeader) + "type=\"0\" class=\"maybe\"\n");  // IncompatibleClassifier shows a box...
-    f.sink.throw_first = true;                                                // ...which runs out of memory
+    f.Write(".names", NamesFile);
+    f.Write(
+        ".tree",
+        std::string(HeaderText) + "type=\"0\" class=\"maybe\"\n");  // IncompatibleClassifier shows a box...
+    f.sink.throw_first = true;                                      // ...which runs out of memory
     ScriptView view;
     FakeHost host(view);
     EXPECT_FALSE(UseClassifier(*f.job, host));
@@ -523,8 +556,8 @@ TEST(PredictionFlow, ExhaustedMemoryEndsTheActivityNotTheProgram) {
   {
     SCOPED_TRACE("while predicting");
     Fixture f;
-    f.Write(".names", kNames);
-    f.Write(".tree", std::string(kHeader) + kTreeOnA);
+    f.Write(".names", NamesFile);
+    f.Write(".tree", std::string(HeaderText) + TreeOnA);
     ScriptView view;
     view.throw_when_asked = true;
     FakeHost host(view);
@@ -667,6 +700,38 @@ TEST(ContinuousAnswer, MarkersDatesTimesAndNumbers) {
   }
 }
 
+TEST(ValueDialogHint, KindAndWhatToType) {
+  auto job = testing::ReadNamesText(
+      "yes, no.\n"
+      "x: continuous.\n"
+      "d: date.\n"
+      "t: time.\n"
+      "ts: timestamp.\n"
+      "c: red, green.\n"
+      "o: [ordered] low, middle, high.\n");
+  struct Row {
+    int att;
+    const char* kind;
+    const char* form;  // must appear whole, on one line
+  };
+  const Row rows[] = {{1, "Continuous", "number"},          {2, "Date", "YYYY/MM/DD"},
+                      {3, "Time of day", "HH:MM:SS"},       {4, "Timestamp", "YYYY/MM/DD HH:MM:SS"},
+                      {5, "Discrete values", "choose one"}, {6, "Ordered values", "choose one"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    const std::string hint = ValueDialogHint(job->problem, row.att);
+    EXPECT_EQ(hint.rfind(row.kind, 0), 0u);
+    EXPECT_NE(hint.find(row.form), std::string::npos);
+    EXPECT_NE(hint.find('?'), std::string::npos);
+    // The typed kinds also take N/A, which the list of a discrete one holds.
+    EXPECT_EQ(hint.find("N/A") != std::string::npos, row.att <= 4);
+  }
+  // The re-enter box says what to do, what was typed and the form.
+  EXPECT_EQ(InvalidValueText(job->problem, 3, "25:00", "invalid time -- please re-enter"),
+            "invalid time -- please re-enter\n\n\"25:00\" is not a valid time.\nType it as HH:MM:SS, or ? if "
+            "it is not known.");
+}
+
 TEST(DiscreteChoices, QuestionMarkThenEveryValueInOrder) {
   auto job = testing::ReadNamesText<JobState>("yes, no.\ncolour: red, green, blue.\n");
   EXPECT_EQ(DiscreteChoices(job->problem, 1), (std::vector<std::string>{"?", "N/A", "red", "green", "blue"}));
@@ -744,10 +809,7 @@ std::string SourceFolder(const std::string& name) {
 // Builds the classifier in a fresh folder holding a copy of the data set.
 std::string BuildClassifier(const Built& b) {
   const std::string folder = testing::MakeTempFolder("predict-build");
-  for (const char* extension : {".names", ".data", ".test"}) {
-    fs::copy_file(SourceFolder(b.dataset) + "/" + b.dataset + extension,
-                  folder + "/" + b.dataset + extension);
-  }
+  EXPECT_TRUE(testing::CopyDataSetFiles(SourceFolder(b.dataset) + "/" + b.dataset, folder + "/" + b.dataset));
   if (b.costs != nullptr) testing::WriteFile(folder, std::string(b.dataset) + ".costs", b.costs);
   ConstructionOptions options;
   options.RuleSets = b.rulesets;

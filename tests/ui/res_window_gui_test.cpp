@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -109,8 +110,8 @@ TEST_F(ResWindowTest, OpensOnTheReportWithItsMenus) {
     menus << menu->text();
     for (QAction* item : menu->menu()->actions()) menus << (item->isSeparator() ? "-" : item->text());
   }
-  EXPECT_EQ(menus, QStringList({"&File", "&Print", "-", "Switch to &Editor", "-", "&Exit", "&Edit", "&Copy",
-                                "&Select All"}));
+  EXPECT_EQ(menus, QStringList({"&File", "&Print", "-", "Switch to Text E&ditor", "-", "&Exit", "&Edit",
+                                "&Copy", "&Select All", "-", "&Find...", "Find &Next", "Find Pre&vious"}));
   EXPECT_EQ(ResWindow::Open("/nonexistent/stem.out", "stem", QSize(300, 200), {}), nullptr);
 }
 
@@ -284,8 +285,9 @@ TEST_F(ResWindowTest, PaintsEachRunAtItsPlace) {
                   static_cast<int>(run.length) * view.CharWidth(), view.LineHeight());
       if (run.style == CharStyle::Navy) allowed[0].push_back(cells);
       if (run.style == CharStyle::Red) allowed[1].push_back(cells);
-      if (i == 7 || i == 8) allowed[2].push_back(cells);
     }
+    // A selected line is yellow from edge to edge.
+    if (i == 7 || i == 8) allowed[2].push_back(QRect(0, y, view.viewport()->width(), view.LineHeight()));
   }
   ASSERT_GT(rows_checked, 40);
   int found[3] = {0, 0, 0};
@@ -302,6 +304,10 @@ TEST_F(ResWindowTest, PaintsEachRunAtItsPlace) {
     }
   }
   for (int which = 0; which < 3; ++which) EXPECT_GT(found[which], 0) << which;
+  // The yellow reaches past the text, to the right edge of the row.
+  const int right = static_cast<int>((view.viewport()->width() - 2) * scale);
+  EXPECT_EQ(kind(image.pixel(right, static_cast<int>((8 * view.LineHeight() + 2) * scale))), 'y');
+  EXPECT_EQ(kind(image.pixel(right, static_cast<int>((10 * view.LineHeight() + 2) * scale))), '.');
   // Each red run shows red.
   for (const QRect& rect : allowed[1]) {
     bool red = false;
@@ -423,6 +429,105 @@ TEST_F(ResWindowTest, CancelStopsPrintingAfterThePage) {
   EXPECT_TRUE(enabled_after_cancel);
   EXPECT_EQ(window->SentPages().size(), 1u);
   EXPECT_EQ(MeasurePdf(printer, file).pdf_pages, 1);
+}
+
+// Dragged past the bottom or top, the view scrolls on by itself, by more
+// lines a step the further the mouse is outside, until the button is let go.
+TEST_F(ResWindowTest, DragPastTheEdgeScrollsFasterFurtherOut) {
+  ResWindow* window = OpenShown(FixturePath("xval_boost"), QSize(500, 300));
+  ASSERT_NE(window, nullptr);
+  ReportView& view = *window->View();
+  const int height = view.viewport()->height(), lh = view.LineHeight();
+  SendMouse(view, QEvent::MouseButtonPress, RowY(view, 2));
+  struct Row {
+    int y;
+    int lines;  // scrolled by one step
+  };
+  const Row rows[] = {{height + 3 * lh, 4}, {height + 9 * lh, 10}, {height, 1}, {-2 * lh, -3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.y);
+    SendMouse(view, QEvent::MouseMove, row.y);
+    const int before = view.FirstLine();
+    view.AutoScrollStep();
+    EXPECT_EQ(view.FirstLine() - before, row.lines);
+    EXPECT_EQ(view.SelectionEnd(), std::max(0, view.LineAt(row.y)));
+  }
+  // With the mouse held still outside, the timer goes on scrolling.
+  SendMouse(view, QEvent::MouseMove, height + lh);
+  const int held = view.FirstLine();
+  QTRY_VERIFY(view.FirstLine() >= held + 4);
+  SendMouse(view, QEvent::MouseButtonRelease, height + lh);
+  const int released = view.FirstLine();
+  QTest::qWait(200);
+  EXPECT_EQ(view.FirstLine(), released);
+  EXPECT_EQ(view.SelectionAnchor(), 2);
+}
+
+TEST_F(ResWindowTest, FindsTextForwardAndBackward) {
+  ResWindow* window = OpenShown(FixturePath("xval"), QSize(500, 300));
+  ASSERT_NE(window, nullptr);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  std::vector<int> holding;  // lines that hold the text as shown, in any case
+  for (std::size_t i = 0; i < window->Lines().size(); ++i) {
+    if (QString::fromStdString(std::string(window->Lines()[i].Visible()))
+            .contains("fold", Qt::CaseInsensitive))
+      holding.push_back(static_cast<int>(i));
+  }
+  ASSERT_GE(holding.size(), 3u);
+  ReportView& view = *window->View();
+  QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(window->FindBar()->isVisible());
+  EXPECT_TRUE(window->FindField()->hasFocus());
+  QTest::keyClicks(window->FindField(), "fold");  // case does not matter
+  QTest::keyClick(window->FindField(), Qt::Key_Return);
+  EXPECT_EQ(view.SelectionEnd(), holding[0]);
+  EXPECT_EQ(view.SelectionAnchor(), holding[0]);
+  QTest::keyClick(window, Qt::Key_F3);
+  QTest::keyClick(window, Qt::Key_F3);
+  EXPECT_EQ(view.SelectionEnd(), holding[2]);
+  // The line found is in view.
+  EXPECT_GE(holding[2], view.FirstLine());
+  EXPECT_LT(holding[2], view.FirstLine() + view.Rows() - 1);
+  QTest::keyClick(window, Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(view.SelectionEnd(), holding[1]);
+  // Back past the first line: the last one.
+  window->FindNext(false);
+  window->FindNext(false);
+  EXPECT_EQ(view.SelectionEnd(), holding.back());
+
+  window->FindField()->setText("no such text");
+  EXPECT_FALSE(window->FindNext(true));
+  EXPECT_EQ(view.SelectionEnd(), holding.back());
+  QTest::keyClick(window->FindField(), Qt::Key_Escape);
+  EXPECT_FALSE(window->FindBar()->isVisible());
+}
+
+TEST_F(ResWindowTest, ShortcutsSelectCopyPrintAndClose) {
+  ResWindow* window = OpenShown(FixturePath("tree"), QSize(500, 300));
+  ASSERT_NE(window, nullptr);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(window->View()->SelectionAnchor(), 0);
+  EXPECT_EQ(window->View()->SelectionEnd(), static_cast<int>(window->Lines().size()) - 1);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("text/rtf"));
+  // Ctrl+P opens the print dialog (closed here at once).
+  QString dialog_shown;
+  QTimer::singleShot(100, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      dialog_shown = modal->metaObject()->className();
+      modal->close();
+    }
+  });
+  QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(dialog_shown, QString("QPrintDialog"));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+  QTRY_VERIFY(opened.isNull());  // closed, and gone
 }
 
 TEST(PrintLayout, RowsAndColumnsOfAPage) {

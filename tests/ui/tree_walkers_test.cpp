@@ -11,14 +11,17 @@
 #include "run/job_state.h"
 #include "support/tree_support.h"
 #include "tree/classify.h"
+#include "tree/prune_fixture.h"
 #include "ui/prediction_flow.h"
 
 namespace trevik {
 namespace {
 
+using testing::Branches;
 using testing::D;
 using testing::LeafOf;
 using testing::NA;
+using testing::TestNode;
 using testing::Unknown;
 using testing::X;
 
@@ -27,32 +30,11 @@ using testing::X;
 // probabilities tell which leaves voted.
 constexpr int Classes = 3;
 
-// A test node on `att` over `branches`; its weights are their sums.
-Tree TestOver(NodeType type, int att, std::vector<Tree> branches) {
-  Tree node = NewLeaf(std::vector<float>(Classes + 1, 0), 1, 0, 0);
-  AddBranches(*node, static_cast<int>(branches.size()));
-  for (size_t i = 0; i < branches.size(); ++i) {
-    for (int k = 1; k <= Classes; ++k) node->freq[k] += branches[i]->freq[k];
-    node->case_weight += branches[i]->case_weight;
-    node->branches[i + 1] = std::move(branches[i]);
-  }
-  node->type = type;
-  node->att = att;
-  return node;
-}
-
-template <typename... Trees>
-std::vector<Tree> Branches(Trees... trees) {
-  std::vector<Tree> out;
-  (out.push_back(std::move(trees)), ...);
-  return out;
-}
-
 // x with a soft zone from -1 to 1 around the cut 0: N/A -> class 3, low ->
 // class 1 (of weight `low_weight`), high -> class 2.
 Tree SoftThreshold(float low_weight = 10) {
   Tree node =
-      TestOver(ThresholdTest, 1, Branches(LeafOf({0, 0, 1}), LeafOf({low_weight, 0, 0}), LeafOf({0, 10, 0})));
+      TestNode(ThresholdTest, 1, Branches(LeafOf({0, 0, 1}), LeafOf({low_weight, 0, 0}), LeafOf({0, 10, 0})));
   node->cut = node->mid = 0;
   node->low = -1;
   node->high = 1;
@@ -61,24 +43,18 @@ Tree SoftThreshold(float low_weight = 10) {
 Tree EmptyLowLeaf() { return SoftThreshold(0.00009f); }
 Tree NearlyEmptyLowLeaf() { return SoftThreshold(0.00011f); }
 
-ValueSet ValuesOf(std::vector<int> values) {
-  ValueSet set = MakeValueSet(4);
-  for (int v : values) SetBit(set, v);
-  return set;
-}
-
 // d in {v2} -> class 1, d in {v3, v4} -> class 2; N/A is in no set.
 Tree SubsetOfD() {
-  Tree node = TestOver(SubsetTest, 2, Branches(LeafOf({4, 0, 0}), LeafOf({0, 6, 0})));
+  Tree node = TestNode(SubsetTest, 2, Branches(LeafOf({4, 0, 0}), LeafOf({0, 6, 0})));
   node->elts.resize(3);
-  node->elts[1] = ValuesOf({2});
-  node->elts[2] = ValuesOf({3, 4});
+  node->elts[1] = testing::Set(4, {2});
+  node->elts[2] = testing::Set(4, {3, 4});
   return node;
 }
 
 // One branch per value of d: N/A -> class 3, v2 and v4 -> class 1, v3 -> class 2.
 Tree ValuesOfD() {
-  return TestOver(ValueTest, 2,
+  return TestNode(ValueTest, 2,
                   Branches(LeafOf({0, 0, 2}), LeafOf({3, 0, 0}), LeafOf({0, 5, 0}), LeafOf({1, 0, 0})));
 }
 
@@ -98,7 +74,7 @@ struct Row {
 
 Tree Plain() { return SoftThreshold(); }
 
-const Row kRows[] = {
+const Row WalkRows[] = {
     // Shares below 0.01 of a case are dropped, on either side of a soft threshold.
     {"low share 0.0099 dropped", Plain, LowShare(0.0099), Unknown(), {false, false, true, false}},
     {"low share 0.0101 kept", Plain, LowShare(0.0101), Unknown(), {false, true, true, false}, 0.0101, 1},
@@ -150,7 +126,7 @@ std::string Name(const ::testing::TestParamInfo<WalkCase>& info) {
 
 std::vector<WalkCase> AllCases() {
   std::vector<WalkCase> cases;
-  for (const Row& row : kRows) {
+  for (const Row& row : WalkRows) {
     cases.push_back({&row, Walker::Standard});
     cases.push_back({&row, Walker::Prediction});
   }

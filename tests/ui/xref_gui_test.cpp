@@ -31,21 +31,18 @@ class RecordingBoxes : public MessageBoxes {
   QStringList shown;
 };
 
-// Copies a shared data set into `folder` and builds its classifier there.
-void BuildDataSet(const QString& folder, const std::string& name, bool rulesets, bool with_test = true) {
-  const std::string from = testing::DatasetFolder(name) + "/" + name;
+// Copies a repository data set into `folder` and builds its classifier
+// there; false when the data set cannot be copied.
+[[nodiscard]] bool BuildDataSet(const QString& folder, const std::string& name, bool rulesets,
+                                bool with_test = true) {
   const std::string to = folder.toStdString() + "/" + name;
-  for (const char* extension : {".names", ".data", ".test"}) {
-    if (!with_test && std::string(extension) == ".test") continue;
-    std::filesystem::copy_file(from + extension, to + extension);
-    std::filesystem::permissions(to + extension, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-  }
+  if (!testing::CopyDataSetFiles(testing::DatasetFolder(name) + "/" + name, to)) return false;
+  if (!with_test) std::filesystem::remove(to + ".test");
   ConstructionOptions options;
   options.RuleSets = rulesets;
   JobState job;
   SilentProgress progress;
-  RunConstructionJob(job, progress, options, folder.toStdString(), name);
+  return RunConstructionJob(job, progress, options, folder.toStdString(), name) == JobOutcome::Completed;
 }
 
 // The first line of the classifier pane holding an item of the given kind.
@@ -65,6 +62,19 @@ bool RedInRow(QAbstractScrollArea* pane, int top, int height, int from = 0, int 
   for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y) {
     for (int x = std::max(0, from); x < std::min(image.width(), to); ++x) {
       if (image.pixelColor(x, y) == QColor(255, 0, 0)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether text drawn in red (its edges blended with white) shows in the row
+// from `top`, left of x `to`.
+bool RedTextInRow(QAbstractScrollArea* pane, int top, int height, int to) {
+  const QImage image = pane->viewport()->grab().toImage();
+  for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y) {
+    for (int x = 0; x < std::min(image.width(), to); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.red() > 200 && pixel.green() < 90 && pixel.blue() < 90) return true;
     }
   }
   return false;
@@ -127,7 +137,7 @@ class XRefGuiTest : public QObject {
   }
 
   void treeLeafCaseMarkSaveAndReset() {
-    BuildDataSet(folder_->path(), "breastcancer", false);
+    QVERIFY(BuildDataSet(folder_->path(), "breastcancer", false));
     Locate("breastcancer");
     XRefAvailable offered{};
     int file_choice = XRefTestFile;
@@ -220,7 +230,7 @@ class XRefGuiTest : public QObject {
   }
 
   void rulesetRuleAndKeys() {
-    BuildDataSet(folder_->path(), "soybean", true, false);
+    QVERIFY(BuildDataSet(folder_->path(), "soybean", true, false));
     Locate("soybean");
     int file_choice = XRefDataFile;
     XRefCtrWindow* window = RunCrossReference(main_->Host(), file_choice, [](XRefFileDialog&) {
@@ -267,8 +277,63 @@ class XRefGuiTest : public QObject {
     QCOMPARE(rules_bar->value(), rules_bar->maximum());
   }
 
+  // A case of unknown class (kept from the .cases file) is not marked as an
+  // error; a long class name stops short of the selection disc; however
+  // narrow the window is made, the classifier pane keeps a width.
+  void unknownClassLongClassNamesAndANarrowWindow() {
+    const std::string folder = folder_->path().toStdString();
+    const std::string long_name = "a-class-name-long-enough-to-run-into-the-disc";
+    testing::WriteFile(folder, "t.names", long_name + ", short.\nx: continuous.\n");
+    std::string data;
+    for (int i = 0; i < 20; ++i) data += std::to_string(i) + (i < 10 ? ", short\n" : ", " + long_name + "\n");
+    testing::WriteFile(folder, "t.data", data);
+    // Unknown class, wrongly classified, rightly classified.
+    testing::WriteFile(folder, "t.cases", "15, ?\n15, short\n15, " + long_name + "\n");
+    {
+      ConstructionOptions options;
+      JobState job;
+      SilentProgress progress;
+      RunConstructionJob(job, progress, options, folder, "t");
+    }
+    Locate("t");
+    int file_choice = XRefCasesFile;
+    XRefCtrWindow* window = RunCrossReference(main_->Host(), file_choice, Choose(XRefCasesFile));
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    XRefDataWindow* cases = window->CasePane();
+    const int lh = window->Font().line_height;
+    QCOMPARE(window->Model().CaseMark(0), XRefModel::Mark::UnknownClass);
+    QVERIFY(!RedTextInRow(cases, cases->RowTop(0), lh, cases->MarkRight()));
+    QVERIFY(RedTextInRow(cases, cases->RowTop(1), lh, cases->MarkRight()));
+    QVERIFY(!RedTextInRow(cases, cases->RowTop(2), lh, cases->MarkRight()));
+
+    // The disc of the chosen case has no class-name green under it.
+    ClickRow(*window, 2, false);
+    QCOMPARE(window->Model().selected_case_row(), 2);
+    const int u = (lh + window->Font().char_width) / 2;
+    const int pane_width = window->Layout().case_pane_width;
+    const QImage image = cases->viewport()->grab().toImage();
+    int green = 0, red = 0;
+    for (int y = cases->RowTop(2); y < cases->RowTop(2) + lh; ++y) {
+      for (int x = pane_width - 3 * u; x < std::min(image.width(), pane_width - 2 * u); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        green += pixel.green() > 60 && pixel.red() < 60 && pixel.blue() < 60;
+        red += pixel == QColor(255, 0, 0);
+      }
+    }
+    QVERIFY(red > 0);
+    QCOMPARE(green, 0);
+
+    // Made as narrow as the window allows, both panes stay in sight.
+    window->resize(50, 30);
+    QTest::qWait(20);
+    QVERIFY(window->width() > 50);
+    QVERIFY(window->ClassPane()->width() >= XRefClassPaneMinimum * window->Font().char_width);
+    QVERIFY(window->CasePane()->geometry().right() <= window->width());
+  }
+
   void noCaseFileAndCancelOpenNothing() {
-    BuildDataSet(folder_->path(), "iris", false);
+    QVERIFY(BuildDataSet(folder_->path(), "iris", false));
     Locate("iris");
     int file_choice = XRefDataFile;
     // Cancel in the dialog.

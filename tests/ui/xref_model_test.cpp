@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -25,7 +26,7 @@ namespace {
 // 4 rain), 4 colour (1 N/A, 2 .. 10; value 10 is long enough to cut the
 // tree below it off as a subtree), 5 note (ignored). Classes 1 yes, 2 no,
 // 3 maybe.
-const char* const kNames =
+const char* const NamesFile =
     "yes, no, maybe.\n"
     "id: label.\n"
     "temp: continuous.\n"
@@ -101,7 +102,7 @@ Tree ColourSubset(Tree na, Tree middle, Tree last) {
 // A job with the fixture names, outside a job (no report), and `cases` read
 // with every ignored text kept.
 std::unique_ptr<JobState> FixtureJob(const std::string& cases) {
-  std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(kNames);
+  std::unique_ptr<JobState> job = testing::ReadNamesText<JobState>(NamesFile);
   job->problem.keep_ignored_texts = true;
   EXPECT_TRUE(testing::ReadCasesText(*job, cases, true, true));
   job->file_stem = "t";
@@ -479,14 +480,14 @@ std::unique_ptr<RuleSet> FixtureRules() {
 }
 
 // Cases 1 .. 4 fire rules {1, 3}, {2}, {4} and none.
-const char* const kRuleCases =
+const char* const RuleCases =
     "1,10,sunny,navy_blue_shade,x,yes\n"
     "2,30,rain,?,x,no\n"
     "3,30,?,?,x,maybe\n"
     "4,30,sunny,jet_black_shade,x,no\n";
 
 std::unique_ptr<XRefModel> RulesModel() {
-  std::unique_ptr<JobState> job = FixtureJob(kRuleCases);
+  std::unique_ptr<JobState> job = FixtureJob(RuleCases);
   job->options.RuleSets = true;
   job->classifiers.rulesets.push_back(FixtureRules());
   return std::make_unique<XRefModel>(std::move(job));
@@ -723,6 +724,7 @@ class FakeStartUi : public XRefStartUi {
  public:
   void ShowNoFiles() override { calls.push_back("no files"); }
   void ShowLoadFailure(const LoadResult& result) override { calls.push_back("load: " + result.message); }
+  void ShowWarning(const std::string& text) override { calls.push_back("warning: " + text); }
   void ShowCannotOpen(const std::string& file) override { calls.push_back("cannot open " + file); }
   int ChooseFile(const XRefAvailable& available, int file_choice) override {
     calls.push_back("dialog");
@@ -742,7 +744,7 @@ class FakeStartUi : public XRefStartUi {
   int offered_choice = -1;
 };
 
-const char* const kFileNames = "yes, no.\nid: label.\nx: continuous.\nsize: discrete 4.\n";
+const char* const FileNames = "yes, no.\nid: label.\nx: continuous.\nsize: discrete 4.\n";
 
 std::string FileData(int records) {
   std::string data;
@@ -758,7 +760,7 @@ std::string FileData(int records) {
 // A data set folder t.* with a classifier built from t.data; the report.
 std::string BuildDataSet(const std::string& folder, const std::string& data,
                          ConstructionOptions options = {}) {
-  testing::WriteFile(folder, "t.names", kFileNames);
+  testing::WriteFile(folder, "t.names", FileNames);
   testing::WriteFile(folder, "t.data", data);
   JobState job;
   SilentProgress progress;
@@ -807,6 +809,34 @@ TEST(StartCrossReference, OnlyCasesFileNeedsNoDialogAndKeepsUnknownClasses) {
   EXPECT_TRUE(model.Misclassified(30));
 }
 
+// A names file edited after the classifier was saved: a warning, before the
+// file dialog, and cross-reference goes on.
+TEST(StartCrossReference, ANamesFileNewerThanTheClassifierIsAWarning) {
+  const std::string folder = testing::MakeTempFolder("xref-newer");
+  BuildDataSet(folder, FileData(30));
+  testing::WriteFile(folder, "t.test", FileData(10));
+  for (const bool newer : {false, true}) {
+    SCOPED_TRACE(newer);
+    const auto tree_time = std::filesystem::last_write_time(folder + "/t.tree");
+    std::filesystem::last_write_time(folder + "/t.names", tree_time + std::chrono::seconds(newer ? 5 : -5));
+    std::unique_ptr<JobState> job = XRefJob(folder);
+    FakeStartUi ui;
+    int file_choice = XRefDataFile;
+    ASSERT_TRUE(StartCrossReference(*job, file_choice, ui));
+    const std::vector<std::string> warned = {
+        "warning: t.names is newer than t.tree: the classifier may no longer match it (construct the "
+        "classifier again)",
+        "dialog"};
+    if (newer) {
+      EXPECT_EQ(std::vector<std::string>(ui.calls.begin(), ui.calls.begin() + 2), warned);
+    } else {
+      EXPECT_EQ(ui.calls.front(), "dialog");
+    }
+    ReleaseCrossReference(*job);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST(StartCrossReference, MissingFilesAndCancelReleaseEverything) {
   const std::string folder = testing::MakeTempFolder("xref-start");
   struct Row {
@@ -827,7 +857,7 @@ TEST(StartCrossReference, MissingFilesAndCancelReleaseEverything) {
     SCOPED_TRACE(row.what);
     for (const char* extension : {".names", ".data", ".test", ".tree"})
       std::filesystem::remove(folder + "/t" + extension);
-    if (row.names) testing::WriteFile(folder, "t.names", kFileNames);
+    if (row.names) testing::WriteFile(folder, "t.names", FileNames);
     if (row.data) testing::WriteFile(folder, "t.data", FileData(40));
     if (row.test) testing::WriteFile(folder, "t.test", FileData(10));
     if (row.tree) testing::WriteFile(folder, "t.tree", tree);

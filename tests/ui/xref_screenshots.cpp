@@ -1,6 +1,8 @@
 // Pictures of the cross-reference windows for docs/screenshots: a tree
 // with a leaf chosen, the same tree showing a case's path, a ruleset with a
-// rule chosen, and a case window. Run under a display (Xvfb): xref-screenshots <folder>.
+// rule chosen, a case window, the file dialog, and cases of unknown class
+// with long class names in a window made as narrow as it goes. Run under a
+// display (Xvfb, best with a window manager): xref-screenshots <folder>.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -13,37 +15,35 @@
 #include "run/job.h"
 #include "support/test_support.h"
 #include "ui/main_window.h"
+#include "ui/screenshot.h"
 #include "ui/xref_windows.h"
 
 namespace trevik {
 namespace {
 
-void BuildDataSet(const QString& folder, const std::string& name, bool rulesets) {
-  const std::string from = testing::DatasetFolder(name) + "/" + name;
-  const std::string to = folder.toStdString() + "/" + name;
-  for (const char* extension : {".names", ".data", ".test"}) {
-    std::filesystem::copy_file(from + extension, to + extension);
-    std::filesystem::permissions(to + extension, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+bool BuildDataSet(const QString& folder, const std::string& name, bool rulesets) {
+  if (!testing::CopyDataSetFiles(testing::DatasetFolder(name) + "/" + name,
+                                 folder.toStdString() + "/" + name)) {
+    std::fprintf(stderr, "cannot copy the data set %s\n", name.c_str());
+    return false;
   }
   ConstructionOptions options;
   options.RuleSets = rulesets;
   JobState job;
   SilentProgress progress;
-  RunConstructionJob(job, progress, options, folder.toStdString(), name);
+  return RunConstructionJob(job, progress, options, folder.toStdString(), name) == JobOutcome::Completed;
 }
 
-bool Save(QWidget& widget, const QString& path) {
-  QTest::qWait(200);
-  const bool saved = widget.grab().save(path);
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", path.toLocal8Bit().constData());
-  return saved;
-}
+bool Save(QWidget& widget, const QString& path) { return SaveWindowShot(widget, path); }
 
-XRefCtrWindow* Open(MainWindow& main, const QString& data_path) {
+XRefCtrWindow* Open(MainWindow& main, const QString& data_path, int file_choice = XRefTestFile,
+                    const QString& dialog_shot = QString()) {
   main.LocateDataSet(data_path);
-  int file_choice = XRefTestFile;
-  XRefCtrWindow* window = RunCrossReference(main.Host(), file_choice, [](XRefFileDialog& dialog) {
+  XRefCtrWindow* window = RunCrossReference(main.Host(), file_choice, [&](XRefFileDialog& dialog) {
+    if (!dialog_shot.isEmpty()) {
+      dialog.show();
+      SaveWindowShot(main, dialog_shot, &dialog);
+    }
     dialog.accept();
     return true;
   });
@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowExposed(&main)) std::printf("main window not shown\n");
   bool ok = true;
 
-  BuildDataSet(folder.path(), "breastcancer", false);
-  XRefCtrWindow* tree = Open(main, folder.filePath("breastcancer.data"));
+  if (!BuildDataSet(folder.path(), "breastcancer", false)) return 1;
+  XRefCtrWindow* tree =
+      Open(main, folder.filePath("breastcancer.data"), XRefTestFile, out + "/xref-file-dialog.png");
   if (tree == nullptr) return 1;
   // A leaf of the whole tree, then a case's path with a leaf on it.
   XRefModel& model = tree->Model();
@@ -104,12 +105,44 @@ int main(int argc, char** argv) {
   tree->close();
 
   QTemporaryDir rules_folder;
-  BuildDataSet(rules_folder.path(), "glass", true);
+  if (!BuildDataSet(rules_folder.path(), "glass", true)) return 1;
   XRefCtrWindow* rules = Open(main, rules_folder.filePath("glass.data"));
   if (rules == nullptr) return 1;
   rules->ClassLineClicked(ItemLine(rules->Model(), true, 12));
   ok = Save(*rules, out + "/xref-ruleset.png") && ok;
   rules->close();
+
+  // Iris with long class names, and a case file whose first cases have no
+  // class: their marks are grey, not red; the window as narrow as it goes.
+  QTemporaryDir long_folder;
+  const std::string iris = testing::DatasetFolder("iris") + "/iris";
+  const auto renamed = [](std::string text) {
+    for (const char* name : {"setosa", "versicolor", "virginica"}) {
+      const std::string longer = std::string(name) + "-from-the-gaspe-peninsula";
+      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + longer.size()))
+        text.replace(at, std::string(name).size(), longer);
+    }
+    return text;
+  };
+  const std::string to = long_folder.path().toStdString() + "/iris";
+  testing::WriteFile(long_folder.path().toStdString(), "iris.names",
+                     renamed(testing::ReadFile(iris + ".names")));
+  const std::string data = renamed(testing::ReadFile(iris + ".data"));
+  testing::WriteFile(long_folder.path().toStdString(), "iris.data", data);
+  std::string cases = "5.1,3.5,1.4,0.2,?\n6.3,2.5,4.9,1.5,?\n" + data.substr(0, data.find('\n', 400) + 1);
+  testing::WriteFile(long_folder.path().toStdString(), "iris.cases", cases);
+  {
+    ConstructionOptions options;
+    JobState job;
+    SilentProgress progress;
+    RunConstructionJob(job, progress, options, long_folder.path().toStdString(), "iris");
+  }
+  XRefCtrWindow* narrow = Open(main, QString::fromStdString(to + ".data"), XRefCasesFile);
+  if (narrow == nullptr) return 1;
+  narrow->CaseRowClicked(3, false);
+  narrow->resize(50, 30);
+  ok = Save(*narrow, out + "/xref-unknown-class-narrow.png") && ok;
+  narrow->close();
   QDir::setCurrent(QDir::tempPath());
   return ok ? 0 : 1;
 }

@@ -11,8 +11,9 @@ from ._estimator import TrevikClassifier, _split_stem, _without_time_line
 
 
 class TrevikWarning(UserWarning):
-    """A value of a data-set file that the reader replaced by "?"; the text
-    is the reader's message."""
+    """A warning of the engine, with its text: a value of a data-set file
+    that the reader replaced by "?", or a names file newer than the
+    classifier loaded."""
 
 
 def _continuous(slots):
@@ -123,7 +124,9 @@ def load(stem):
     with costs, STEM.costs: a fitted TrevikClassifier whose classes_ are the
     class names. Its report_ is STEM.out's when there is one."""
     folder, name = _split_stem(stem)
-    files = _engine.classifier_files(folder, name)
+    files, warning = _engine.classifier_files(folder, name)
+    if warning:
+        warnings.warn(warning, TrevikWarning, stacklevel=2)
     model = _engine.Model(files, name)
     estimator = TrevikClassifier(rules=model.rulesets, boost=model.trials)
     estimator.classes_ = np.array(model.classes, dtype=object)

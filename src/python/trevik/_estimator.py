@@ -335,6 +335,26 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
         check_is_fitted(self)
         return self._model.rules_text(int(trial))
 
+    def _trials(self, trial, every_one):
+        """The first and last trial to export: `trial`, or all of them when
+        it is None and `every_one`, else trial 0."""
+        check_is_fitted(self)
+        if trial is None:
+            return (0, self._model.trials - 1) if every_one else (0, 0)
+        if trial == "all":
+            return 0, self._model.trials - 1
+        return int(trial), int(trial)
+
+    def to_dot(self, trial=0):
+        """The tree of trial `trial` (or of every trial, with "all") as a
+        Graphviz graph, as trevik-cli export --format dot draws it."""
+        return self._model.to_dot(*self._trials(trial, False))
+
+    def to_json(self, trial=None):
+        """The classifier as JSON, as trevik-cli export --format json writes
+        it: every trial, or trial `trial`."""
+        return self._model.to_json(*self._trials(trial, True))
+
     # ------------------------------------------------------------ files
 
     def save(self, stem):

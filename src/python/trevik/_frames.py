@@ -9,7 +9,6 @@ files they stand for, and everything a run does with them, are the engine's.
 
 import datetime
 import numbers
-import re
 import warnings
 
 import numpy as np
@@ -20,18 +19,18 @@ from . import _engine
 UNKNOWN = np.uint32(_engine.UNKNOWN)
 NOT_APPLICABLE = np.uint32(_engine.NOT_APPLICABLE)
 UNKNOWN_TIMESTAMP = np.int32(_engine.UNKNOWN_TIMESTAMP)
-MAX_ITEM = 999
+MAX_ITEM = 998  # the period that ends a list counts toward the reader's 999
 # Day number of 1970-01-01: numpy's dates count from there.
 EPOCH_DAY = _engine.parse_date("1970-01-01")
 FIRST_DAY = _engine.parse_date("1000-01-01")
 LAST_DAY = _engine.parse_date("9999-12-31")
-_BLANKS = re.compile(r"[ \t\r\n]+")
+_BLANKS = {ord("\t"): " ", ord("\n"): " ", ord("\r"): " "}
 
 
 def item_text(value):
-    """`value` as a data-set file holds a name or value: every run of white
-    space one blank, none at either end."""
-    return _BLANKS.sub(" ", str(value)).strip(" ")
+    """`value` as a data-set file holds a name or value (as an import takes
+    it): a tab or line break is a blank, and there are none at the end."""
+    return str(value).replace("\r\n", " ").translate(_BLANKS).rstrip(" ")
 
 
 def check_item(text, what):

@@ -1,8 +1,11 @@
-#include "input/data_set_text.h"
+#include "python/data_set_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 
+#include "import/item_text.h"
+#include "import/names_text.h"
 #include "input/item_reader.h"
 #include "input/names_reader.h"
 #include "model/report.h"
@@ -10,9 +13,6 @@
 
 namespace trevik {
 namespace {
-
-// Value lists are broken after a comma once a line is this long.
-constexpr size_t LineWidth = 78;
 
 void AppendFloat(std::string& out, float x) {
   char text[32];
@@ -25,24 +25,11 @@ void AppendDouble(std::string& out, double x) {
   out.append(text, std::to_chars(text, text + sizeof text, x).ptr);
 }
 
-void AppendValueList(std::string& out, const std::string& prefix, const std::vector<std::string>& values) {
-  size_t line_start = out.size();
-  out += prefix;
-  for (size_t v = 0; v < values.size(); ++v) {
-    std::string item = ItemText(values[v]);
-    if (v > 0) {
-      out += ',';
-      if (out.size() - line_start + item.size() + 2 > LineWidth) {
-        out += '\n';
-        line_start = out.size();
-        out += "    ";
-      } else {
-        out += ' ';
-      }
-    }
-    out += item;
-  }
-  out += ".\n";
+// An item of a names file (true) or a case file.
+std::string Item(const std::string& text, bool names_file) {
+  std::string out;
+  AppendItem(out, text, names_file);
+  return out;
 }
 
 std::string Quoted(const std::string& text) { return "`" + text + "'"; }
@@ -102,47 +89,45 @@ bool IsCollected(const AttributeDescription& attribute) {
   return attribute.kind == AttributeKind::Discrete && attribute.values.size() < 2;
 }
 
-std::string ItemText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    if (ch == ',' || ch == ':' || ch == '|' || ch == '.' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out;
-}
-
 std::string NamesFileText(const DataSetDescription& data) {
   std::string out = "| Written by trevik from a data frame.\n\n";
   if (data.class_attribute != 0) {
-    out += ItemText(data.attributes[data.class_attribute - 1].name) + ".\n";
+    out += Item(data.attributes[data.class_attribute - 1].name, true) + ".\n";
   } else {
-    AppendValueList(out, "", data.classes);
+    out += ValueListText("", data.classes, 0);
   }
   out += '\n';
+  // Aligned as an import aligns them.
+  size_t width = 0;
   for (const AttributeDescription& attribute : data.attributes) {
-    const std::string prefix = ItemText(attribute.name) + ": ";
+    width = std::max(width, Item(attribute.name, true).size() + 1);
+  }
+  width = std::min<size_t>(width, 40) + 2;
+  for (const AttributeDescription& attribute : data.attributes) {
+    std::string lead = Item(attribute.name, true) + ":";
+    lead.append(lead.size() < width ? width - lead.size() : 1, ' ');
     switch (attribute.kind) {
       case AttributeKind::Continuous:
-        out += prefix + "continuous.\n";
+        out += lead + "continuous.\n";
         break;
       case AttributeKind::Date:
-        out += prefix + "date.\n";
+        out += lead + "date.\n";
         break;
       case AttributeKind::Time:
-        out += prefix + "time.\n";
+        out += lead + "time.\n";
         break;
       case AttributeKind::Timestamp:
-        out += prefix + "timestamp.\n";
+        out += lead + "timestamp.\n";
         break;
       case AttributeKind::Label:
-        out += prefix + "label.\n";
+        out += lead + "label.\n";
         break;
       case AttributeKind::Discrete:
         if (IsCollected(attribute)) {
-          out += prefix + "discrete 2.\n";
+          out += lead + "discrete 2.\n";
         } else {
-          AppendValueList(out, prefix + (attribute.ordered ? "[ordered] " : ""), attribute.values);
+          const size_t indent = lead.size();
+          out += ValueListText(lead + (attribute.ordered ? "[ordered] " : ""), attribute.values, indent);
         }
         break;
     }
@@ -198,7 +183,7 @@ std::string CaseFileText(const DataSetDescription& data, const CaseTable& table)
       if (a > 1) out += ',';
       if (attribute.kind == AttributeKind::Label) {
         const std::string& label = table.labels != nullptr ? (*table.labels)[row] : std::string();
-        out += label.empty() ? std::string("?") : ItemText(label);
+        out += label.empty() ? std::string("?") : Item(label, false);
         continue;
       }
       if (attribute.kind == AttributeKind::Timestamp) {
@@ -234,7 +219,7 @@ std::string CaseFileText(const DataSetDescription& data, const CaseTable& table)
           const int first = a == data.class_attribute ? 1 : 2;
           const int index = ValueNumber(v) - first;
           out += index >= 0 && index < static_cast<int>(attribute.values.size())
-                     ? ItemText(attribute.values[index])
+                     ? Item(attribute.values[index], false)
                      : std::string("?");
           break;
         }
@@ -245,7 +230,7 @@ std::string CaseFileText(const DataSetDescription& data, const CaseTable& table)
     if (data.class_attribute == 0) {
       const int c = ValueNumber(slots[0]);
       out += atts > 0 ? "," : "";
-      out += c >= 1 && c <= static_cast<int>(data.classes.size()) ? ItemText(data.classes[c - 1])
+      out += c >= 1 && c <= static_cast<int>(data.classes.size()) ? Item(data.classes[c - 1], false)
                                                                   : std::string("?");
     }
     out += '\n';
@@ -256,7 +241,7 @@ std::string CaseFileText(const DataSetDescription& data, const CaseTable& table)
 std::string CostsFileText(const std::vector<CostEntry>& entries) {
   std::string out;
   for (const CostEntry& entry : entries) {
-    out += ItemText(entry.predicted) + ", " + ItemText(entry.real) + ": ";
+    out += Item(entry.predicted, true) + ", " + Item(entry.real, true) + ": ";
     AppendDouble(out, entry.cost);
     out += '\n';
   }

@@ -1,4 +1,4 @@
-#include "input/data_set_text.h"
+#include "python/data_set_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ DataSetDescription Described() {
   data.attributes = {
       {"grade: the class", AttributeKind::Discrete, false, {"low, really", "mid.", "high"}},
       {"id", AttributeKind::Label, false, {}},
-      {"x.y|z\\w", AttributeKind::Continuous, false, {}},
+      {" x.y|z\\w  v.", AttributeKind::Continuous, false, {}},
       {"colour", AttributeKind::Discrete, false, {"red", "green.", "a,b"}},
       {"size", AttributeKind::Discrete, true, {"small", "medium", "large"}},
       {"pair", AttributeKind::Discrete, true, {"lo", "hi"}},  // too few values to stay ordered
@@ -147,7 +147,7 @@ TEST(DataSetText, NamesFileReadsBackAsDescribed) {
   EXPECT_EQ(CheckNamesFile(data), "");
   auto state = StateWithNames(data);
   const Problem& problem = state->problem;
-  EXPECT_EQ(problem.attributes[3].name, "x.y|z\\w");
+  EXPECT_EQ(problem.attributes[3].name, " x.y|z\\w  v.");
   EXPECT_EQ(problem.attributes[4].value_names[4], "a,b");
   EXPECT_EQ(problem.attributes[5].status, StatusOrdered);
   EXPECT_EQ(problem.attributes[6].status, 0);
@@ -236,9 +236,6 @@ TEST(DataSetText, WhatANamesFileCannotHoldIsNamed) {
        {{"a", "b"}, 0, {{"p", AttributeKind::Label, false, {}}, {"q", AttributeKind::Label, false, {}}}},
        "attribute `p' is not the label"},
       {"two attributes of one name", {{"a", "b"}, 0, {x, x}}, "multiple attributes with name `x'"},
-      {"white space inside a name",
-       {{"a", "b"}, 0, {{"x  y", AttributeKind::Continuous, false, {}}}},
-       "attribute `x  y' reads back as `x y'"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

@@ -1,10 +1,11 @@
 // The files of a data set written from a description held in memory (the
 // Python module's data frames): the names file, case records and costs
 // entries, each written so that the readers give back what was described.
+// Names and values are canonical texts (as the import takes them: no blank
+// at the end, no tab or line break) and not empty.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "input/case_reader.h"
@@ -32,11 +33,6 @@ struct DataSetDescription {
 // names file could hold: it is written as "discrete 2", so that its value is
 // collected from the training data.
 bool IsCollected(const AttributeDescription& attribute);
-
-// `text` as an item of any data-set file: every ',', ':', '|', '.' and
-// backslash escaped. Runs of white space and white space at either end do not
-// survive reading.
-std::string ItemText(std::string_view text);
 
 // The names file of `data`.
 std::string NamesFileText(const DataSetDescription& data);

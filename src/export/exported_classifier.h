@@ -1,0 +1,32 @@
+// What the exports read of a loaded classifier: the names, the costs and
+// the trials chosen, each a tree or a ruleset. Borrowed from the loader's
+// state, which must outlive it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "input/costs.h"
+#include "model/problem.h"
+#include "rules/ruleset.h"
+#include "tree/tree_node.h"
+
+namespace trevik {
+
+struct ExportedTrial {
+  int trial = 0;
+  const TreeNode* tree = nullptr;    // a tree classifier
+  const RuleSet* ruleset = nullptr;  // a ruleset classifier
+};
+
+struct ExportedClassifier {
+  const Problem* problem = nullptr;
+  const Costs* costs = nullptr;
+  std::string stem;                   // FileStem
+  std::string file;                   // the classifier file's name, "iris.tree"
+  bool rulesets = false;              // rulesets rather than trees
+  int trial_count = 1;                // trials in the file
+  std::vector<ExportedTrial> trials;  // the ones to export, in trial order
+};
+
+}  // namespace trevik
