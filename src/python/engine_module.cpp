@@ -243,22 +243,29 @@ py::dict Fit(const py::dict& description, const py::dict& training, const py::ob
   return result;
 }
 
-std::unique_ptr<HeldClassifier> HoldClassifier(const py::dict& files, const std::string& stem) {
-  std::map<std::string, std::string> texts = FilesFrom(files);
-  std::unique_ptr<HeldClassifier> held;
+// Runs `work` without the interpreter lock on a large stack: reading,
+// walking, printing and freeing a tree recurse as deep as it is, and so do
+// definitions. What it throws is thrown here.
+template <typename Work>
+void EngineCall(Work work) {
   std::exception_ptr failure;
   {
     py::gil_scoped_release release;
-    // Reading and freeing a tree recurse as deep as it is.
     RunWithLargeStack([&] {
       try {
-        held = std::make_unique<HeldClassifier>(std::move(texts), stem);
+        work();
       } catch (...) {
         failure = std::current_exception();
       }
     });
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+std::unique_ptr<HeldClassifier> HoldClassifier(const py::dict& files, const std::string& stem) {
+  std::map<std::string, std::string> texts = FilesFrom(files);
+  std::unique_ptr<HeldClassifier> held;
+  EngineCall([&] { held = std::make_unique<HeldClassifier>(std::move(texts), stem); });
   return held;
 }
 
@@ -282,31 +289,21 @@ py::tuple Classify(HeldClassifier& held, const SlotArray& slots) {
   const AttValue* from = reinterpret_cast<const AttValue*>(slots.data());
   int32_t* to_class = predicted.mutable_data();
   float* to_probs = probs.mutable_data();
-  {
-    py::gil_scoped_release release;
-    RunWithLargeStack([&] { held.Classify(from, rows, to_class, to_probs); });
-  }
+  EngineCall([&] { held.Classify(from, rows, to_class, to_probs); });
   return py::make_tuple(predicted, probs);
 }
 
 template <typename Text>
-std::string OnLargeStack(Text text) {
+std::string TextOf(Text text) {
   std::string out;
-  std::exception_ptr failure;
-  RunWithLargeStack([&] {
-    try {
-      out = text();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
-  if (failure) std::rethrow_exception(failure);
+  EngineCall([&] { out = text(); });
   return out;
 }
 
 py::dict ReadCasesOf(const std::string& folder, const std::string& stem, const std::string& extension) {
   JobState job;
-  std::vector<std::string> messages = ReadDataSetCases(job, folder, stem, extension);
+  std::vector<std::string> messages;
+  EngineCall([&] { messages = ReadDataSetCases(job, folder, stem, extension); });
   const Problem& problem = job.problem;
   const int width = problem.AttributeCount + 1;
   py::array_t<uint32_t> slots({problem.CaseCount, width});
@@ -372,18 +369,7 @@ PYBIND11_MODULE(_engine, m) {
       [](const std::string& folder, const std::string& stem) {
         std::map<std::string, std::string> files;
         std::string warning;
-        std::exception_ptr failure;
-        {
-          py::gil_scoped_release release;
-          RunWithLargeStack([&] {
-            try {
-              files = ReadClassifierFiles(folder, stem, warning);
-            } catch (...) {
-              failure = std::current_exception();
-            }
-          });
-        }
-        if (failure) std::rethrow_exception(failure);
+        EngineCall([&] { files = ReadClassifierFiles(folder, stem, warning); });
         return py::make_tuple(BytesOf(files), warning);
       },
       py::arg("folder"), py::arg("stem"));
@@ -438,30 +424,22 @@ PYBIND11_MODULE(_engine, m) {
       .def("classify", &Classify, py::arg("slots"))
       .def(
           "tree_text",
-          [](HeldClassifier& held, int trial) {
-            py::gil_scoped_release release;
-            return OnLargeStack([&] { return held.TreeText(trial); });
-          },
+          [](HeldClassifier& held, int trial) { return TextOf([&] { return held.TreeText(trial); }); },
           py::arg("trial"))
       .def(
           "to_dot",
           [](HeldClassifier& held, int first, int last) {
-            py::gil_scoped_release release;
-            return OnLargeStack([&] { return held.Dot(first, last); });
+            return TextOf([&] { return held.Dot(first, last); });
           },
           py::arg("first"), py::arg("last"))
       .def(
           "to_json",
           [](HeldClassifier& held, int first, int last) {
-            py::gil_scoped_release release;
-            return OnLargeStack([&] { return held.Json(first, last); });
+            return TextOf([&] { return held.Json(first, last); });
           },
           py::arg("first"), py::arg("last"))
       .def(
           "rules_text",
-          [](HeldClassifier& held, int trial) {
-            py::gil_scoped_release release;
-            return OnLargeStack([&] { return held.RulesText(trial); });
-          },
+          [](HeldClassifier& held, int trial) { return TextOf([&] { return held.RulesText(trial); }); },
           py::arg("trial"));
 }

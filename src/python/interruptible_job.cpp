@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -19,9 +20,17 @@ bool RunInterruptibly(InterruptibleProgress& progress, const std::function<void(
   PyObject* value = nullptr;
   PyObject* traceback = nullptr;
 
+  std::exception_ptr failure;
   PyThreadState* state = PyEval_SaveThread();
   std::thread worker([&] {
-    RunWithLargeStack(job);
+    // Nothing may leave the thread: what the job throws is thrown again here.
+    RunWithLargeStack([&] {
+      try {
+        job();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
     ended.notify_all();
@@ -44,7 +53,10 @@ bool RunInterruptibly(InterruptibleProgress& progress, const std::function<void(
   }
   worker.join();
   PyEval_RestoreThread(state);
-  if (type == nullptr) return true;
+  if (type == nullptr) {
+    if (failure) std::rethrow_exception(failure);
+    return true;
+  }
   PyErr_Restore(type, value, traceback);
   return false;
 }

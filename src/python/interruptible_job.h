@@ -37,7 +37,7 @@ class InterruptibleProgress : public Progress {
 // signal handlers, and when one raises (KeyboardInterrupt) the job is asked
 // to stop. Returns false, with that Python error set again, when a handler
 // raised: the job has then ended (stopped or not) and its results are not
-// to be used.
+// to be used. What the job throws is thrown again on the calling thread.
 bool RunInterruptibly(InterruptibleProgress& progress, const std::function<void()>& job);
 
 }  // namespace trevik
