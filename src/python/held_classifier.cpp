@@ -5,6 +5,7 @@
 #include "app/class_probabilities.h"
 #include "classifier_file/load_classifier.h"
 #include "export/dot_export.h"
+#include "export/exported_classifier.h"
 #include "export/json_export.h"
 #include "input/definition.h"
 #include "rules/rule_classify.h"
@@ -155,29 +156,10 @@ std::string HeldClassifier::Export(bool json, int first, int last) {
     throw EngineError("the classifier of " + job.file_stem +
                       " is a ruleset, which has no tree to draw (to_json exports it)");
   }
-  const int count = job.options.Trials;
-  if (first < 0 || last >= count || first > last) {
-    throw EngineError(
-        file + " holds " +
-        (count == 1 ? std::string("trial 0 only") : "trials 0 .. " + std::to_string(count - 1)));
+  if (first < 0 || last >= job.options.Trials || first > last) {
+    throw EngineError(TrialsHeldText(file, job.options.Trials));
   }
-  ExportedClassifier classifier;
-  classifier.problem = &job.problem;
-  classifier.costs = &job.costs;
-  classifier.stem = job.file_stem;
-  classifier.rulesets = job.options.RuleSets;
-  classifier.file = file;
-  classifier.trial_count = count;
-  for (int t = first; t <= last; ++t) {
-    ExportedTrial trial;
-    trial.trial = t;
-    if (job.options.RuleSets) {
-      trial.ruleset = job.classifiers.rulesets[t].get();
-    } else {
-      trial.tree = job.classifiers.pruned[t].get();
-    }
-    classifier.trials.push_back(trial);
-  }
+  const ExportedClassifier classifier = ExportedTrials(job, file, first, last);
   return json ? ClassifierJson(classifier) : ClassifierDot(classifier);
 }
 
