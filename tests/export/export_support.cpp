@@ -30,7 +30,8 @@ SavedRun BuildAndLoad(const std::string& name, const ConstructionOptions& option
 
 ExportedClassifier AllTrials(const SavedRun& run) {
   const JobState& job = *run.job;
-  return ExportedTrials(job, run.stem + (job.options.RuleSets ? ".rules" : ".tree"), 0, job.options.Trials - 1);
+  return ExportedTrials(job, run.stem + (job.options.RuleSets ? ".rules" : ".tree"), 0,
+                        job.options.Trials - 1);
 }
 
 std::vector<std::string> RepositoryDataSets() {
