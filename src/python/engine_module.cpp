@@ -211,6 +211,8 @@ py::dict Fit(const py::dict& description, const py::dict& training, const py::ob
   const ConstructionOptions job_options = OptionsFrom(options);
 
   auto job = std::make_unique<JobState>();
+  RunRecord record;
+  job->record = &record;
   InterruptibleProgress progress;
   std::map<std::string, std::string> written;
   JobOutcome outcome = JobOutcome::Failed;
@@ -240,6 +242,10 @@ py::dict Fit(const py::dict& description, const py::dict& training, const py::ob
   py::dict result;
   result["report"] = report;
   result["files"] = BytesOf(written);
+  std::vector<std::string> texts;
+  for (const std::string& text : record.classifier_texts)
+    texts.push_back(text.substr(text.find_first_not_of('\n')));
+  result["classifier_texts"] = texts;
   return result;
 }
 

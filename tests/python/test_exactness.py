@@ -95,6 +95,10 @@ def test_report_classifier_and_predictions_are_the_command_lines(stem, tag, copy
         assert report_body(report) == report_body(out.read())
     if tag == "xval10":
         return
+    # Each trial's classifier prints as the report printed it.
+    for trial in range(estimator._model.trials):
+        text = estimator.rules_text(trial) if estimator.rules or estimator.bands else estimator.tree_text(trial)
+        assert text in estimator.report_
     classes, predicted, probabilities = classified_with_probabilities(path, path + ".test")
     X_test, _ = trevik.read_dataset(path, "test")
     assert [str(c) for c in estimator.classes_] == classes

@@ -142,4 +142,5 @@ def load(stem):
     estimator._files = files
     estimator._stem = name
     estimator._data = None
+    estimator._texts = None
     return estimator

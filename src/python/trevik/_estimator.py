@@ -271,6 +271,7 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
         self._model = model
         self._files = files
         self._stem = stem
+        self._texts = result["classifier_texts"][: model.trials]
         self._data = {"description": description, "training": table, "test": test}
         return self
 
@@ -325,15 +326,21 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
 
     # ------------------------------------------------------------ texts
 
+    def _text(self, print_trial, trial):
+        check_is_fitted(self)
+        text = print_trial(int(trial))  # also the errors of a trial not there or of the other kind
+        # The report's own text: the classifier file holds weights to six
+        # digits, which may print otherwise in their last one.
+        texts = getattr(self, "_texts", None)
+        return texts[int(trial)] if texts else text
+
     def tree_text(self, trial=0):
         """The tree of boosting trial `trial` as the report prints it."""
-        check_is_fitted(self)
-        return self._model.tree_text(int(trial))
+        return self._text(self._model.tree_text, trial)
 
     def rules_text(self, trial=0):
         """The ruleset of boosting trial `trial` as the report prints it."""
-        check_is_fitted(self)
-        return self._model.rules_text(int(trial))
+        return self._text(self._model.rules_text, trial)
 
     def _trials(self, trial, every_one):
         """The first and last trial to export: `trial`, or all of them when
