@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 #include "import/item_text.h"
 #include "import/names_text.h"
@@ -167,6 +168,44 @@ std::string CheckNamesFile(const DataSetDescription& data) {
   for (int c = 1; c <= problem.ClassCount; ++c) {
     if (problem.ClassName(c) != data.classes[c - 1]) {
       return "class " + Quoted(data.classes[c - 1]) + " reads back as " + Quoted(problem.ClassName(c));
+    }
+  }
+  return "";
+}
+
+std::string CheckTable(const DataSetDescription& data, const CaseTable& table) {
+  const int classes = static_cast<int>(data.classes.size());
+  for (int row = 0; row < table.rows; ++row) {
+    const AttValue* slots = table.data + static_cast<size_t>(row) * table.width;
+    if (data.class_attribute == 0 && (slots[0].bits > static_cast<uint32_t>(classes))) {
+      return "row " + std::to_string(row) + " has no class number";
+    }
+    for (int a = 1; a < table.width; ++a) {
+      const AttributeDescription& attribute = data.attributes[a - 1];
+      const AttValue v = slots[a];
+      bool ok = true;
+      switch (attribute.kind) {
+        case AttributeKind::Label:
+          break;
+        case AttributeKind::Timestamp:
+          ok = v.discrete == TableUnknownTimestamp || IsNotApplicable(v) || v.discrete >= 1440;
+          break;
+        case AttributeKind::Discrete: {
+          const int values = static_cast<int>(attribute.values.size());
+          if (a == data.class_attribute) {
+            ok = IsUnknown(v) || (v.discrete >= 1 && v.discrete <= values);
+          } else {
+            // A collected attribute's "<other>" is one past its values.
+            const int last = values + (IsCollected(attribute) ? 2 : 1);
+            ok = IsUnknown(v) || IsNotApplicable(v) || (v.discrete >= 2 && v.discrete <= last);
+          }
+          break;
+        }
+        default:
+          ok = IsUnknown(v) || IsNotApplicable(v) || std::isfinite(v.continuous);
+          break;
+      }
+      if (!ok) return "row " + std::to_string(row) + " has no value of attribute " + Quoted(attribute.name);
     }
   }
   return "";

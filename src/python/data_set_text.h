@@ -41,6 +41,11 @@ std::string NamesFileText(const DataSetDescription& data);
 // differs, naming the attribute or class.
 std::string CheckNamesFile(const DataSetDescription& data);
 
+// "" when every slot of `table` is one that `data` allows (a class or value
+// number in range, a finite number, a day of a timestamp from day 1 on, or
+// a marker); otherwise which is not.
+std::string CheckTable(const DataSetDescription& data, const CaseTable& table);
+
 // The records of `table` (rows read as ReadCaseTable reads them), one line
 // each. A label's text that is empty is written "?".
 std::string CaseFileText(const DataSetDescription& data, const CaseTable& table);

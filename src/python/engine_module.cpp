@@ -140,6 +140,8 @@ void HoldTable(HeldTable& held, const py::dict& d, const DataSetDescription& dat
   held.table.data = reinterpret_cast<const AttValue*>(held.array.data());
   held.table.labels = &held.labels;
   held.table.collected_values = &held.collected;
+  const std::string wrong = CheckTable(data, held.table);
+  if (!wrong.empty()) throw py::value_error("a table the description does not allow: " + wrong);
 }
 
 // The options as the command line's flags set them.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -240,6 +241,36 @@ TEST(DataSetText, WhatANamesFileCannotHoldIsNamed) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     EXPECT_NE(CheckNamesFile(row.data).find(row.message), std::string::npos) << CheckNamesFile(row.data);
+  }
+}
+
+TEST(DataSetText, ATableOfSlotsTheDescriptionDoesNotAllowIsNamed) {
+  const DataSetDescription data = Described();
+  const std::vector<std::string> labels = {"a"};
+  const std::vector<std::vector<std::string>> collected = Collected(data);
+  const std::vector<AttValue> all = Rows();
+  const std::vector<AttValue> good(all.begin(), all.begin() + 11);
+  EXPECT_EQ(CheckTable(data, TableOf(good, labels, collected, 11)), "");
+  struct Row {
+    int slot;
+    AttValue value;
+    const char* attribute;
+  };
+  const Row rows[] = {
+      {1, Value(4), "grade: the class"},  // three classes
+      {1, NotApplicableValue(), "grade: the class"},
+      {4, Value(5), "colour"},
+      {4, Value(0), "colour"},
+      {7, Value(4), "one"},  // one value, then "<other>"
+      {3, ContinuousAttValue(std::nanf("")), "x.y|z\\w"},
+      {10, Minutes(1439), "stamp"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.attribute);
+    std::vector<AttValue> bad = good;
+    bad[row.slot] = row.value;
+    const std::string wrong = CheckTable(data, TableOf(bad, labels, collected, 11));
+    EXPECT_NE(wrong.find(row.attribute), std::string::npos) << wrong;
   }
 }
 
