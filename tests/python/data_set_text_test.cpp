@@ -258,7 +258,7 @@ TEST(DataSetText, ATableOfSlotsTheDescriptionDoesNotAllowIsNamed) {
   };
   const Row rows[] = {
       {1, Value(4), "grade: the class"},  // three classes
-      {1, NotApplicableValue(), "grade: the class"},
+      {1, Value(0), "grade: the class"},
       {4, Value(5), "colour"},
       {4, Value(0), "colour"},
       {7, Value(4), "one"},  // one value, then "<other>"
