@@ -2,7 +2,7 @@
 """Fitting from a data frame against trevik-cli build on the same data.
 
     PYTHONPATH=build/python bench/python_fit.py --cli build/src/trevik-cli \\
-        [--cases 100000] [--runs 5] [--data /tmp/trevik-bench-python] [--flags "--rules" ...]
+        [--cases 100000] [--runs 5] [--threads 1] [--data /tmp/trevik-bench-python] [--flags "--rules" ...]
 
 Makes the synthetic data set of bench/run-bench (20 continuous and 5 discrete
 attributes, 4 classes, 2 % unknown values) unless it is there, reads it into
@@ -11,7 +11,8 @@ flags, trevik-cli build on the files and TrevikClassifier.fit on the frame
 with the same options: the whole call, from the frame to the classifier held
 in memory. The data set has no test file, so that both do the same work: read
 the cases, build, evaluate on the training cases, write the report and the
-classifier. Prints the median of each over --runs runs and their ratio.
+classifier. The two are timed in turn, --runs pairs, with the same number
+of threads; prints the median of each and the median of the pairs' ratios.
 """
 
 import argparse
@@ -48,13 +49,21 @@ def make_data(folder, cases):
     return stem
 
 
-def median_seconds(run, runs):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times), min(times)
+def seconds(run):
+    start = time.perf_counter()
+    run()
+    return time.perf_counter() - start
+
+
+def paired_medians(first, second, runs):
+    """The median times of two calls timed in turn, so that both meet the
+    same load on the machine; and the median of each pair's ratio."""
+    pairs = [(seconds(first), seconds(second)) for _ in range(runs)]
+    return (
+        statistics.median(a for a, _ in pairs),
+        statistics.median(b for _, b in pairs),
+        statistics.median(b / a for a, b in pairs),
+    )
 
 
 def main():
@@ -64,6 +73,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--data", default="/tmp/trevik-bench-python")
     parser.add_argument("--flags", action="append", help="one of: " + ", ".join(repr(f) for f in OPTION_SETS))
+    parser.add_argument("--threads", type=int, default=1, help="threads for both (default 1)")
     args = parser.parse_args()
 
     import trevik
@@ -71,13 +81,16 @@ def main():
     stem = make_data(args.data, args.cases)
     X, y = trevik.read_dataset(stem)
     print(f"{os.path.basename(stem)}: {X.shape[0]} cases, {X.shape[1]} attributes, {len(y.cat.categories)} classes")
-    print(f"{'flags':22} {'cli (s)':>9} {'fit (s)':>9} {'fit/cli':>8}")
+    print(f"{'flags':22} {'cli (s)':>9} {'fit (s)':>9} {'fit/cli':>8}  (medians of {args.runs} pairs, {args.threads} thread(s))")
     for flags in args.flags or [""]:
-        params = OPTION_SETS[flags]
-        cli = [args.cli, "build", stem, "--quiet", *shlex.split(flags)]
-        cli_median, _ = median_seconds(lambda: subprocess.run(cli, check=True), args.runs)
-        fit_median, _ = median_seconds(lambda: trevik.TrevikClassifier(**params).fit(X, y, stem="p"), args.runs)
-        print(f"{flags or '(defaults)':22} {cli_median:9.3f} {fit_median:9.3f} {fit_median / cli_median:8.3f}")
+        params = {**OPTION_SETS[flags], "threads": args.threads}
+        cli = [args.cli, "build", stem, "--quiet", "--threads", str(args.threads), *shlex.split(flags)]
+        cli_median, fit_median, ratio = paired_medians(
+            lambda: subprocess.run(cli, check=True),
+            lambda: trevik.TrevikClassifier(**params).fit(X, y, stem="p"),
+            args.runs,
+        )
+        print(f"{flags or '(defaults)':22} {cli_median:9.3f} {fit_median:9.3f} {ratio:8.3f}")
 
 
 if __name__ == "__main__":
