@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/option_ranges.h"
 #include "app/settings_file.h"
 #include "cli/data_set_paths.h"
 #include "cli/output_file.h"
@@ -93,6 +94,7 @@ int RunBuild(const CommandLine& line) {
     }
     ResetOptions(options);
   }
+  options.Threads = DefaultThreads();
   ApplyFlags(line.flags, options);
   // The seed is drawn here rather than by the job, so that it can be shown
   // before a long run and given back with --seed.

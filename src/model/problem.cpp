@@ -39,7 +39,7 @@ Case CaseStore::NewCaseRecord() {
     }
     used_in_block_ = 0;
   }
-  return Record(filling_, used_in_block_++) + 1;
+  return Record(filling_, used_in_block_++) + 2;
 }
 
 void CaseStore::DiscardLastCase() {

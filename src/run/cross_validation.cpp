@@ -213,6 +213,7 @@ void RunCrossValidation(JobState& job) {
 
     // The fold's training cases come first, its hold-out cases after them.
     for (int i = 0; i < n; ++i) problem.cases[i] = fold_order[(position + i) % n];
+    NumberCases(problem.cases, n - h);
     position = (position + n - h) % n;
     BuildClassifiers(job, n - h);
 
