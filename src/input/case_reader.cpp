@@ -603,6 +603,7 @@ void ReadCaseTable(const CaseReading& reading, const CaseTable& table, bool trai
     Case c = problem.store.NewCaseRecord();
     const size_t texts_mark = problem.texts.size();
     problem.cases.push_back(c);
+    CaseNumber(c) = static_cast<int32_t>(problem.cases.size() - 1);
     reading.errors.reading_case = problem.CaseCount;
     c[0] = from[0];
     for (int a = 1; a <= atts; ++a) {

@@ -167,7 +167,7 @@ ConstructionOptions OptionsFrom(const py::dict& o) {
     options.SampleSeed = o["seed"].cast<int>();
     options.LockSample = true;
   }
-  options.Threads = o["threads"].cast<int>();
+  options.Threads = o["threads"].is_none() ? DefaultThreads() : o["threads"].cast<int>();
   const int folds = o.contains("folds") ? o["folds"].cast<int>() : 0;
   options.CrossValidate = folds != 0;
   if (options.CrossValidate) options.Folds = folds;

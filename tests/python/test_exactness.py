@@ -121,6 +121,17 @@ def test_other_data_sets_report_as_the_command_line(name, copy_dataset):
             assert report_body(report) == report_body(out.read()), flags
 
 
+@pytest.mark.parametrize("threads", [1, 3, None])
+def test_the_number_of_threads_changes_nothing(threads, copy_dataset):
+    # None is the command line's default, a thread for each core.
+    path = copy_dataset("letter", parts=(".names", ".data"))
+    cli("build", path, "--quiet", "--threads", "1", "--boost", "3", "--subsets")
+    X, y = trevik.read_dataset(path)
+    estimator = trevik.TrevikClassifier(boost=3, subsets=True, threads=threads).fit(X, y, stem="letter")
+    with open(path + ".out") as out:
+        assert report_body(estimator.report_) == report_body(out.read())
+
+
 def mixed_frame(rows=400, seed=3):
     """A data frame with a column of every kind, unknown and N/A values, a
     named index (the case labels) and a named class (a target attribute)."""

@@ -50,7 +50,8 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
     is the test set of the report), seed (--seed: 0 .. 1000000; None draws
     it from the clock), ignore_costs, costs (a dict {(predicted, real):
     cost} of misclassification costs, as a costs file gives them) and
-    threads (--threads: 1 .. 256, None for 1).
+    threads (--threads: 1 .. 256; None, as trevik-cli does, one for each
+    core; results are the same for every number).
 
     fit(X, y) takes a data frame or a 2-D array. Numeric columns are
     continuous attributes; categorical, object and bool columns discrete
@@ -131,7 +132,7 @@ class TrevikClassifier(ClassifierMixin, BaseEstimator):
             "sample", self.sample, low, high, "the fraction of the data to train on", whole=False, also=0
         )
         options["seed"] = None if self.seed is None else self._checked("seed", self.seed, 0, 1000000, "the seed")
-        options["threads"] = 1 if self.threads is None else self._checked(
+        options["threads"] = None if self.threads is None else self._checked(
             "threads", self.threads, 1, 256, "the number of threads"
         )
         options["folds"] = folds
