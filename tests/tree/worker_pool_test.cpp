@@ -44,6 +44,9 @@ bool AllAsleepSoon(const std::set<std::string>& ids) {
 }
 
 TEST(WorkerPool, StartsOneHelperFewerThanItsThreadsWhichSleepWhenIdle) {
+  // A runtime may start a thread of its own with the first thread a
+  // program starts (ThreadSanitizer does): that one comes before counting.
+  std::thread([] {}).join();
   const std::set<std::string> before = ThreadIds();
   for (int threads : {1, 2, 5}) {
     SCOPED_TRACE(threads);
