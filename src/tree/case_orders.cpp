@@ -21,6 +21,9 @@ constexpr uint8_t AsideOutcome = 254;
 constexpr int SideBySideMin = 1 << 13;
 // The sorts that find the lists side by side take this much scratch at most.
 constexpr size_t FindScratchMax = size_t{32} << 20;
+// Tests with this many branches or more group their lists' cases by outcome
+// once, rather than reading every case left for each branch.
+constexpr int ManyBranches = 4;
 
 // Finds the list of `att` (list k) over cases first .. last.
 void FindList(const GrowContext& ctx, int k, int att, int first, int last, std::vector<uint64_t>& keys,
@@ -151,7 +154,7 @@ void ReleaseCaseOrders(CaseOrders& orders) { orders = CaseOrders(); }
 
 OrdersDivision::OrdersDivision(const GrowContext& ctx, const TreeNode& node, bool outcomes, int first0,
                                int first, int missing, int last)
-    : ctx_(ctx), missing_(missing), last_(last) {
+    : ctx_(ctx), missing_(missing), last_(last), forks_(node.forks) {
   CaseOrders& orders = ctx.tables.orders;
   active_ = orders.held && orders.held_first == first0 && orders.held_last == last && outcomes &&
             node.forks < AsideOutcome;
@@ -300,10 +303,142 @@ void OrdersDivision::Prepare(int k, int v, int first, int e, std::vector<uint32_
   std::memcpy(list + e + 1, spare, sizeof(uint32_t) * static_cast<size_t>(out));
 }
 
+void OrdersDivision::Group(int k, int first, std::vector<uint32_t>& spare_list) {
+  CaseOrders& orders = ctx_.tables.orders;
+  const uint8_t* outcome = orders.outcome.data();
+  const int missing = missing_;
+  const int last = last_;
+  const size_t stride = static_cast<size_t>(forks_) + 1;
+  if (spare_list.size() < static_cast<size_t>(last - first + 1)) spare_list.resize(last - first + 1);
+  uint32_t* spare = spare_list.data();
+  uint32_t* list = orders.lists[k].data();
+  uint32_t* unknown = unknown_[k].data();
+  std::vector<uint32_t>& ahead_list = ahead_of_[k];
+  ahead_list.resize(static_cast<size_t>(missing) * stride);
+  uint32_t* ahead = ahead_list.data();
+  const int* start = group_start_.data();
+  std::vector<int> fill(stride, 0);
+  // A case rises within its group (and the unknown cases) when a case
+  // rose since the group's last case: the one it follows there.
+  std::vector<int> last_at(stride, -1);
+  int rose_at = -1;
+  int at = 0;  // walk position
+  int u = 0;
+  const auto take_unknown = [&](uint32_t entry) {
+    if (entry & NewValueBit) rose_at = at;
+    uint32_t* row = ahead + static_cast<size_t>(u) * stride;
+    for (size_t b = 1; b < stride; ++b) {
+      row[b] = static_cast<uint32_t>(fill[b]) | (rose_at > last_at[b] ? NewValueBit : 0);
+      last_at[b] = at;
+    }
+    unknown[u++] = entry & ~NewValueBit;
+    ++at;
+  };
+  const auto take_known = [&](uint32_t entry, uint8_t o) {
+    if (entry & NewValueBit) rose_at = at;
+    const uint32_t rise = rose_at > last_at[o] ? NewValueBit : 0;
+    last_at[o] = at;
+    spare[start[o] - (first + missing) + fill[o]++] = (entry & ~NewValueBit) | rise;
+    ++at;
+  };
+  if (!apart_) {
+    for (int i = first; i <= last; ++i) {
+      if (i + RecordsAhead <= last) __builtin_prefetch(&outcome[EntryIndex(list[i + RecordsAhead])]);
+      const uint32_t entry = list[i];
+      const uint8_t o = outcome[EntryIndex(entry)];
+      if (o == 0) {
+        take_unknown(entry);
+      } else {
+        take_known(entry, o);
+      }
+    }
+  } else {
+    // The unknown cases are out of the list already: merged back in by
+    // their places among the rest.
+    const std::vector<uint32_t> unknown_before(unknown, unknown + missing);
+    const int32_t* before = before_[k].data();
+    const int begin = first + missing;
+    const int rest = last - begin + 1;
+    int j = 0;
+    for (int r = 0; r < rest; ++r) {
+      for (; j < missing && before[j] == r; ++j) take_unknown(unknown_before[j]);
+      const int i = begin + r;
+      if (i + RecordsAhead <= last) __builtin_prefetch(&outcome[EntryIndex(list[i + RecordsAhead])]);
+      const uint32_t entry = list[i];
+      take_known(entry, outcome[EntryIndex(entry)]);
+    }
+    for (; j < missing; ++j) take_unknown(unknown_before[j]);
+  }
+  std::memcpy(list + first + missing, spare,
+              sizeof(uint32_t) * static_cast<size_t>(last - first - missing + 1));
+}
+
+void OrdersDivision::TakeGroup(int k, int v, int first) const {
+  // Writes land at or before the group's cases still to be read.
+  CaseOrders& orders = ctx_.tables.orders;
+  const size_t stride = static_cast<size_t>(forks_) + 1;
+  uint32_t* list = orders.lists[k].data();
+  const uint32_t* unknown = unknown_[k].data();
+  const uint32_t* ahead = ahead_of_[k].data();
+  const uint32_t* group = list + group_start_[v];
+  const int size = group_size_[v];
+  int w = first;
+  int b = 0;
+  for (int j = 0; j < missing_; ++j) {
+    const uint32_t a = ahead[static_cast<size_t>(j) * stride + v];
+    const int until = static_cast<int>(a & ~NewValueBit);
+    std::memmove(list + w, group + b, sizeof(uint32_t) * static_cast<size_t>(until - b));
+    w += until - b;
+    b = until;
+    list[w++] = unknown[j] | (a & NewValueBit);
+  }
+  std::memmove(list + w, group + b, sizeof(uint32_t) * static_cast<size_t>(size - b));
+}
+
 void OrdersDivision::PrepareBranch(int v, int first, int e) {
   if (!active_) return;
   CaseOrders& orders = ctx_.tables.orders;
   const int lists = static_cast<int>(orders.lists.size());
+  if (forks_ >= ManyBranches && lists > 0) {
+    const bool group_now = !grouped_;
+    if (group_now) {
+      // The groups' sizes, from the cases of the first list.
+      group_size_.assign(static_cast<size_t>(forks_) + 1, 0);
+      group_start_.assign(static_cast<size_t>(forks_) + 1, 0);
+      ahead_of_.resize(static_cast<size_t>(lists));
+      const uint8_t* outcome = orders.outcome.data();
+      const uint32_t* list = orders.lists[0].data();
+      for (int i = apart_ ? first + missing_ : first; i <= last_; ++i) {
+        if (i + RecordsAhead <= last_) __builtin_prefetch(&outcome[EntryIndex(list[i + RecordsAhead])]);
+        ++group_size_[outcome[EntryIndex(list[i])]];
+      }
+      group_size_[0] = 0;
+      int at = first + missing_;
+      for (int b = 1; b <= forks_; ++b) {
+        group_start_[b] = at;
+        at += group_size_[b];
+      }
+      grouped_ = true;
+    }
+    WorkerPool* pool = last_ - first + 1 >= SideBySideMin ? PoolOf(ctx_) : nullptr;
+    const int side_by_side = pool ? std::min(pool->Threads(), lists) : 1;
+    if (orders.spares.size() < static_cast<size_t>(std::max(side_by_side, 1)))
+      orders.spares.resize(side_by_side);
+    WorkerPool::Group group(side_by_side > 1 ? pool : nullptr);
+    for (int t = 0; t < side_by_side; ++t) {
+      group.Run([this, &orders, t, side_by_side, lists, v, first, group_now] {
+        for (int k = t; k < lists; k += side_by_side) {
+          if (group_now) Group(k, first, orders.spares[t]);
+          TakeGroup(k, v, first);
+        }
+      });
+    }
+    group.Wait();
+    orders.ready = true;
+    orders.ready_first = first;
+    orders.ready_last = e;
+    return;
+  }
   WorkerPool* pool = last_ - first + 1 >= SideBySideMin ? PoolOf(ctx_) : nullptr;
   const int side_by_side = pool ? std::min(pool->Threads(), lists) : 1;
   if (orders.spares.size() < static_cast<size_t>(std::max(side_by_side, 1)))

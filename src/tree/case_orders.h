@@ -92,6 +92,11 @@ class OrdersDivision {
 
  private:
   void Prepare(int list, int v, int first, int e, std::vector<uint32_t>& spare);
+  // For a test of many branches: each list's cases, but for the unknown
+  // ones, grouped by outcome once (each group in list order), so that each
+  // branch reads its own group rather than all the cases left.
+  void Group(int list, int first, std::vector<uint32_t>& spare);
+  void TakeGroup(int list, int v, int first) const;
 
   const GrowContext& ctx_;
   bool active_ = false;
@@ -102,6 +107,15 @@ class OrdersDivision {
   // of the cases not yet grown on come first.
   std::vector<std::vector<uint32_t>> unknown_;
   std::vector<std::vector<int32_t>> before_;
+  // Grouped by outcome: where each group starts, and its size (the same for
+  // every list); for each list, unknown case j and outcome v, how many of
+  // group v come before the case ([j * (forks + 1) + v]), with NewValueBit
+  // set when the case rises among the group and the unknown cases.
+  int forks_ = 0;
+  bool grouped_ = false;
+  std::vector<int> group_start_;
+  std::vector<int> group_size_;
+  std::vector<std::vector<uint32_t>> ahead_of_;
 };
 
 }  // namespace trevik
