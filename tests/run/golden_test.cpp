@@ -61,6 +61,18 @@ void CrossValidate(ConstructionOptions& o) {
   o.SampleSeed = 1;
   o.LockSample = true;
 }
+void CrossValidateBoost(ConstructionOptions& o) {
+  CrossValidate(o);
+  Boost(o);
+}
+void CrossValidateRules(ConstructionOptions& o) {
+  CrossValidate(o);
+  o.RuleSets = true;
+}
+void CrossValidateBoostRules(ConstructionOptions& o) {
+  CrossValidateBoost(o);
+  o.RuleSets = true;
+}
 void Sample(ConstructionOptions& o) {
   o.SampleFraction = 0.5f;
   o.SampleSeed = 7;
@@ -88,6 +100,9 @@ const OptionSet OptionSets[] = {
     {"boost10-rules", BoostRules},
     {"winnow", Winnow},
     {"xval10", CrossValidate},
+    {"xval10-boost10", CrossValidateBoost},
+    {"xval10-rules", CrossValidateRules},
+    {"xval10-boost10-rules", CrossValidateBoostRules},
     {"sample50", Sample},
     {"subsets-fuzzy-cf10-min5", Mixed},
 };
@@ -103,6 +118,8 @@ std::vector<GoldenRun> Runs() {
   runs.push_back({"pima", "costs", Default, "pos, neg: 3\nneg, pos: 0.5\n"});
   runs.push_back({"pima", "costs-boost10", Boost, "pos, neg: 3\nneg, pos: 0.5\n"});
   runs.push_back({"breastcancer", "costs-rules", Rules, "benign, malignant: 4\n"});
+  runs.push_back({"pima", "costs-xval10-boost10", CrossValidateBoost, "pos, neg: 3\nneg, pos: 0.5\n"});
+  runs.push_back({"breastcancer", "costs-xval10-rules", CrossValidateRules, "benign, malignant: 4\n"});
   // Many cases with many tied values: the sorts do most of the work.
   runs.push_back({"letter", "default", Default, nullptr});
   // Nodes this large have their scans run beside the sorts with threads.
