@@ -265,7 +265,9 @@ void RunCrossValidation(JobState& job) {
   // there are none.
   if (job.fold_part != nullptr) {
     job.fold_part->folds = 0;
+    job.fold_part->cases = problem.CaseCount;
     job.fold_part->computed = false;
+    job.fold_part->setting = FoldSettingOf(job);
   }
   if (problem.CaseCount < 2) {
     // Folds would divide by zero, and one case trains on nothing.

@@ -227,6 +227,7 @@ std::string FoldPartText(const FoldPart& part) {
   out.Raw(std::string(Magic) + " " + std::to_string(FoldPartVersion));
   out.Text("program", part.program);
   out.Text("data_set", part.data_set);
+  out.Text("data_folder", part.data_folder);
   out.Text("fingerprint", part.fingerprint);
   WriteOptions(out, part.options);
   out.Line("folds_asked", part.folds_asked);
@@ -285,6 +286,7 @@ bool ReadFoldPart(const std::string& text, FoldPart& part, std::string& error) {
   (void)version_at;
   part.program = in.KeyText("program");
   part.data_set = in.KeyText("data_set");
+  part.data_folder = in.KeyText("data_folder");
   part.fingerprint = in.KeyText("fingerprint");
   ReadOptions(in, part.options);
   part.folds_asked = in.KeyInt("folds_asked");

@@ -20,6 +20,7 @@ struct FoldPart {
   // The run, the same in every part of it. Set by whoever starts the job.
   std::string program;          // "trevik-cli 1.16"
   std::string data_set;         // FileStem
+  std::string data_folder;      // where the job found it; machines may differ
   std::string fingerprint;      // sizes and hashes of the files read
   ConstructionOptions options;  // as given to the job (Threads aside)
   int folds_asked = 0;
