@@ -96,6 +96,13 @@ class PartReader {
     pos_ += 1 + static_cast<size_t>(size) + 1;
     return value;
   }
+  // Whether what is left can hold `items` entries of at least `bytes` each;
+  // a count that cannot be so is refused before anything is made for it.
+  bool Room(size_t items, size_t bytes) {
+    if (!ok()) return false;
+    if (bytes != 0 && items > (text_.size() - pos_) / bytes) return Fail("the part is cut short", pos_);
+    return true;
+  }
   bool AtEnd() {
     SkipSpace();
     return pos_ == text_.size();
@@ -201,21 +208,28 @@ void ReadTally(PartReader& in, const char* name, int class_count, HeldOutTally& 
     in.Fail("a confusion matrix of " + std::to_string(cells) + " counts expected", at);
     return;
   }
+  if (!in.Room(cells, 2)) return;
   tally.confusion.resize(cells);
   for (size_t k = 0; k < cells && in.ok(); ++k) tally.confusion[k] = in.Int();
   const int pending = in.KeyInt("pending", 0, tally.cases);
-  int last_index = -1;
   for (int k = 0; k < pending && in.ok(); ++k) {
     PendingCase p;
-    p.index = in.Int(last_index + 1, tally.cases - 1);
+    const size_t at = in.pos();
+    p.index = in.Int(0, tally.cases - 1);
+    if (in.ok() && !tally.pending.empty() && p.index <= tally.pending.back().index) {
+      in.Fail("the pending cases in case order expected", at);
+    }
     p.real = in.Int(0, class_count);
     p.choice.other = in.Int(0, class_count);
     const int tied = in.Int(0, class_count);
     for (int t = 0; t < tied && in.ok(); ++t) {
-      const int k_class = in.Int(p.choice.tied.empty() ? 1 : p.choice.tied.back() + 1, class_count);
-      p.choice.tied.push_back(k_class);
+      const size_t class_at = in.pos();
+      const int tied_class = in.Int(1, class_count);
+      if (in.ok() && !p.choice.tied.empty() && tied_class <= p.choice.tied.back()) {
+        in.Fail("the tied classes in ascending order expected", class_at);
+      }
+      p.choice.tied.push_back(tied_class);
     }
-    last_index = p.index;
     tally.pending.push_back(std::move(p));
   }
 }
@@ -300,7 +314,7 @@ bool ReadFoldPart(const std::string& text, FoldPart& part, std::string& error) {
   setting.class_names.assign(1, "");
   for (int c = 1; c <= setting.class_count && in.ok(); ++c)
     setting.class_names.push_back(in.KeyText("class"));
-  if (in.KeyFlag("costs")) {
+  if (in.KeyFlag("costs") && in.Room(static_cast<size_t>(setting.class_count) * setting.class_count, 8)) {
     const size_t n = static_cast<size_t>(setting.class_count) + 1;
     setting.costs.matrix.assign(n, std::vector<float>(n, 0.0f));
     setting.costs.weight_factor.assign(n, 1.0f);
