@@ -77,7 +77,6 @@ void RunFoldsSideBySide(JobState& job, const std::vector<Case>& fold_order, cons
                         const std::function<void(const FoldOutcome&)>& write) {
   const int threads = std::max(1, job.options.Threads);
   const int workers = std::min(threads, plan.folds);
-  const int threads_per_fold = std::max(1, threads / workers);
   const bool winnowed = job.tables.attributes_winnowed;
   // The run's own tables are not used while its folds are built elsewhere.
   job.tables = ConstructionTables{};
@@ -89,7 +88,8 @@ void RunFoldsSideBySide(JobState& job, const std::vector<Case>& fold_order, cons
   std::atomic<bool> stop{false};
   FoldProgress fold_progress(stop);
 
-  const auto work = [&] {
+  // The threads beyond one a fold go to the first workers' folds.
+  const auto work = [&](int threads_per_fold) {
     for (;;) {
       const int f = next_fold.fetch_add(1);
       if (f >= plan.folds || stop.load()) return;
@@ -119,7 +119,11 @@ void RunFoldsSideBySide(JobState& job, const std::vector<Case>& fold_order, cons
       for (std::thread& thread : threads) thread.join();
     }
   } pool{stop, {}};
-  for (int w = 0; w < workers; ++w) pool.threads.emplace_back([&work] { RunWithLargeStack(work); });
+  for (int w = 0; w < workers; ++w) {
+    const int threads_per_fold = threads / workers + (w < threads % workers ? 1 : 0);
+    pool.threads.emplace_back(
+        [&work, threads_per_fold] { RunWithLargeStack([&] { work(threads_per_fold); }); });
+  }
 
   job.progress.SetStage(StageConstructingTree);
   job.progress.AddProgress(-static_cast<float>(plan.folds));

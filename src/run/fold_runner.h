@@ -15,7 +15,7 @@ namespace trevik {
 // thread and more than one fold.
 bool FoldsRunSideBySide(const JobState& job, const FoldPlan& plan);
 // Builds every fold of `plan` with up to job.options.Threads folds at a
-// time (a fold gets the threads left over), and calls `write` on the
+// time (the threads left over go to some of the folds), and calls `write` on the
 // calling thread with each fold in fold order as soon as it and those
 // before it are done. A stop request of the job, or a fold that ends in an
 // error, ends them all; the error (JobEnded for a stop) is thrown here.

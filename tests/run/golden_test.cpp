@@ -140,6 +140,8 @@ std::vector<GoldenRun> Runs() {
     threaded.threads = 4;
     runs.push_back(threaded);
   }
+  // More threads than folds: some folds get one thread more than others.
+  runs.push_back({"pima", "costs-xval10-boost10", CrossValidateBoost, "pos, neg: 3\nneg, pos: 0.5\n", 13});
   return runs;
 }
 
