@@ -18,7 +18,9 @@ case ${1:-} in
   fold)
     stem=$2 folds=$3 prefix=$4
     shift 4
-    exec "$cli" build --quiet --xval "$folds" --fold "$SLURM_ARRAY_TASK_ID" --output "$prefix" "$@" "$stem"
+    # As many threads as the task has CPUs, unless the build options say.
+    exec "$cli" build --quiet --xval "$folds" --fold "$SLURM_ARRAY_TASK_ID" --threads "${SLURM_CPUS_PER_TASK:-1}" \
+      --output "$prefix" "$@" "$stem"
     ;;
   merge)
     shift
