@@ -1,6 +1,8 @@
 #include "app/option_ranges.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace trevik {
 namespace {
@@ -27,6 +29,11 @@ RangeCheck CheckOptionValue(OptionField field, double value) {
   const OptionRange& range = RangeOf(field);
   if (value >= range.low && value <= range.high) return {};
   return {false, OutOfRangeMessage(field)};
+}
+
+int DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(cores), 1, 256);
 }
 
 }  // namespace trevik

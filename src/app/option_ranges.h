@@ -29,6 +29,10 @@ struct RangeCheck {
   std::string message;  // OutOfRangeMessage when out of range, else empty
 };
 
+// The threads a construction job takes unless told otherwise: one for each
+// of the machine's cores (results are the same for any number).
+int DefaultThreads();
+
 // Checks a parsed field value (a percentage for pruning CF and sample) as
 // written: low <= value <= high; NaN is out of range.
 RangeCheck CheckOptionValue(OptionField field, double value);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/option_ranges.h"
 #include "app/settings_file.h"
 #include "cli/data_set_paths.h"
 #include "cli/fold_commands.h"
@@ -98,6 +99,7 @@ int RunBuild(const CommandLine& line) {
     }
     ResetOptions(options);
   }
+  options.Threads = DefaultThreads();
   ApplyFlags(line.flags, options);
   if (line.fold) {
     // Every job of a run must deal the same folds, and the fold must be one of them.

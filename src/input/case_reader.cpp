@@ -474,6 +474,7 @@ Case ReadCase(CaseReader& r) {
   Case c = problem.store.NewCaseRecord();
   r.texts_mark = problem.texts.size();
   problem.cases.push_back(c);
+  CaseNumber(c) = static_cast<int32_t>(problem.cases.size() - 1);
   r.errors.reading_case = problem.CaseCount;
 
   bool cut_off = false;

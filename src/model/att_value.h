@@ -1,5 +1,6 @@
 // The 32-bit value slot, its two marker patterns, and the Case record: a
-// float weight in front of slot 0 (the class) and one slot per attribute.
+// float weight in front of slot 0 (the class) and one slot per attribute,
+// with the case's number before the weight.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +45,14 @@ inline bool IsUnknown(AttValue v) { return v.bits == UnknownBits; }
 inline bool IsNotApplicable(AttValue v) { return v.bits == NotApplicableBits; }
 inline int ValueNumber(AttValue v) { return static_cast<int>(v.bits & 0xFFFFFFu); }
 
-// A case is a reference to its slot 0; the weight lives in the slot before.
+// A case is a reference to its slot 0; the weight lives in the slot before,
+// and before that the case's number: its position in the training set handed
+// to construction, which orders cases of equal value wherever cases are
+// sorted. Records made outside a case store have no number.
 using Case = AttValue*;
 inline float& CaseWeight(Case c) { return c[-1].continuous; }
+inline int32_t& CaseNumber(Case c) { return c[-2].discrete; }
+inline int32_t CaseNumber(const AttValue* c) { return c[-2].discrete; }
 inline int& CaseClass(Case c) { return c[0].discrete; }
 inline int CaseClass(const AttValue* c) { return c[0].discrete; }
 

@@ -23,6 +23,9 @@ struct ConstructionOptions {
   // Not a construction choice: threads that may share work whose result does
   // not depend on how it is shared (sorting disjoint ranges). Not saved.
   int Threads = 1;
+  // Not a construction choice either: the straightforward algorithms instead
+  // of the fast paths beside them, which must give the same results.
+  bool PlainEngine = false;
 };
 
 // Every option at its default; Folds keeps the value it has.

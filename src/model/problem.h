@@ -55,10 +55,11 @@ class CaseStore {
   static constexpr int BlockRecords = 8192;
   static constexpr size_t LargeBlockBytes = size_t{2} << 20;
 
-  // Slots of a record before its class: the case weight.
-  static constexpr int SlotsBeforeClass = 1;
+  // A record is the case's number, its weight, its class and one slot per
+  // attribute.
+  static constexpr int SlotsBeforeClass = 2;
 
-  void SetSlotsPerCase(int attribute_count) { record_slots_ = attribute_count + 2; }
+  void SetSlotsPerCase(int attribute_count) { record_slots_ = attribute_count + SlotsBeforeClass + 1; }
   // Records as long as those of `other`, so that its records can be copied.
   void TakeLayoutOf(const CaseStore& other) { record_slots_ = other.record_slots_; }
   Case NewCaseRecord();
@@ -88,8 +89,14 @@ class CaseStore {
   std::vector<Block> blocks_;
   size_t filling_ = 0;     // the block records come from (while blocks_ is not empty)
   int used_in_block_ = 0;  // records of it handed out
-  int record_slots_ = 2;
+  int record_slots_ = 3;
 };
+
+// Numbers the first `count` cases by their positions: the training set as
+// construction is handed it.
+inline void NumberCases(const std::vector<Case>& cases, int count) {
+  for (int i = 0; i < count; ++i) CaseNumber(cases[i]) = i;
+}
 
 struct Problem {
   int AttributeCount = 0;

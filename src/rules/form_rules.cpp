@@ -52,6 +52,8 @@ class RuleFormer {
   void UnmarkFailures(int d);
   void Simplify(int n, int target);
   void ComputeDroppedTables(int n, int target);
+  void ComputeDroppedCounts(int n, int target);
+  void DropCondition(int k);
   bool AddRule(int n, int rule_class, float cover, float correct, float prior);
 
   const RuleContext ctx_;
@@ -79,6 +81,12 @@ class RuleFormer {
   std::vector<float> dropped_cover_;   // [0 .. depth]; [0] the rule as it stands
   std::vector<float> dropped_errors_;  // [0 .. depth]
   std::vector<double> estimate_;       // [0 .. depth] Laplace error estimates
+  // When every weight is 1 the tables are exact counts, which do not depend
+  // on the order the cases are added in: a rule's simplification then goes
+  // through the cases that fail at most one remaining condition (`near_`)
+  // only, and adds the cases covered to every entry at once.
+  bool counts_ = false;
+  std::vector<int> near_;
   RuleSet candidates_;
 };
 
@@ -98,6 +106,8 @@ RuleFormer::RuleFormer(const RuleContext& ctx, const TreeNode& tree)
   CaseClassesAndWeights(problem_, case_count_, class_, weight_);
   code_.resize(static_cast<size_t>(case_count_));
   probe_.resize(problem_.attributes.size() + 1);
+  counts_ = !ctx.options.PlainEngine && case_count_ < (1 << 24) &&
+            std::all_of(weight_.begin(), weight_.end(), [](float w) { return w == 1.0f; });
 }
 
 RuleSet RuleFormer::Form(const TreeNode& tree) {
@@ -259,11 +269,55 @@ void RuleFormer::ComputeDroppedTables(int n, int target) {
   }
 }
 
+// The same tables as ComputeDroppedTables when every weight is 1, from the
+// cases of near_.
+void RuleFormer::ComputeDroppedCounts(int n, int target) {
+  for (int k = 0; k <= n; ++k) dropped_cover_[k] = dropped_errors_[k] = 0;
+  float covered = 0, wrong = 0;
+  for (const int i : near_) {
+    const bool error = class_[i] != target;
+    if (working_count_[i] == 0) {
+      covered += 1;
+      if (error) wrong += 1;
+    } else {
+      const int k = static_cast<int>(working_depth_sum_[i]);
+      dropped_cover_[k] += 1;
+      if (error) dropped_errors_[k] += 1;
+    }
+  }
+  for (int k = 0; k <= n; ++k) {
+    if (k > 0 && dropped_[k]) continue;
+    dropped_cover_[k] += covered;
+    dropped_errors_[k] += wrong;
+  }
+}
+
+// Drops condition k from the rule being simplified: the cases failing it
+// fail one condition fewer.
+void RuleFormer::DropCondition(int k) {
+  dropped_[k] = 1;
+  ForEachFlagged(fails_[k], [&](int i) {
+    --working_count_[i];
+    working_depth_sum_[i] -= static_cast<uint32_t>(k);
+    if (counts_ && working_count_[i] == 1) near_.push_back(i);
+  });
+}
+
 void RuleFormer::Simplify(int n, int target) {
   for (int k = 0; k <= n; ++k) dropped_[k] = 0;
+  if (counts_) {
+    near_.clear();
+    for (int i = 0; i < case_count_; ++i) {
+      if (working_count_[i] <= 1) near_.push_back(i);
+    }
+  }
   int remaining = n;
   for (;;) {
-    ComputeDroppedTables(n, target);
+    if (counts_) {
+      ComputeDroppedCounts(n, target);
+    } else {
+      ComputeDroppedTables(n, target);
+    }
     for (int k = 0; k <= n; ++k) {
       if (k > 0 && dropped_[k]) continue;
       if (dropped_errors_[k] > dropped_cover_[k]) dropped_errors_[k] = dropped_cover_[k];
@@ -276,12 +330,8 @@ void RuleFormer::Simplify(int n, int target) {
       if (!dropped_[k] && (best == 0 || estimate_[k] <= estimate_[best])) best = k;
     }
     if (remaining <= 1 || best == 0 || estimate_[best] > estimate_[0]) break;
-    dropped_[best] = 1;
+    DropCondition(best);
     --remaining;
-    ForEachFlagged(fails_[best], [&](int i) {
-      --working_count_[i];
-      working_depth_sum_[i] -= static_cast<uint32_t>(best);
-    });
   }
 
   if (dropped_cover_[0] <= 0.99) return;

@@ -117,6 +117,8 @@ FoldOutcome RunFold(JobState& job, const FoldPlan& plan, int f) {
   FoldCapture capture(report);
   job.progress.ShowCounter("Fold", f);
   report.Printf("\n\n[ Fold %d ]\n", f);
+  // Equal values keep the order of the training cases as the fold arranges them.
+  NumberCases(job.problem.cases, n - h);
   BuildClassifiers(job, n - h);
 
   const int trials = job.options.Trials;

@@ -6,12 +6,14 @@
 
 #include "model/progress.h"
 #include "model/value_text.h"
+#include "tree/case_orders.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
 #include "tree/grow_context.h"
 #include "tree/info.h"
 #include "tree/prune.h"
 #include "tree/subsets.h"
+#include "tree/worker_pool.h"
 
 namespace trevik {
 namespace {
@@ -47,14 +49,15 @@ void TallyDiscreteAhead(const GrowContext& ctx, int a, int first, int last) {
 
 // Scores attribute `a` at a node of weight W over cases first .. last and
 // returns the number of branches its test could have.
-int ScoreAttribute(const GrowContext& ctx, int a, int first, int last, double W) {
+int ScoreAttribute(const GrowContext& ctx, ContinuousScoring& continuous, int a, int first, int last,
+                   double W) {
   ConstructionTables& tables = ctx.tables;
   const Attribute& attribute = ctx.problem.attributes[a];
   if (IsContinuousAttribute(attribute)) {
     EvaluateContinuous(ctx, a, first, last);
     return tables.outcome_weight[1] > 0.5 ? 3 : 2;
   }
-  PutCasesInOrder(ctx);  // the scorers below read the cases in order
+  continuous.OrderCasesBefore(a);  // the scorers below read the cases in order
   if (!TallyMadeAhead(ctx, a, first, last)) TallyDiscreteAhead(ctx, a, first, last);
   if (IsOrdered(attribute)) {
     EvaluateOrdered(ctx, a, first, last, static_cast<float>(W));
@@ -85,17 +88,22 @@ int ChooseTest(const GrowContext& ctx, int first, int last, double W, double b) 
       ctx.tables.node_scoring = true;
       ++ctx.tables.node_serial;
     }
-    ~NodeScoring() {
-      AbandonContinuousScoring(ctx);  // no scan may outlive the node, even when unwinding
-      ctx.tables.node_scoring = false;
-    }
+    ~NodeScoring() { ctx.tables.node_scoring = false; }
   } node_scoring(ctx);
   std::vector<int> possible(static_cast<size_t>(problem.AttributeCount) + 1, 0);
+  for (int a = 1; a <= problem.AttributeCount; ++a) tables.att_gain[a] = -1;
+  // With the case orders, the continuous attributes are scored side by
+  // side, and the others meanwhile, in turn.
+  ContinuousScoring continuous(ctx, first, last, W);
   for (int a = 1; a <= problem.AttributeCount; ++a) {
-    tables.att_gain[a] = -1;
-    if (IsUsable(problem, a)) possible[a] = ScoreAttribute(ctx, a, first, last, W);
+    if (IsUsable(problem, a) && !continuous.Scores(a)) {
+      possible[a] = ScoreAttribute(ctx, continuous, a, first, last, W);
+    }
   }
-  FinishContinuousScoring(ctx);
+  continuous.Finish();
+  for (int a = 1; a <= problem.AttributeCount; ++a) {
+    if (continuous.Scores(a)) possible[a] = continuous.Possible(a);
+  }
 
   double total_gain = 0;
   int scored = 0;
@@ -141,11 +149,34 @@ int ChooseTest(const GrowContext& ctx, int first, int last, double W, double b) 
   return best_att;
 }
 
+void GrowNode(const GrowContext& ctx, int first, int last, int level, Tree& out);
+
 void ReportLeaf(const GrowContext& ctx, double W) {
   if (ctx.progress.current_stage == StageConstructingTree) ctx.progress.AddProgress(static_cast<float>(W));
 }
 
 }  // namespace
+
+WorkerPool* PoolOf(const GrowContext& ctx) {
+  const int threads = ctx.options.Threads;
+  if (threads < 2) return nullptr;
+  ConstructionTables& tables = ctx.tables;
+  if (!tables.pool || tables.pool_threads != threads) {
+    tables.pool.reset();
+    tables.pool = std::make_shared<WorkerPool>(threads);
+    tables.pool_threads = threads;
+  }
+  return tables.pool.get();
+}
+
+void RunInPieces(const GrowContext& ctx, int n, int pieces, const std::function<void(int, int)>& task) {
+  WorkerPool* pool = pieces > 1 ? PoolOf(ctx) : nullptr;
+  if (pool) {
+    pool->ForPieces(n, std::min(pieces, pool->Threads()), task);
+  } else {
+    task(0, n);
+  }
+}
 
 void AllocateTreeTables(const Problem& problem, ConstructionTables& tables, ConstructionOptions& options) {
   const size_t attributes = static_cast<size_t>(problem.AttributeCount) + 1;
@@ -153,8 +184,7 @@ void AllocateTreeTables(const Problem& problem, ConstructionTables& tables, Cons
   const size_t rows = static_cast<size_t>(problem.max_value_count) + 2;
 
   tables.node_scoring = false;
-  tables.chain_serial = -1;
-  tables.order_pending = false;
+  ReleaseCaseOrders(tables.orders);
   tables.tested_on_path.assign(attributes, 0);
   tables.att_gain.assign(attributes, 0.0f);
   tables.att_split_info.assign(attributes, 0.0f);
@@ -212,6 +242,22 @@ void ResetCaseWeights(const GrowContext& ctx) {
 }
 
 void GrowTree(const GrowContext& ctx, int first, int last, int level, Tree& out) {
+  if (level == 0) {
+    // The orders are found for the root and live while the tree grows.
+    struct Release {
+      CaseOrders& orders;
+      ~Release() { ReleaseCaseOrders(orders); }
+    } release{ctx.tables.orders};
+    ReleaseCaseOrders(ctx.tables.orders);
+    GrowNode(ctx, first, last, level, out);
+    return;
+  }
+  GrowNode(ctx, first, last, level, out);
+}
+
+namespace {
+
+void GrowNode(const GrowContext& ctx, int first, int last, int level, Tree& out) {
   ctx.progress.StopIfRequested();
   ConstructionTables& tables = ctx.tables;
   const int class_count = ctx.problem.ClassCount;
@@ -231,8 +277,10 @@ void GrowTree(const GrowContext& ctx, int first, int last, int level, Tree& out)
     return;
   }
 
+  HoldCaseOrders(ctx, first, last);
   const int a = ChooseTest(ctx, first, last, W, b);
   if (a == 0) {
+    DropCaseOrders(ctx);
     ReportLeaf(ctx, W);
     return;
   }
@@ -260,6 +308,8 @@ void GrowTree(const GrowContext& ctx, int first, int last, int level, Tree& out)
   }
 }
 
+}  // namespace
+
 void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, int level) {
   ConstructionTables& tables = ctx.tables;
   std::vector<Case>& cases = ctx.problem.cases;
@@ -272,6 +322,7 @@ void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, in
   // branch moves only the cases of that branch.
   uint8_t* outcome = OutcomesAhead(ctx, first, last, node);
   const int u = GroupByOutcome(ctx, 0, first, last, node, outcome);
+  const int first0 = first;
   int missing = u - first + 1;
   double U = tables.all_weights_one ? missing : WeightAhead(ctx, outcome, first, u);
   double K = node.case_weight - U;
@@ -294,6 +345,7 @@ void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, in
     }
   }
 
+  OrdersDivision orders(ctx, node, outcome != nullptr, first0, first, missing, last);
   const UnknownCases unknown(ctx.problem, a, first, missing, last - first + 1);
   for (int v = 1; v <= node.forks; ++v) {
     int e = GroupByOutcome(ctx, v, first + missing, last, node, outcome);
@@ -308,12 +360,18 @@ void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, in
     }
 
     for (int i = first; i < first + missing; ++i) CaseWeight(cases[i]) *= f;
+    orders.WeightsChanged(first, first + missing - 1);
     OfferClassesAhead(ctx, outcome, first + missing, e);
+    orders.PrepareBranch(v, first, e);
     GrowTree(ctx, first, e, level + 1, node.branches[v]);
 
     // Restore the unknown cases and move them behind the branch's cases, so
     // that they open the rest of the range.
-    if (missing > 0) unknown.Restore(cases, first, e, f);
+    if (missing > 0) {
+      const int end = e;
+      unknown.Restore(cases, first, e, f);
+      orders.WeightsChanged(e + 1, end);
+    }
     first = e + 1;
   }
 
@@ -323,6 +381,9 @@ void DivideCases(const GrowContext& ctx, TreeNode& node, int first, int last, in
 namespace {
 
 constexpr uint8_t NoOutcome = 255;
+
+// Work over a node's cases is handed out in pieces of at least this many.
+constexpr int SharePieceMin = 1 << 15;
 
 // Whether GroupByOutcome passes over outcome v without looking at the cases:
 // no case can have it.
@@ -458,6 +519,11 @@ int GroupByOutcome(const GrowContext& ctx, int v, int first, int last, const Tre
   }
 }
 
+int OutcomeOf(const Problem& problem, const TreeNode& node, Case c) {
+  const uint8_t v = OutcomeRule(problem, node).Of(c);
+  return v == NoOutcome ? -1 : v;
+}
+
 uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNode& node) {
   const Problem& problem = ctx.problem;
   if (node.forks >= NoOutcome) return nullptr;
@@ -467,12 +533,13 @@ uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNo
   const size_t count = problem.cases.size();
   if (outcome.size() < count) outcome.resize(count);
   if (tables.sort_info.size() < count) tables.sort_info.resize(count);
-  tables.chain_serial = -1;  // sort_info no longer describes a snapshot
   uint8_t* to = outcome.data();
   SortInfo* info = tables.sort_info.data();
   const Case* cases = problem.cases.data();
   const OutcomeRule rule(problem, node);
-  const auto find = [&rule, first, to, info, cases](int from, int end) {
+  // The orders' branches are found by case number.
+  uint8_t* by_number = tables.orders.held ? tables.orders.outcome.data() : nullptr;
+  const auto find = [&rule, first, to, info, cases, by_number](int from, int end) {
     for (int i = first + from; i < first + end; ++i) {
       if (i + RecordsAhead < first + end) {
         __builtin_prefetch(cases[i + RecordsAhead] + rule.att);
@@ -481,12 +548,14 @@ uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNo
       const Case c = cases[i];
       to[i] = rule.Of(c);
       info[i] = SortInfo{CaseWeight(c), CaseClass(c)};
+      if (by_number) by_number[CaseNumber(c)] = to[i];
     }
   };
-  if (WorthSharing(ctx, last - first + 1)) {
-    RunInPieces(ctx, last - first + 1, find);
+  const int n = last - first + 1;
+  if (PoolOf(ctx) && n >= 2 * SharePieceMin) {
+    RunInPieces(ctx, n, n / SharePieceMin, find);
   } else {
-    find(0, last - first + 1);  // most nodes: without wrapping the work
+    find(0, n);  // most nodes: without wrapping the work
   }
   return to;
 }

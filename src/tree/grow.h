@@ -58,6 +58,9 @@ int GroupByOutcome(const GrowContext& ctx, int v, int first, int last, const Tre
 // (moved along by GroupByOutcome), so that the branches' weights are summed
 // without reading the case records again.
 uint8_t* OutcomesAhead(const GrowContext& ctx, int first, int last, const TreeNode& node);
+// The outcome under which GroupByOutcome groups case c at test node `node`:
+// the first of 0, 1, .. forks it has; -1 when none.
+int OutcomeOf(const Problem& problem, const TreeNode& node, Case c);
 // WeightOf cases first .. last, grouped by GroupByOutcome with `outcome`
 // from OutcomesAhead, from the weights taken there; from the cases when
 // `outcome` is null. Only cases whose weight has not changed since.

@@ -3,6 +3,8 @@
 // the job's progress, and the classification that pruning and winnowing do.
 #pragma once
 
+#include <functional>
+
 #include "input/costs.h"
 #include "model/options.h"
 #include "model/problem.h"
@@ -25,5 +27,16 @@ struct GrowContext {
 
   ClassifyContext Classify() const { return {problem, costs, classify}; }
 };
+
+class WorkerPool;
+
+// The job's helper threads, started when first needed; null for a job of
+// one thread.
+WorkerPool* PoolOf(const GrowContext& ctx);
+
+// Runs task(from, to) over at most `pieces` pieces of 0 .. n - 1 that
+// together cover it, side by side on the job's threads (in one piece
+// without them). The pieces must not depend on one another.
+void RunInPieces(const GrowContext& ctx, int n, int pieces, const std::function<void(int, int)>& task);
 
 }  // namespace trevik

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "tree/continuous.h"
 #include "tree/grow_context.h"
 
 namespace trevik {
@@ -165,7 +164,9 @@ void TallyAhead(const GrowContext& ctx, const std::vector<int>& atts, int first,
     ready.outcome_weight.assign(n + 1, 0.0f);
     ready.att = 0;  // until it is counted
   }
-  RunSideBySide(ctx, count, [&](int from, int to) {
+  // Only nodes this large pay for handing attributes to other threads.
+  constexpr int SideBySideMin = 1 << 12;
+  RunInPieces(ctx, count, last - first + 1 >= SideBySideMin ? count : 1, [&](int from, int to) {
     // A few attributes a pass: their tallies then stay in the core's
     // nearest cache, and a pass still reads a record's values line by line.
     for (int group = from; group < to; group += TalliedTogether) {

@@ -49,7 +49,7 @@ int CheapestClass(const GrowContext& ctx, const std::vector<float>& freq) {
 // first .. last (of weight W), unknown cases going down every branch with a share of their
 // weight. Returns the sum of the estimates.
 double EstimateBranches(const GrowContext& ctx, TreeNode& node, int first, int last, float W, int level,
-                        int flags) {
+                        int flags, std::vector<int>* branch_first = nullptr) {
   ConstructionTables& t = ctx.tables;
   const int att = node.att;
   const bool costs = ctx.costs.present();
@@ -68,7 +68,9 @@ double EstimateBranches(const GrowContext& ctx, TreeNode& node, int first, int l
 
   const UnknownCases unknown(ctx.problem, att, first, missing, last - first + 1);
   double sum = 0;
+  if (branch_first) branch_first->assign(static_cast<size_t>(node.forks) + 2, last + 1);
   for (int v = 1; v <= node.forks; ++v) {
+    if (branch_first) (*branch_first)[v] = first + missing;
     int e = GroupByOutcome(ctx, v, first + missing, last, node, outcome);
     const double B =
         t.all_weights_one ? e - first - missing + 1 : WeightAhead(ctx, outcome, first + missing, e);
@@ -84,6 +86,52 @@ double EstimateBranches(const GrowContext& ctx, TreeNode& node, int first, int l
   }
   t.all_weights_one = all_weights_one;
   return sum;
+}
+
+// The estimate of subtree `node` over the cases it was last pruned on (its
+// `freq`, when `tallied`) together with cases from .. to - 1 of `extra`, as
+// PruneAndEstimate would make it over all of them without changing the tree.
+// Only while counts are exact: the sums then do not depend on the cases'
+// order, and the cases already pruned on need not be gone through again.
+float EstimateWithExtra(const GrowContext& ctx, const TreeNode& node, bool tallied, std::vector<Case>& extra,
+                        int from, int to, std::vector<float>& counts) {
+  const int class_count = ctx.problem.ClassCount;
+  counts.assign(static_cast<size_t>(class_count) + 1, 0.0f);
+  if (tallied) {
+    for (int c = 1; c <= class_count && c < static_cast<int>(node.freq.size()); ++c) counts[c] = node.freq[c];
+  }
+  for (int i = from; i < to; ++i) counts[CaseClass(extra[i])] += 1.0f;
+  if (node.IsLeaf()) {
+    float W = 0;
+    for (int c = 1; c <= class_count; ++c) W += counts[c];
+    const int best = MajorityClass(counts, 1, class_count);
+    const float E = W - counts[best];
+    return E + ExtraErrors(ctx, W, E);
+  }
+  // Group the extra cases by outcome, as the estimate over them all would.
+  std::vector<int> outcome(static_cast<size_t>(to - from));
+  for (int i = from; i < to; ++i) outcome[i - from] = OutcomeOf(ctx.problem, node, extra[i]);
+  double sum = 0;
+  int start = from;
+  for (int v = 1; v <= node.forks; ++v) {
+    int end = start;
+    for (int i = start; i < to; ++i) {
+      if (outcome[i - from] == v) {
+        std::swap(extra[end], extra[i]);
+        std::swap(outcome[end - from], outcome[i - from]);
+        ++end;
+      }
+    }
+    const TreeNode& branch = *node.branches[v];
+    const bool branch_tallied = tallied && branch.prune_pass > node.prune_pass;
+    float B = static_cast<float>(end - start);
+    if (branch_tallied) {
+      for (int c = 1; c <= class_count && c < static_cast<int>(branch.freq.size()); ++c) B += branch.freq[c];
+    }
+    if (B >= 0.1) sum += EstimateWithExtra(ctx, branch, branch_tallied, extra, start, end, counts);
+    start = end;
+  }
+  return static_cast<float>(sum);
 }
 
 // Puts the node's branch `best` in the node's place; the other branches go.
@@ -289,6 +337,7 @@ float ExtraErrors(const GrowContext& ctx, float N, float e) {
 float PruneAndEstimate(const GrowContext& ctx, TreeNode& node, int first, int last, int level, int flags) {
   ctx.progress.StopIfRequested();
   const bool change = (flags & PruneChangeTree) != 0;
+  if (change) node.prune_pass = ++ctx.tables.prune_passes;
   const int class_count = ctx.problem.ClassCount;
 
   // Node counts are floats, as the tree keeps them.
@@ -315,7 +364,13 @@ float PruneAndEstimate(const GrowContext& ctx, TreeNode& node, int first, int la
     return estimate;
   }
 
-  const double sum = EstimateBranches(ctx, node, first, last, W, level, flags);
+  // With exact counts a branch's estimate over all the node's cases adds the
+  // cases of the other branches to what its own pruning tallied; the cases
+  // of a deep branch are then not gone through again at every level above.
+  const bool add_to_tallies = change && ctx.tables.exact_counts && !ctx.options.PlainEngine;
+  std::vector<int> branch_first;
+  const double sum =
+      EstimateBranches(ctx, node, first, last, W, level, flags, add_to_tallies ? &branch_first : nullptr);
   if (!change) return static_cast<float>(sum);
 
   // The best branch to raise into the node's place, estimated over all the
@@ -323,9 +378,23 @@ float PruneAndEstimate(const GrowContext& ctx, TreeNode& node, int first, int la
   double best_estimate = ctx.case_count;
   int best_branch = 0;
   if (node.case_weight >= 0.0001) {
+    std::vector<Case> others;
+    std::vector<float> counts;
     for (int v = 1; v <= node.forks; ++v) {
       if (node.branches[v]->IsLeaf()) continue;
-      const double estimate = PruneAndEstimate(ctx, *node.branches[v], first, last, -1, 0);
+      double estimate = 0;
+      if (add_to_tallies) {
+        // The branch's own cases lie from branch_first[v] up to the next
+        // branch's first.
+        const std::vector<Case>& cases = ctx.problem.cases;
+        others.assign(cases.begin() + first, cases.begin() + branch_first[v]);
+        others.insert(others.end(), cases.begin() + branch_first[v + 1], cases.begin() + last + 1);
+        const TreeNode& branch = *node.branches[v];
+        estimate = EstimateWithExtra(ctx, branch, branch.prune_pass > node.prune_pass, others, 0,
+                                     static_cast<int>(others.size()), counts);
+      } else {
+        estimate = PruneAndEstimate(ctx, *node.branches[v], first, last, -1, 0);
+      }
       if (estimate < best_estimate) {
         best_estimate = estimate;
         best_branch = v;
@@ -355,7 +424,13 @@ void SimplifyTree(const GrowContext& ctx, TreeNode& tree, bool first_trial) {
     flags = first_trial ? PruneChangeTree | PruneRegrowRaised | PruneShowProgress
                         : PruneChangeTree | PruneShowProgress;
   }
+  ConstructionTables& tables = ctx.tables;
+  tables.exact_counts = tables.all_weights_one && ctx.case_count < (1 << 24);
+  for (int a = 1; a <= ctx.problem.AttributeCount; ++a) {
+    if (ctx.problem.attributes[a].has_unknown) tables.exact_counts = false;
+  }
   PruneAndEstimate(ctx, tree, 0, ctx.case_count - 1, 0, flags);
+  tables.exact_counts = false;
   if (ctx.costs.present()) RemoveCostWeighting(ctx, tree);
 
   const Problem& problem = ctx.problem;

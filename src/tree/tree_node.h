@@ -35,6 +35,9 @@ struct TreeNode {
   // switched off (set by winnowing); null otherwise.
   TreeNode* switched_off_branch = nullptr;
   float subtree_height = 0;  // scratch value of the tree printer
+  // Scratch of pruning: the number of the estimate that last tallied `freq`
+  // while changing the tree (0: none).
+  uint64_t prune_pass = 0;
 
   bool IsLeaf() const { return type == LeafNode; }
 };

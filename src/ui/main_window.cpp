@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/option_ranges.h"
 #include "app/settings_file.h"
 #include "platform/files.h"
 #include "platform/large_stack.h"
@@ -706,6 +707,7 @@ void MainWindow::StartRun() {
   RunningJob* run = owned.get();
   run->progress = std::make_unique<QtProgress>(*this, *run, options_.CrossValidate);
   ConstructionOptions options = options_;
+  options.Threads = DefaultThreads();
   std::string folder = folder_, stem = stem_;
   run->thread = QThread::create([run, options, folder, stem] {
     RunWithLargeStack([&] {

@@ -71,20 +71,20 @@ TEST(CaseStore, ReusedRecordsComeBackZeroedInTheSameMemory) {
     std::vector<Case> records;
     for (int i = 0; i < count; ++i) {
       Case c = store.NewCaseRecord();
-      for (int s = -1; s <= 3; ++s) c[s].discrete = i + 1;
+      for (int s = -2; s <= 3; ++s) c[s].discrete = i + 1;
       records.push_back(c);
     }
     store.ReuseRecords();
     for (int i = 0; i < count; ++i) {
       Case c = store.NewCaseRecord();
       ASSERT_EQ(c, records[i]) << i;
-      for (int s = -1; s <= 3; ++s) ASSERT_EQ(c[s].discrete, 0) << i << " slot " << s;
+      for (int s = -2; s <= 3; ++s) ASSERT_EQ(c[s].discrete, 0) << i << " slot " << s;
     }
     store.DiscardLastCase();
     EXPECT_EQ(store.NewCaseRecord(), records.back());
     if (count > CaseStore::BlockRecords) {
       // The large-page block was used only in part: the rest of it comes next.
-      EXPECT_EQ(store.NewCaseRecord(), records.back() + 5);
+      EXPECT_EQ(store.NewCaseRecord(), records.back() + 6);
     }
   }
 }

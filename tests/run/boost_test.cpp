@@ -292,7 +292,8 @@ TEST(Boosting, EvaluationHoldsOnlyThePrunedClassifiers) {
       ++evaluations;
       for (const Tree& grown : j.classifiers.grown) EXPECT_EQ(grown, nullptr);
       EXPECT_NE(j.classifiers.pruned[0], nullptr);
-      EXPECT_EQ(j.tables.sort_cases.capacity(), 0u);
+      EXPECT_EQ(j.tables.value_sort.saved.capacity(), 0u);
+      EXPECT_TRUE(j.tables.orders.lists.empty());
       EXPECT_EQ(j.rule_tables.Log2FactTable.capacity(), 0u);
     });
     ASSERT_EQ(run.outcome, JobOutcome::Completed) << run.body;

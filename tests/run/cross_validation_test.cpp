@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 
+#include "run/boost.h"
 #include "run/evaluate.h"
 #include "run/job.h"
 #include "run/run_job_support.h"
@@ -485,6 +486,63 @@ TEST(RunCrossValidation, FoldsDrawInFoldOrderTheSummaryVoteThenTheBlocksVote) {
   }
   EXPECT_GE(tied_folds, 3);
   EXPECT_NE(report.find("\n\n" + expected_rows + "\n  Mean\t"), std::string::npos) << expected_rows << report;
+}
+
+// Cases of equal value keep the order of the training cases as the fold
+// arranges them, as in a build on those cases alone: with boosting's
+// fractional weights, that order decides the sums and so the trees.
+TEST(RunFold, BuildsTheTreesOfABuildOnTheFoldsTrainingCasesInTheirOrder) {
+  struct Row {
+    const char* stem;
+    int trials;
+    int folds_checked;  // the first ones of five
+  };
+  // Letter's many tied values are where a wrong order shows.
+  const Row rows[] = {{"glass", 10, 5}, {"pima", 10, 5}, {"breastcancer", 10, 5}, {"letter", 3, 1}};
+  for (const auto& [stem, trials, folds_checked] : rows) {
+    const std::string files = testing::DatasetFolder(stem) + "/" + stem;
+    const std::string names = testing::ReadFile(files + ".names");
+    std::vector<std::string> lines;
+    {
+      const std::string data = testing::ReadFile(files + ".data");
+      for (size_t at = 0; at < data.size();) {
+        const size_t end = std::min(data.find('\n', at), data.size());
+        if (end > at) lines.push_back(data.substr(at, end - at) + "\n");
+        at = end + 1;
+      }
+    }
+    std::string data;
+    for (const std::string& line : lines) data += line;
+    const int folds = 5;
+    ConstructionOptions options = CrossValidated(folds);
+    options.Boost = true;
+    options.Trials = trials;
+    std::unique_ptr<JobState> job =
+        testing::PrepareJob(names, data, options, testing::MakeTempFolder("xval"));
+    ASSERT_EQ(job->problem.CaseCount, static_cast<int>(lines.size()));
+    std::map<Case, size_t> line_of;
+    for (size_t i = 0; i < lines.size(); ++i) line_of[job->problem.cases[i]] = i;
+    const std::vector<Case> fold_order = MakeFoldOrder(*job);
+    const FoldPlan plan{folds, static_cast<int>(lines.size())};
+    for (int f = 0; f < folds_checked; ++f) {
+      SCOPED_TRACE(std::string(stem) + " fold " + std::to_string(f));
+      ArrangeFold(job->problem.cases, fold_order, plan, f);
+      const int training = plan.cases - plan.HeldOut(f);
+      std::string training_data;
+      for (int i = 0; i < training; ++i) training_data += lines[line_of[job->problem.cases[i]]];
+      const std::string fold_text = RunFold(*job, plan, f).text;
+
+      ConstructionOptions plain = options;
+      plain.CrossValidate = false;
+      std::unique_ptr<JobState> alone =
+          testing::PrepareJob(names, training_data, plain, testing::MakeTempFolder("xval"));
+      BuildClassifiers(*alone, training);
+      const std::string& trees = alone->report.memory();
+      const size_t from = fold_text.find("\n-----  Trial 0:");
+      ASSERT_NE(from, std::string::npos) << fold_text;
+      EXPECT_EQ(fold_text.substr(from, trees.size()), trees);
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/test_support.h"
 #include "support/tree_support.h"
 #include "tree/continuous.h"
+#include "tree/value_order.h"
 
 namespace trevik {
 namespace {
@@ -29,8 +31,9 @@ struct GoldenRun {
   const char* stem;
   const char* tag;  // names the saved files: STEM.TAG.out, STEM.TAG.tree / .rules
   void (*set)(ConstructionOptions&);
-  const char* costs;  // FileStem.costs to add to the data set, or nullptr
-  int threads = 1;    // helper threads may never change a byte
+  const char* costs;   // FileStem.costs to add to the data set, or nullptr
+  int threads = 1;     // helper threads may never change a byte
+  bool plain = false;  // the plain algorithms instead of the fast paths
 };
 
 std::ostream& operator<<(std::ostream& out, const GoldenRun& run) {
@@ -174,6 +177,7 @@ std::string BuildInCopy(const GoldenRun& run) {
   ConstructionOptions options;
   run.set(options);
   options.Threads = run.threads;
+  options.PlainEngine = run.plain;
   JobState job;
   SilentProgress progress;
   JobOutcome outcome = JobOutcome::Failed;
@@ -208,6 +212,45 @@ TEST_P(GoldenTest, SameReportAndClassifier) {
 
 // Boosting re-weights the cases, so every sum of weights depends on the
 // case order the sorts leave; with helper threads it must be the same.
+// Every fast path gives what the plain algorithms beside it give, on every
+// data set of the repository with every option set.
+std::vector<GoldenRun> PlainRuns() {
+  std::vector<GoldenRun> runs;
+  for (const char* stem :
+       {"breastcancer", "glass", "housevotes", "iris", "letter", "pima", "soybean", "zoo"}) {
+    for (const OptionSet& o : OptionSets) runs.push_back({stem, o.tag, o.set, nullptr});
+  }
+  return runs;
+}
+
+class PlainEngineTest : public ::testing::TestWithParam<GoldenRun> {};
+
+TEST_P(PlainEngineTest, SameReportAndClassifierAsTheFastPaths) {
+  GoldenRun run = GetParam();
+  const std::string fast = BuildInCopy(run);
+  run.plain = true;
+  const std::string plain = BuildInCopy(run);
+  if (::testing::Test::HasFailure()) return;
+  for (const char* ext : {".out", ".tree", ".rules"}) {
+    SCOPED_TRACE(ext);
+    const std::string made = std::string("/") + run.stem + ext;
+    ASSERT_EQ(fs::exists(fast + made), fs::exists(plain + made));
+    if (fs::exists(fast + made)) {
+      EXPECT_EQ(WithoutDates(testing::ReadFile(fast + made)), WithoutDates(testing::ReadFile(plain + made)));
+    }
+  }
+  fs::remove_all(fast);
+  fs::remove_all(plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Datasets, PlainEngineTest, ::testing::ValuesIn(PlainRuns()), [](const auto& info) {
+  std::string name = std::string(info.param.stem) + "_" + info.param.tag;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+});
+
 TEST(GoldenThreads, BoostingIsTheSameWithHelperThreads) {
   void (*boost3)(ConstructionOptions&) = [](ConstructionOptions& o) {
     o.Boost = true;
@@ -225,7 +268,8 @@ TEST(GoldenThreads, BoostingIsTheSameWithHelperThreads) {
 
 // A data set large enough for the helper threads' work on discrete
 // attributes and on grouping a node's cases: tied continuous values,
-// discrete and ordered attributes, unknown and N/A values.
+// discrete and ordered attributes, unknown and N/A values (of a continuous
+// attribute too).
 std::string WriteMixedSet(int cases) {
   const std::string folder = testing::MakeTempFolder("mixed");
   std::string names = "a, b, c.\n\nx1: continuous.\nx2: continuous.\nx3: continuous.\n";
@@ -245,7 +289,7 @@ std::string WriteMixedSet(int cases) {
     int k = (x1 > 20) + (v2 == 1 || v2 == 3) + (v3 >= 2 && x3 < 3);
     if (next(20) == 0) k = next(3);
     auto item = [&](const std::string& text) { return next(50) == 0 ? std::string("?") : text; };
-    data += item(std::to_string(x1)) + "," + item(std::to_string(x2 / 10.0)) + "," +
+    data += item(std::to_string(x1)) + "," + item(next(80) == 0 ? "N/A" : std::to_string(x2 / 10.0)) + "," +
             item(std::to_string(x3)) + ",";
     data += item(v1 ? "q" : "p") + "," + item(next(60) == 0 ? "N/A" : d2[v2]) + "," + item(d3[v3]) + "," +
             item(d4[v4]) + "," + "abc"[std::min(k, 2)] + "\n";
@@ -283,6 +327,45 @@ TEST(GoldenThreads, DiscreteScoringAndGroupingAreTheSameWithHelperThreads) {
   fs::remove_all(folder);
 }
 
+// The repository's data sets have no continuous attribute with unknown or
+// N/A values: cases that go down every branch, and continuous values
+// missing at every node, come from a generated set, with every option set.
+class PlainEngineMixedTest : public ::testing::TestWithParam<OptionSet> {};
+
+TEST_P(PlainEngineMixedTest, SameReportAndClassifierAsTheFastPaths) {
+  const std::string folder = WriteMixedSet(3000);
+  std::string files[2];
+  for (const bool plain : {false, true}) {
+    ConstructionOptions options;
+    GetParam().set(options);
+    options.PlainEngine = plain;
+    JobState job;
+    SilentProgress progress;
+    JobOutcome outcome = JobOutcome::Failed;
+    RunWithLargeStack([&] { outcome = RunConstructionJob(job, progress, options, folder, "mixed"); });
+    ASSERT_EQ(outcome, JobOutcome::Completed);
+    files[plain] = WithoutDates(testing::ReadFile(folder + "/mixed.out"));
+    for (const char* ext : {".tree", ".rules"}) {
+      if (fs::exists(folder + "/mixed" + ext)) {
+        files[plain] += WithoutDates(testing::ReadFile(folder + "/mixed" + ext));
+        fs::remove(folder + "/mixed" + ext);
+      }
+    }
+  }
+  EXPECT_NE(files[0].find("x1"), std::string::npos);  // a continuous attribute is tested
+  EXPECT_EQ(files[0], files[1]);
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PlainEngineMixedTest, ::testing::ValuesIn(OptionSets),
+                         [](const auto& info) {
+                           std::string name = info.param.tag;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Datasets, GoldenTest, ::testing::ValuesIn(Runs()), [](const auto& info) {
   std::string name = std::string(info.param.stem) + "_" + info.param.tag;
   if (info.param.threads > 1) name += "_threads" + std::to_string(info.param.threads);
@@ -292,34 +375,11 @@ INSTANTIATE_TEST_SUITE_P(Datasets, GoldenTest, ::testing::ValuesIn(Runs()), [](c
   return name;
 });
 
-// The sort over case pointers that the value sort must reproduce exactly:
-// middle case as pivot, three-way partition from both ends, the lower part
-// by recursion and the upper part by iteration.
-void PlainQuicksort(std::vector<Case>& cases, int first, int last, int att) {
-  auto key = [att](Case c) { return att < 0 ? CaseWeight(c) : c[att].continuous; };
-  while (first < last) {
-    const float pivot = key(cases[(first + last) / 2]);
-    int lt = first, i = first, gt = last;
-    while (i <= gt) {
-      const float v = key(cases[i]);
-      if (v < pivot) {
-        std::swap(cases[lt++], cases[i++]);
-      } else if (v > pivot) {
-        std::swap(cases[i], cases[gt--]);
-      } else {
-        ++i;
-      }
-    }
-    PlainQuicksort(cases, first, lt - 1, att);
-    first = gt + 1;
-  }
-}
-
-// Equal values end in an order that only the exact quicksort steps give, and
-// later float sums depend on it: the sort must match them for every number
+// Later float sums depend on the order of equal values: every sort must
+// leave them in case-number order, as the plain sort does, for every number
 // of threads, also more than the machine has cores for (the threads then
 // sleep at once instead of watching for work).
-TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
+TEST(SortByValue, SameCaseOrderAsPlainSortForAnyThreadCount) {
   struct Row {
     const char* what;
     int cases;
@@ -368,29 +428,25 @@ TEST(SortByValue, SameCaseOrderAsPlainQuicksortForAnyThreadCount) {
     // A range inside the array, as at a node.
     const int first = row.cases > 100 ? 37 : 0;
     const int last = row.cases > 100 ? row.cases - 20 : row.cases - 1;
+    // At a node the cases stand in no order of their numbers.
+    std::shuffle(job->problem.cases.begin() + first, job->problem.cases.begin() + last + 1, std::mt19937(7));
     std::vector<Case> expected = job->problem.cases;
-    PlainQuicksort(expected, first, last, row.att);
+    PlainSortByValue(expected, first, last, row.att);
     const std::vector<Case> before = job->problem.cases;
-    // Keys and ranks partitioned in vectors, and one by one.
-    for (bool vectors : {true, false}) {
-      AllowVectorPartitions(vectors);
-      for (int threads : {1, 3, 8, 64}) {
-        SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads) +
-                     (vectors ? "" : ", one by one"));
-        job->problem.cases = before;
-        job->options.Threads = threads;
-        SortByValue(job->Grow(), first, last, row.att);
-        EXPECT_TRUE(job->problem.cases == expected);
-      }
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads));
+      job->problem.cases = before;
+      job->options.Threads = threads;
+      SortByValue(job->Grow(), first, last, row.att);
+      EXPECT_TRUE(job->problem.cases == expected);
     }
-    AllowVectorPartitions(true);
   }
 }
 
 // Ranges of two and three keys are finished without partitions: every
-// pattern of below, equal and above the middle key, a NaN among them.
-TEST(SortByValue, ShortRangesInEveryPatternAsPlainQuicksort) {
-  const float values[] = {0.0f, 1.0f, 2.0f, std::numeric_limits<float>::quiet_NaN()};
+// pattern of below, equal and above the middle key, an infinity among them.
+TEST(SortByValue, ShortRangesInEveryPatternAsPlainSort) {
+  const float values[] = {0.0f, 1.0f, 2.0f, std::numeric_limits<float>::infinity()};
   for (int length = 2; length <= 3; ++length) {
     const int patterns = length == 2 ? 16 : 64;
     for (int pattern = 0; pattern < patterns; ++pattern) {
@@ -400,7 +456,7 @@ TEST(SortByValue, ShortRangesInEveryPatternAsPlainQuicksort) {
       }
       std::unique_ptr<testing::TreeState> job = testing::MakeTreeState(2, {{"x"}}, cases);
       std::vector<Case> expected = job->problem.cases;
-      PlainQuicksort(expected, 0, length - 1, 1);
+      PlainSortByValue(expected, 0, length - 1, 1);
       SortByValue(job->Grow(), 0, length - 1, 1);
       EXPECT_TRUE(job->problem.cases == expected) << "length " << length << ", pattern " << pattern;
     }

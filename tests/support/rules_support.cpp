@@ -50,6 +50,7 @@ Case AddCase(RulesState& state, const std::vector<AttValue>& slots, int case_cla
   for (int a = 1; a <= problem.AttributeCount && a <= static_cast<int>(slots.size()); ++a)
     c[a] = slots[a - 1];
   problem.cases.push_back(c);
+  CaseNumber(c) = static_cast<int32_t>(problem.cases.size() - 1);
   problem.CaseCount = static_cast<int>(problem.cases.size());
   return c;
 }

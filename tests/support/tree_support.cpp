@@ -40,6 +40,7 @@ void AddTreeCase(Problem& problem, const TreeCase& tree_case) {
     if (IsNotApplicable(value)) problem.attributes[a].has_not_applicable = true;
   }
   problem.cases.push_back(c);
+  CaseNumber(c) = static_cast<int32_t>(problem.cases.size() - 1);
   problem.CaseCount = static_cast<int>(problem.cases.size());
 }
 

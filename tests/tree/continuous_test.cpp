@@ -163,25 +163,6 @@ TEST(EvaluateContinuous, ReordersOnlyItsRange) {
   EXPECT_EQ(cases[5][1].continuous, 5);
 }
 
-TEST(EvaluateContinuous, OversizedValueColumnsGoBackAndLeaveTheCutAlone) {
-  // Columns left by a far larger node (stale values, all NaN) are not read:
-  // the node's values are copied into new room, and most of the old room
-  // goes back.
-  const std::vector<Group> groups = LowBlock(400, 130);
-  auto fresh = ContinuousJob(groups, 2);
-  EvaluateContinuous(fresh->Grow(), 1, 0, 399);
-  ASSERT_GT(fresh->tables.att_gain[1], 0);
-
-  auto state = ContinuousJob(groups, 2);
-  AttValue stale;
-  stale.continuous = std::nanf("");
-  state->tables.sort_columns.assign(size_t{3} << 20, stale);
-  EvaluateContinuous(state->Grow(), 1, 0, 399);
-  EXPECT_EQ(state->tables.att_gain[1], fresh->tables.att_gain[1]);
-  EXPECT_EQ(state->tables.att_cut[1], fresh->tables.att_cut[1]);
-  EXPECT_LT(state->tables.sort_columns.size(), size_t{3} << 19);
-}
-
 TEST(SortByValue, AscendingByValueOrWeight) {
   const std::vector<std::vector<float>> inputs = {
       {3, 1, 2},          {5, 5, 5, 5},       {2, 1}, {1}, {9, -1, 4, 4, 0, 7, -1, 3, 8, 4, 2},

@@ -133,7 +133,8 @@ TEST(WinnowAttributes, ReportsWhatIsSwitchedOff) {
     EXPECT_EQ(state->winnow.trial_tree, nullptr);
     // The trial trees' sort tables are given back before the final tree
     // makes its own, twice as long.
-    EXPECT_EQ(state->tables.sort_keys.capacity(), 0u);
+    EXPECT_EQ(state->tables.value_sort.keys.capacity(), 0u);
+    EXPECT_TRUE(state->tables.orders.lists.empty());
     EXPECT_EQ(state->tables.sort_info.capacity(), 0u);
   }
 }
