@@ -322,9 +322,15 @@ void OrdersDivision::PrepareBranch(int v, int first, int e) {
 
 void OrdersDivision::WeightsChanged(int first, int last) {
   CaseOrders& orders = ctx_.tables.orders;
-  if (orders.info.empty()) return;
+  // The tables reach as far as the numbers of the cases last found orders
+  // for (pruning regrows a raised branch without the root's): a case beyond
+  // them has no entry, and gets one when orders are found for it.
+  const size_t numbers = orders.info.size();
   const Case* cases = ctx_.problem.cases.data();
-  for (int i = first; i <= last; ++i) orders.info[CaseNumber(cases[i])].weight = CaseWeight(cases[i]);
+  for (int i = first; i <= last; ++i) {
+    const size_t number = static_cast<size_t>(CaseNumber(cases[i]));
+    if (number < numbers) orders.info[number].weight = CaseWeight(cases[i]);
+  }
 }
 
 }  // namespace trevik

@@ -9,6 +9,7 @@
 #include "model/progress.h"
 #include "platform/large_stack.h"
 #include "support/tree_support.h"
+#include "tree/case_orders.h"
 #include "tree/classify.h"
 #include "tree/continuous.h"
 
@@ -383,6 +384,27 @@ TEST(GrowTree, DeepTree) {
       size_t{512} << 20);
   EXPECT_GT(depth, n / 50);
   EXPECT_EQ(wrong, 0);
+}
+
+// Orders found for part of the cases (as when pruning regrows a raised
+// branch) reach only as far as those cases' numbers; a later change of
+// weights over more cases updates what they hold and writes nowhere else.
+TEST(OrdersDivision, WeightsOfCasesBeyondTheOrdersTablesAreLeftToTheNextFinding) {
+  std::vector<TreeCase> cases;
+  for (int i = 0; i < 8; ++i) cases.push_back({1 + i % 2, {X(static_cast<float>(i % 3))}, 1.0f});
+  std::unique_ptr<testing::TreeState> job = MakeTreeState(2, {{"x"}}, cases);
+  testing::PrepareToGrow(*job);
+  const GrowContext ctx = job->Grow();
+  ASSERT_TRUE(HoldCaseOrders(ctx, 0, 3));
+  const CaseOrders& orders = job->tables.orders;
+  ASSERT_LT(orders.info.size(), 8u);
+  const size_t numbers = orders.info.size();
+  const TreeNode node;
+  OrdersDivision division(ctx, node, false, 0, 0, 0, 7);
+  for (int i = 0; i < 8; ++i) CaseWeight(job->problem.cases[i]) = 0.5f * static_cast<float>(i + 1);
+  division.WeightsChanged(0, 7);
+  EXPECT_EQ(orders.info.size(), numbers);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(orders.info[i].weight, 0.5f * static_cast<float>(i + 1)) << i;
 }
 
 }  // namespace
