@@ -2,6 +2,7 @@
 # set and the ranges of the numeric options. Plain C++, tested without a
 # display.
 add_library(trevik_app STATIC
+  app/class_probabilities.cpp
   app/option_ranges.cpp
   app/settings_file.cpp
   app/write_all.cpp

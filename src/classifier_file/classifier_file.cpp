@@ -97,23 +97,33 @@ Tree ReadTreeInPreorder(const ClassifierFileContext& ctx, ReadNode read_node, in
 
 bool OpenForReading(const ClassifierFileContext& ctx, const std::string& extension) {
   ClassifierFileState& file = ctx.file;
-  bool missing = false;
-  std::string reason;
-  std::FILE* in = OpenInputFile(ctx.OutputPath(extension), missing, reason);
-  if (in == nullptr) {
-    ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", missing ? "" : ": " + reason);
-    return false;
-  }
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) file.data.append(buffer, n);
-  // A read error is no end of the file: nothing half read is loaded.
-  const int error_number = std::ferror(in) != 0 ? errno : 0;
-  std::fclose(in);
-  if (error_number != 0) {
-    file.data.clear();
-    ctx.errors.ReportFileFailure("cannot read file " + ctx.errors.CurrentFileName + ": " +
-                                 SystemErrorText(error_number));
+  const std::string path = ctx.OutputPath(extension);
+  if (file.memory != nullptr) {
+    auto held = file.memory->find(extension);
+    if (held == file.memory->end()) {
+      ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+      return false;
+    }
+    file.data = held->second;
+  } else {
+    bool missing = false;
+    std::string reason;
+    std::FILE* in = OpenInputFile(path, missing, reason);
+    if (in == nullptr) {
+      ctx.errors.ReportError(ErrorCode::CannotOpenFile, "", missing ? "" : ": " + reason);
+      return false;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) file.data.append(buffer, n);
+    // A read error is no end of the file: nothing half read is loaded.
+    const int error_number = std::ferror(in) != 0 ? errno : 0;
+    std::fclose(in);
+    if (error_number != 0) {
+      file.data.clear();
+      ctx.errors.ReportFileFailure("cannot read file " + ctx.errors.CurrentFileName + ": " +
+                                   SystemErrorText(error_number));
+    }
   }
   file.extension = extension;
   file.writing = false;
@@ -143,6 +153,10 @@ void CloseClassifierFile(const ClassifierFileContext& ctx) {
     return;
   }
   WriteText(file, "\n");
+  if (file.memory != nullptr) {
+    ResetState(file);
+    return;
+  }
   // The first step that fails gives the cause.
   int error_number = file.write_failed ? file.write_error : 0;
   auto step = [&error_number](bool done) {
@@ -164,7 +178,12 @@ void CloseClassifierFile(const ClassifierFileContext& ctx) {
   ctx.saved = ctx.errors.CurrentFileName;
 }
 
-void AbandonClassifierFile(const ClassifierFileContext& ctx) { ResetState(ctx.file); }
+void AbandonClassifierFile(const ClassifierFileContext& ctx) {
+  ClassifierFileState& file = ctx.file;
+  // Nothing of a file being written is kept, in memory as on disk.
+  if (file.memory != nullptr && file.writing) file.memory->erase(file.extension);
+  ResetState(file);
+}
 
 Tree LoadTree(const ClassifierFileContext& ctx, const std::string& extension) {
   if (!OpenClassifierFile(ctx, extension, false)) return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,11 @@ struct ClassifierFileState {
   ~ClassifierFileState();  // a file still being written is abandoned
 
   bool IsOpen() const { return !extension.empty(); }
+
+  // Files held in memory by extension (".tree", ".costs"), written and read
+  // there in place of FileStem + extension when set: the Python module keeps
+  // a classifier as the text of its files. Not owned; not reset on closing.
+  std::map<std::string, std::string>* memory = nullptr;
 
   std::string extension;  // the extension it was opened with; "" when none is open
   bool writing = false;

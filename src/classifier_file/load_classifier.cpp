@@ -48,6 +48,40 @@ bool AllTrialsLoaded(const ClassifierFileContext& ctx, const Classifiers& classi
   return true;
 }
 
+// After reading: the result, and nothing of the classifier kept when it
+// did not load. `extension` is that of the file read, when it was read from
+// disk.
+LoadResult LoadOutcome(const ClassifierFileContext& ctx, Classifiers& classifiers, bool opened, bool ended,
+                       const std::string& extension) {
+  const bool incompatible = ctx.errors.ErrorCount != 0 || ended;
+  CloseClassifierFile(ctx);
+  ctx.options.Boost = ctx.options.Trials > 1;
+
+  if (opened && !ended) {
+    LoadResult result;
+    result.loaded = true;
+    if (!extension.empty()) {
+      result.classifier_file = ctx.OutputStem() + extension;
+      result.names_newer = ModifiedLater(ctx.StemPath(".names"), ctx.OutputPath(extension));
+    }
+    return result;
+  }
+  classifiers = Classifiers{};
+  ctx.costs = Costs{};
+  if (incompatible) return Failed(LoadFailure::BadClassifier, ctx.errors.last_message);
+  // The file went away between the look and the read.
+  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.OutputStem() + "\n");
+}
+
+void StartLoading(const ClassifierFileContext& ctx, Classifiers& classifiers) {
+  AbandonClassifierFile(ctx);
+  const bool keep_texts = ctx.problem.keep_ignored_texts;
+  ctx.problem = Problem{};
+  ctx.problem.keep_ignored_texts = keep_texts;
+  ctx.costs = Costs{};
+  classifiers = Classifiers{};
+}
+
 }  // namespace
 
 std::string NamesNewerText(const std::string& stem, const std::string& classifier_file) {
@@ -57,13 +91,8 @@ std::string NamesNewerText(const std::string& stem, const std::string& classifie
 
 LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers,
                           ClassifierChoice choice) {
-  AbandonClassifierFile(ctx);
-  const bool keep_texts = ctx.problem.keep_ignored_texts;
-  ctx.problem = Problem{};
-  ctx.problem.keep_ignored_texts = keep_texts;
-  ctx.costs = Costs{};
-  classifiers = Classifiers{};
-
+  StartLoading(ctx, classifiers);
+  std::string extension;
   bool opened = false;
   bool ended = false;
   try {
@@ -85,7 +114,7 @@ LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classif
     }
     // Equal times choose the rules.
     ctx.options.RuleSets = rules_time && (!tree_time || !(*rules_time < *tree_time));
-    const std::string extension = ctx.options.RuleSets ? ".rules" : ".tree";
+    extension = ctx.options.RuleSets ? ".rules" : ".tree";
 
     ctx.errors.ErrorCount = 0;
     ReadClassifiers(ctx, classifiers, extension);
@@ -93,23 +122,34 @@ LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classif
   } catch (const JobEnded&) {
     ended = true;
   }
-  const bool incompatible = ctx.errors.ErrorCount != 0 || ended;
-  CloseClassifierFile(ctx);
-  ctx.options.Boost = ctx.options.Trials > 1;
+  return LoadOutcome(ctx, classifiers, opened, ended, extension);
+}
 
-  if (opened && !ended) {
-    const std::string extension = ctx.options.RuleSets ? ".rules" : ".tree";
-    LoadResult result;
-    result.loaded = true;
-    result.classifier_file = ctx.OutputStem() + extension;
-    result.names_newer = ModifiedLater(ctx.StemPath(".names"), ctx.OutputPath(extension));
-    return result;
+LoadResult LoadHeldClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers) {
+  StartLoading(ctx, classifiers);
+  const std::map<std::string, std::string>& files = *ctx.file.memory;
+  bool opened = false;
+  bool ended = false;
+  try {
+    auto names_text = files.find(".names");
+    if (names_text == files.end()) {
+      return Failed(LoadFailure::NoNamesFile, "Cannot find names file for " + ctx.file_stem + "\n");
+    }
+    TextSource names;
+    names.OpenText(names_text->second);
+    ctx.StemPath(".names");
+    ReadNamesFile(ctx.problem, ctx.errors, names, ctx.year);
+    ctx.options.RuleSets = files.count(".rules") != 0;
+    if (!ctx.options.RuleSets && files.count(".tree") == 0) {
+      return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.file_stem + "\n");
+    }
+    ctx.errors.ErrorCount = 0;
+    ReadClassifiers(ctx, classifiers, ctx.options.RuleSets ? ".rules" : ".tree");
+    opened = ctx.errors.ErrorCount == 0 && AllTrialsLoaded(ctx, classifiers);
+  } catch (const JobEnded&) {
+    ended = true;
   }
-  classifiers = Classifiers{};
-  ctx.costs = Costs{};
-  if (incompatible) return Failed(LoadFailure::BadClassifier, ctx.errors.last_message);
-  // The file went away between the look and the read.
-  return Failed(LoadFailure::NoClassifier, "Cannot find classifier for " + ctx.OutputStem() + "\n");
+  return LoadOutcome(ctx, classifiers, opened, ended, "");
 }
 
 }  // namespace trevik

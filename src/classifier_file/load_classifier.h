@@ -51,5 +51,9 @@ std::string NamesNewerText(const std::string& stem, const std::string& classifie
 // fails.
 LoadResult LoadClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers,
                           ClassifierChoice choice = ClassifierChoice::Newer);
+// As LoadClassifier, with the files held in ctx.file.memory: ".names", the
+// classifier (".rules" when held, otherwise ".tree") and ".costs" when the
+// classifier's header asks for it.
+LoadResult LoadHeldClassifier(const ClassifierFileContext& ctx, Classifiers& classifiers);
 
 }  // namespace trevik

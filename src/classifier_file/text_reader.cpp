@@ -37,7 +37,14 @@ void ReadCostsOfClassifier(const ClassifierFileContext& ctx) {
   const std::string file_name = ctx.errors.CurrentFileName;
   const int line_number = ctx.errors.LineNumber;
   TextSource costs;
-  if (costs.OpenFile(ctx.StemPath(".costs"), &ctx.errors)) {
+  const std::string path = ctx.StemPath(".costs");
+  if (ctx.file.memory != nullptr) {
+    auto held = ctx.file.memory->find(".costs");
+    if (held != ctx.file.memory->end()) {
+      costs.OpenText(held->second);
+      ReadCostsFile(ctx.problem, ctx.errors, costs, ctx.costs, ctx.options.MinCases);
+    }
+  } else if (costs.OpenFile(path, &ctx.errors)) {
     ReadCostsFile(ctx.problem, ctx.errors, costs, ctx.costs, ctx.options.MinCases);
   } else if (!costs.missing()) {
     ctx.errors.ReportFileFailure("cannot open file " + ctx.errors.CurrentFileName + ": " + costs.failure());

@@ -121,6 +121,10 @@ std::string ConditionLine(const ClassifierFileContext& ctx, const Condition& con
 }  // namespace
 
 void WriteText(ClassifierFileState& file, const std::string& text) {
+  if (file.memory != nullptr && file.writing) {
+    (*file.memory)[file.extension] += text;
+    return;
+  }
   if (file.out == nullptr) return;
   if (std::fwrite(text.data(), 1, text.size(), file.out) != text.size() && !file.write_failed) {
     file.write_failed = true;
@@ -131,6 +135,13 @@ void WriteText(ClassifierFileState& file, const std::string& text) {
 bool OpenForWriting(const ClassifierFileContext& ctx, const std::string& extension) {
   ClassifierFileState& file = ctx.file;
   const std::string final_path = ctx.OutputPath(extension);
+  if (file.memory != nullptr) {
+    file.extension = extension;
+    file.writing = true;
+    (*file.memory)[extension].clear();
+    WriteHeader(ctx);
+    return true;
+  }
   std::string temp_path;
   const int fd = CreateTemporaryBeside(final_path, temp_path);
   std::FILE* out = fd >= 0 ? StreamOnDescriptor(fd, "wb") : nullptr;

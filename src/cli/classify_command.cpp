@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/class_probabilities.h"
 #include "classifier_file/load_classifier.h"
 #include "cli/data_set_paths.h"
 #include "cli/field_text.h"
@@ -235,24 +236,6 @@ void AppendConfidence(std::string& out, float confidence) {
   *end++ = static_cast<char>('0' + fraction / 10 % 10);
   *end++ = static_cast<char>('0' + fraction % 10);
   out.append(text, end);
-}
-
-void ClassProbabilities(const std::vector<float>& class_prob, int predicted, std::vector<float>& probs) {
-  const size_t classes = class_prob.empty() ? 0 : class_prob.size() - 1;
-  probs.assign(classes, 0.0f);
-  double total = 0;
-  for (size_t c = 1; c <= classes; ++c) {
-    if (class_prob[c] > 0) total += class_prob[c];
-  }
-  if (!(total > 0)) {
-    if (predicted >= 1 && static_cast<size_t>(predicted) <= classes) probs[predicted - 1] = 1;
-    return;
-  }
-  // A tree's leaf weights leave out the classes it never saw, and a ruleset
-  // votes with its rules' confidences: scaled, they keep their order.
-  for (size_t c = 1; c <= classes; ++c) {
-    if (class_prob[c] > 0) probs[c - 1] = static_cast<float>(class_prob[c] / total);
-  }
 }
 
 int RunClassify(const CommandLine& line) {

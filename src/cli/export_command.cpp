@@ -125,24 +125,14 @@ bool SelectTrials(const ExportLine& line, const JobState& job, const std::string
   int first = 0, last = count - 1;
   if (line.trial) {
     if (*line.trial >= count) {
-      error = "--trial " + std::to_string(*line.trial) + ": " + file + " holds " +
-              (count == 1 ? std::string("trial 0 only") : "trials 0 .. " + std::to_string(count - 1));
+      error = "--trial " + std::to_string(*line.trial) + ": " + TrialsHeldText(file, count);
       return false;
     }
     first = last = *line.trial;
   } else if (!line.all_trials && line.format != ExportFormat::Json) {
     last = 0;  // a picture shows one tree unless asked for all
   }
-  for (int t = first; t <= last; ++t) {
-    ExportedTrial trial;
-    trial.trial = t;
-    if (job.options.RuleSets) {
-      trial.ruleset = job.classifiers.rulesets[t].get();
-    } else {
-      trial.tree = job.classifiers.pruned[t].get();
-    }
-    classifier.trials.push_back(trial);
-  }
+  classifier = ExportedTrials(job, file, first, last);
   return true;
 }
 
@@ -176,14 +166,9 @@ int Export(const ExportLine& line) {
   }
 
   ExportedClassifier classifier;
-  classifier.problem = &job.problem;
-  classifier.costs = &job.costs;
-  classifier.stem = job.file_stem;
-  classifier.rulesets = job.options.RuleSets;
-  classifier.file = stem + (classifier.rulesets ? ".rules" : ".tree");
-  classifier.trial_count = job.options.Trials;
   std::string error;
-  if (!SelectTrials(line, job, classifier.file, classifier, error)) return Fail(error);
+  const std::string file = stem + (job.options.RuleSets ? ".rules" : ".tree");
+  if (!SelectTrials(line, job, file, classifier, error)) return Fail(error);
 
   std::string text = picture ? ClassifierDot(classifier) : ClassifierJson(classifier);
   if (line.format == ExportFormat::Svg) {

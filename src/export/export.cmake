@@ -3,6 +3,7 @@
 add_library(trevik_export STATIC
   export/class_palette.cpp
   export/dot_export.cpp
+  export/exported_classifier.cpp
   export/json_export.cpp
   export/json_writer.cpp
   export/tidy_layout.cpp

@@ -29,4 +29,13 @@ struct ExportedClassifier {
   std::vector<ExportedTrial> trials;  // the ones to export, in trial order
 };
 
+struct JobState;
+
+// Trials first .. last of the classifier loaded into `job`, which was read
+// from `file` ("iris.tree").
+ExportedClassifier ExportedTrials(const JobState& job, const std::string& file, int first, int last);
+// What a file of `count` trials holds: "iris.tree holds trial 0 only" or
+// "iris.tree holds trials 0 .. 9".
+std::string TrialsHeldText(const std::string& file, int count);
+
 }  // namespace trevik

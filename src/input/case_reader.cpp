@@ -501,11 +501,14 @@ struct Sample {
   int holdout_keep = 0;  // K: hold-out cases still to keep
 };
 
-Sample StartSample(const SampleDraw& draw, TextSource& file, bool training) {
+// The draws of one pass; the training pass learns the number of records
+// from `count_records`.
+template <typename CountRecordsOf>
+Sample StartSample(const SampleDraw& draw, bool training, CountRecordsOf count_records) {
   Sample s;
   if (draw.fraction == 0) return s;
   s.active = true;
-  if (training) draw.record_count = CountRecords(file);
+  if (training) draw.record_count = count_records();
   draw.random.ResetRandom(draw.seed);
   // int * float is done in float, then + 0.5 in double.
   s.to_choose = TruncateToInt(draw.record_count * draw.fraction + 0.5);
@@ -538,9 +541,9 @@ void StartWithNoCases(Problem& problem) {
 
 // After each case kept: a stop asked for ends the reading, and the counter
 // moves on every hundredth case.
-void CountKept(JobProgress& progress, TextSource& file, int kept) {
+void CountKept(JobProgress& progress, TextSource* file, int kept) {
   if (progress.StopRequested()) {
-    file.Close();
+    if (file != nullptr) file->Close();
     progress.StopIfRequested();
   }
   if (kept > 0 && kept % 100 == 0) progress.ShowCounter("Case", kept);
@@ -558,7 +561,7 @@ void ReadCases(const CaseReading& reading, TextSource& file, bool training, bool
     problem.cases.resize(problem.CaseCount);
   }
 
-  Sample sample = StartSample(reading.sample, file, training);
+  Sample sample = StartSample(reading.sample, training, [&file] { return CountRecords(file); });
   CaseReader r(reading, file, training, rereading);
   bool ignoring_written = false;
   while (Case c = ReadCase(r)) {
@@ -567,7 +570,7 @@ void ReadCases(const CaseReading& reading, TextSource& file, bool training, bool
       continue;
     }
     if (keep_unknown_class || ValueNumber(c[0]) != 0) {
-      CountKept(reading.progress, file, problem.CaseCount++);
+      CountKept(reading.progress, &file, problem.CaseCount++);
     } else {
       if (!ignoring_written && reading.report.IsOpen())
         reading.report.Write("*** ignoring cases with bad or unknown class\n");
@@ -576,6 +579,90 @@ void ReadCases(const CaseReading& reading, TextSource& file, bool training, bool
     }
   }
   file.Close();
+  reading.progress.ShowCounter("", -1);
+}
+
+void ReadCaseTable(const CaseReading& reading, const CaseTable& table, bool training) {
+  Problem& problem = reading.problem;
+  const bool rereading = reading.sample.fraction != 0 && !training;
+  if (training || problem.CaseCount == 0) {
+    StartWithNoCases(problem);
+  } else {
+    problem.cases.resize(problem.CaseCount);
+  }
+  // As for a file: the training pass of a job records unknown and N/A
+  // values and collects new values of collected attributes.
+  const bool flags = training && reading.report.IsOpen();
+  const bool collect = flags && !rereading;
+
+  Sample sample = StartSample(reading.sample, training, [&table] { return table.rows; });
+  bool ignoring_written = false;
+  const int atts = problem.AttributeCount;
+  for (int row = 0; row < table.rows; ++row) {
+    const AttValue* from = table.data + static_cast<size_t>(row) * table.width;
+    Case c = problem.store.NewCaseRecord();
+    const size_t texts_mark = problem.texts.size();
+    problem.cases.push_back(c);
+    CaseNumber(c) = static_cast<int32_t>(problem.cases.size() - 1);
+    reading.errors.reading_case = problem.CaseCount;
+    c[0] = from[0];
+    for (int a = 1; a <= atts; ++a) {
+      Attribute& att = problem.attributes[a];
+      AttValue v = from[a];
+      if (att.status & StatusIgnore) {
+        v.bits = 0;
+        if (a == problem.LabelAttribute && table.labels != nullptr) {
+          problem.texts.push_back((*table.labels)[row]);
+          v.bits = static_cast<uint32_t>(problem.texts.size());  // index + 1
+        }
+        c[a] = v;
+        continue;
+      }
+      if ((att.status & StatusTimestamp) && !IsNotApplicable(v)) {
+        v = v.discrete == TableUnknownTimestamp ? UnknownValue()
+                                                : ContinuousAttValue(static_cast<float>(
+                                                      static_cast<long long>(v.discrete) -
+                                                      static_cast<long long>(problem.TimestampBase) * 1440));
+      } else if ((att.status & StatusCollect) && !IsUnknown(v) && !IsNotApplicable(v) &&
+                 v.discrete > att.value_count) {
+        const int other = att.value_count + 1;
+        const std::vector<std::string>* names =
+            table.collected_values != nullptr ? &(*table.collected_values)[a] : nullptr;
+        if (collect && v.discrete == other && other <= att.value_limit && names != nullptr &&
+            static_cast<int>(names->size()) >= other - 1) {
+          if (static_cast<int>(att.value_names.size()) < other + 2) att.value_names.resize(other + 2);
+          att.value_names[other] = (*names)[other - 2];
+          att.value_names[other + 1] = "<other>";
+          att.value_count = other;
+          problem.max_value_count = std::max(problem.max_value_count, other);
+        }
+        v = DiscreteAttValue(other);
+      }
+      if (flags && IsUnknown(v)) att.has_unknown = true;
+      if (flags && a != problem.ClassAttribute && IsNotApplicable(v)) att.has_not_applicable = true;
+      c[a] = v;
+    }
+    if (problem.ClassAttribute != 0) CaseClass(c) = ValueNumber(c[problem.ClassAttribute]);
+    if (problem.LabelAttribute != 0) {
+      int length = static_cast<int>(problem.SlotText(c[problem.LabelAttribute]).size());
+      problem.MaxLabelLength = std::max(problem.MaxLabelLength, length);
+    }
+
+    bool keep = !sample.active || InThisPass(reading.sample, sample, training);
+    if (keep && ValueNumber(c[0]) == 0) {
+      if (!ignoring_written && reading.report.IsOpen())
+        reading.report.Write("*** ignoring cases with bad or unknown class\n");
+      ignoring_written = true;
+      keep = false;
+    }
+    if (!keep) {
+      problem.store.DiscardLastCase();
+      problem.cases.pop_back();
+      problem.texts.resize(texts_mark);
+      continue;
+    }
+    CountKept(reading.progress, nullptr, problem.CaseCount++);
+  }
   reading.progress.ShowCounter("", -1);
 }
 
@@ -616,7 +703,7 @@ bool CaseBlocks::Next(int count) {
       malformed_.push_back(problem.CaseCount);
       reader.malformed = false;
     }
-    CountKept(context_.progress, file_, before_ + problem.CaseCount++);
+    CountKept(context_.progress, &file_, before_ + problem.CaseCount++);
   }
   return problem.CaseCount > 0;
 }

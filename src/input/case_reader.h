@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,34 @@ struct CaseReading {
 // for FileStem.data in a construction job; `keep_unknown_class` only for
 // FileStem.cases (cross-reference).
 void ReadCases(const CaseReading& reading, TextSource& file, bool training, bool keep_unknown_class);
+// Cases given in memory in place of a case file (the Python module's data
+// frames): one row of slots per case, each as the case reader would store
+// it, with these exceptions, which reading the table settles as reading a
+// file would:
+// - slot 0 is the class number (0 unknown); with a target attribute the
+//   class comes from that attribute's slot, as in a file;
+// - the label attribute's slot is not read: its text is labels[row];
+// - a timestamp attribute's slot holds minutes after the start of day
+//   number 0 (day number * 1440 + minutes) as an integer, or
+//   TableUnknownTimestamp, or NotApplicableBits;
+// - a collected attribute ("discrete N") numbers its values 2, 3, ... in
+//   the order they first appear in the rows, value v being named
+//   collected_values[a][v - 2]; the training pass collects them as it meets
+//   them, and any other pass reads a value it has not collected as "<other>".
+struct CaseTable {
+  int rows = 0;
+  int width = 0;                   // AttributeCount + 1
+  const AttValue* data = nullptr;  // rows * width slots, row after row; not owned
+  const std::vector<std::string>* labels = nullptr;
+  const std::vector<std::vector<std::string>>* collected_values = nullptr;  // [a]
+};
+inline constexpr int32_t TableUnknownTimestamp = INT32_MIN;
+
+// Reads every row of `table` into problem.cases as ReadCases reads a case
+// file with the same records, sample included (a table of unknown classes is
+// never kept).
+void ReadCaseTable(const CaseReading& reading, const CaseTable& table, bool training);
+
 // Reads an open case file a block of cases at a time, each block in place of
 // the one before in problem.cases, whose records are used again: work that
 // looks at each case once then holds one block, whatever the size of the

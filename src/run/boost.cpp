@@ -121,6 +121,7 @@ void BuildTrial(JobState& job, const GrowContext& grow, int t, int first_grown_c
   // Writing the tree and forming and selecting rules do not sort.
   ReleaseSortScratch(job.tables);
 
+  const size_t printed_from = job.report.memory().size();
   if (!options.RuleSets) {
     WriteTree(job, *classifiers.pruned[t], "Decision tree:");
   } else {
@@ -128,6 +129,7 @@ void BuildTrial(JobState& job, const GrowContext& grow, int t, int first_grown_c
     WriteRuleSet(job.RuleTextOf(), *classifiers.rulesets[t], "Rules:");
     job.report.Write("\nDefault class: " + problem.ClassName(classifiers.rulesets[t]->DefaultClass) + "\n");
   }
+  if (job.record != nullptr) job.record->classifier_texts.push_back(job.report.memory().substr(printed_from));
 
   if (t > 0) {
     for (int i = 0; i < n; ++i) {
@@ -166,6 +168,7 @@ void BuildClassifiers(JobState& job, int case_count) {
   // between trials.
   std::vector<uint8_t> case_wrong(job.options.Trials > 1 ? case_count : 0, 0);
   ResetCaseWeights(grow);
+  if (job.record != nullptr) job.record->classifier_texts.clear();
   job.tables.leaf_ratio = 0;
   double boost_factor_product = 1;
   int first_grown_case = 0;

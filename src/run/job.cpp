@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "classifier_file/classifier_file.h"
 #include "input/case_reader.h"
@@ -62,8 +64,18 @@ void TakeJobDate(JobState& job, std::tm& local) {
 // Opens FileStem + extension for reading. A missing file is error 0 when it
 // is `required` and otherwise simply not read; a file that is there but
 // cannot be read (a folder, a FIFO, no permission) is error 0 with the cause.
+// With the data set in memory, the names and costs files are its texts.
 bool OpenInput(JobState& job, TextSource& file, const char* extension, bool required) {
-  if (file.OpenFile(job.StemPath(extension), &job.errors)) return true;
+  const std::string path = job.StemPath(extension);
+  if (job.memory_input != nullptr) {
+    const std::optional<std::string>& text =
+        std::string_view(extension) == ".names" ? job.memory_input->names : job.memory_input->costs;
+    if (text) file.OpenText(*text);
+    if (text || !required) return text.has_value();
+    job.errors.ReportError(ErrorCode::CannotOpenFile, "", "");
+    return false;
+  }
+  if (file.OpenFile(path, &job.errors)) return true;
   if (file.missing() && !required) return false;
   job.errors.ReportError(ErrorCode::CannotOpenFile, "", file.missing() ? "" : ": " + file.failure());
   return false;
@@ -86,9 +98,17 @@ void ReadTrainingData(JobState& job) {
 
   job.progress.SetStage(StageReadingTraining);
   TextSource data;
-  OpenInput(job, data, ".data", true);
+  if (job.memory_input != nullptr) {
+    job.StemPath(".data");
+  } else {
+    OpenInput(job, data, ".data", true);
+  }
   if (!job.options.LockSample) job.options.SampleSeed = static_cast<int>(std::time(nullptr) & 0xFFF);
-  ReadCases(job.Reading(), data, true, false);
+  if (job.memory_input != nullptr) {
+    ReadCaseTable(job.Reading(), job.memory_input->training, true);
+  } else {
+    ReadCases(job.Reading(), data, true, false);
+  }
   job.report.Printf("\nRead %d cases (%d attributes) from ", problem.CaseCount, problem.AttributeCount);
   job.report.Write(job.file_stem + ".data\n");
 
@@ -115,11 +135,23 @@ void EvaluateOnTestData(JobState& job) {
   // With a sample the hold-out part of FileStem.data is the test set.
   TextSource test;
   const char* extension = job.options.SampleFraction != 0 ? ".data" : ".test";
-  if (!OpenInput(job, test, extension, false)) return;
+  const MemoryDataSet* memory = job.memory_input;
+  const CaseTable* table = nullptr;
+  if (memory != nullptr) {
+    job.StemPath(extension);
+    table = job.options.SampleFraction != 0 ? &memory->training : memory->test ? &*memory->test : nullptr;
+    if (table == nullptr) return;
+  } else if (!OpenInput(job, test, extension, false)) {
+    return;
+  }
   job.problem.FreeCases();
   job.progress.SetStage(StageReadingTest);
   job.report.Write("\n");
-  ReadCases(job.Reading(), test, false, false);
+  if (table != nullptr) {
+    ReadCaseTable(job.Reading(), *table, false);
+  } else {
+    ReadCases(job.Reading(), test, false, false);
+  }
   job.report.Printf("\nEvaluation on test data (%d cases):\n", job.problem.CaseCount);
   job.progress.SetStage(StageEvaluatingTest);
   job.progress.AddProgress(-static_cast<float>(job.problem.CaseCount) * job.options.Trials);
@@ -284,9 +316,10 @@ void CleanupJob(JobState& job) {
   job.progress.SetStage(StageIdle);
 }
 
-JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
-                              const std::string& folder, const std::string& stem) {
-  Clock::time_point start = Clock::now();
+namespace {
+
+void StartJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+              const std::string& folder, const std::string& stem) {
   job.progress.sink = &progress;
   job.errors.messages = &progress;
   job.options = options;
@@ -297,31 +330,13 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   TakeJobDate(job, local);
   job.holdout_random.Reset();
   ResetRunState(job);
+}
 
-  const std::string out_path = job.OutputPath(".out");
-  const std::string out_stem = job.OutputStem();
-  std::string reason;
-  // A fold computed alone writes no report: whoever merges the folds does.
-  if (job.fold_part != nullptr) job.report.OpenInMemory();
-  for (LockedCreate opened;
-       !job.report.IsOpen() && (opened = job.report.Open(out_path, reason)) != LockedCreate::Created;) {
-    // The lock on the report stands for the files of the run: another run
-    // is writing this report and classifier, and nothing of ours may touch them.
-    const bool locked = opened == LockedCreate::Locked;
-    if (locked) progress.RunRefused("another run on " + out_stem + " is in progress");
-    if (locked || !progress.RetryOutputFile(OutputFileRetryText(out_stem, reason),
-                                            "cannot write file " + out_stem + ".out: " + reason)) {
-      CleanupJob(job);
-      progress.FinishJob(JobOutcome::Failed);
-      return JobOutcome::Failed;
-    }
-  }
+// The job from its header to FinishJob, with the report open; `out_stem`
+// names the report in messages.
+JobOutcome RunOpenJob(JobState& job, Progress& progress, Clock::time_point start,
+                      const std::string& out_stem) {
   job.errors.output = &job.report;
-  // Holding the lock, no other run of this data set is writing: temporary
-  // files of a run that was killed can go.
-  if (job.fold_part == nullptr)
-    RemoveStaleTemporaries(job.OutputFolder(), out_stem, {".out", ".tree", ".rules"});
-
   JobOutcome outcome = JobOutcome::Completed;
   try {
     WriteReportHeader(job, "");
@@ -364,6 +379,51 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   progress.FinishJob(outcome);
   job.progress.sink = nullptr;
   job.errors.messages = nullptr;
+  return outcome;
+}
+
+}  // namespace
+
+JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+                              const std::string& folder, const std::string& stem) {
+  Clock::time_point start = Clock::now();
+  StartJob(job, progress, options, folder, stem);
+  const std::string out_path = job.OutputPath(".out");
+  const std::string out_stem = job.OutputStem();
+  std::string reason;
+  // A fold computed alone writes no report: whoever merges the folds does.
+  if (job.fold_part != nullptr) job.report.OpenInMemory();
+  for (LockedCreate opened;
+       !job.report.IsOpen() && (opened = job.report.Open(out_path, reason)) != LockedCreate::Created;) {
+    // The lock on the report stands for the files of the run: another run
+    // is writing this report and classifier, and nothing of ours may touch them.
+    const bool locked = opened == LockedCreate::Locked;
+    if (locked) progress.RunRefused("another run on " + out_stem + " is in progress");
+    if (locked || !progress.RetryOutputFile(OutputFileRetryText(out_stem, reason),
+                                            "cannot write file " + out_stem + ".out: " + reason)) {
+      CleanupJob(job);
+      progress.FinishJob(JobOutcome::Failed);
+      return JobOutcome::Failed;
+    }
+  }
+  // Holding the lock, no other run of this data set is writing: temporary
+  // files of a run that was killed can go.
+  if (job.fold_part == nullptr)
+    RemoveStaleTemporaries(job.OutputFolder(), out_stem, {".out", ".tree", ".rules"});
+  return RunOpenJob(job, progress, start, out_stem);
+}
+
+JobOutcome RunMemoryJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+                        const MemoryDataSet& data, const std::string& stem,
+                        std::map<std::string, std::string>& written) {
+  Clock::time_point start = Clock::now();
+  StartJob(job, progress, options, "", stem);
+  job.memory_input = &data;
+  job.classifier_file.memory = &written;
+  job.report.OpenInMemory();
+  JobOutcome outcome = RunOpenJob(job, progress, start, stem);
+  job.memory_input = nullptr;
+  job.classifier_file.memory = nullptr;
   return outcome;
 }
 

@@ -3,6 +3,8 @@
 // releases everything it allocated.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "run/job_state.h"
@@ -16,6 +18,23 @@ namespace trevik {
 // caller keeps its own options; the job's seed is left in job.options.
 JobOutcome RunConstructionJob(JobState& job, Progress& progress, const ConstructionOptions& options,
                               const std::string& folder, const std::string& stem);
+
+// A data set held in memory in place of the files of FileStem (the Python
+// module): the texts of the names and costs files and the cases of the data
+// and test files.
+struct MemoryDataSet {
+  std::optional<std::string> names;
+  std::optional<std::string> costs;  // none: no costs file
+  CaseTable training;
+  std::optional<CaseTable> test;  // none: no test file
+};
+
+// As RunConstructionJob, on `data`, named `stem` in the report: the report
+// stays in job.report.memory() and the classifier file is kept in `written`
+// under its extension (".tree" or ".rules"); nothing else is written.
+JobOutcome RunMemoryJob(JobState& job, Progress& progress, const ConstructionOptions& options,
+                        const MemoryDataSet& data, const std::string& stem,
+                        std::map<std::string, std::string>& written);
 
 // The report header: an empty line, the title with the date, a row of '-'.
 void WriteReportHeader(JobState& job, const std::string& suffix);

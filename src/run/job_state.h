@@ -31,6 +31,7 @@ namespace trevik {
 
 class ValueRequestHook;
 struct FoldPart;
+struct MemoryDataSet;
 
 struct JobState {
   JobState() : errors(problem) {}
@@ -52,6 +53,9 @@ struct JobState {
   Report report;                        // FileStem.out while a job runs
   ClassifierFileState classifier_file;  // the classifier file being written or read
   JobProgress progress;                 // the stage, and where progress and stop requests go
+  // The data set when it is held in memory rather than in the files of
+  // FileStem (RunMemoryJob); not owned.
+  const MemoryDataSet* memory_input = nullptr;
   // Called before an implicit definition reads an attribute's slot; set only
   // while interactive prediction runs.
   ValueRequestHook* value_request = nullptr;

@@ -61,6 +61,9 @@ struct RunRecord {
   std::vector<AttributeUsage> usage;  // [1 .. attributes]; empty with cross-validation
   EvaluationRecord training, test;
   CrossValidationRecord cross_validation;
+  // [t]: trial t's tree or ruleset as the report printed it, when the
+  // report is kept in memory (empty text otherwise).
+  std::vector<std::string> classifier_texts;
   float seconds = 0;      // the report's time line
   bool finished = false;  // the run got to its time line
 };

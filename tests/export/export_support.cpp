@@ -30,24 +30,8 @@ SavedRun BuildAndLoad(const std::string& name, const ConstructionOptions& option
 
 ExportedClassifier AllTrials(const SavedRun& run) {
   const JobState& job = *run.job;
-  ExportedClassifier classifier;
-  classifier.problem = &job.problem;
-  classifier.costs = &job.costs;
-  classifier.stem = run.stem;
-  classifier.rulesets = job.options.RuleSets;
-  classifier.file = run.stem + (classifier.rulesets ? ".rules" : ".tree");
-  classifier.trial_count = job.options.Trials;
-  for (int t = 0; t < job.options.Trials; ++t) {
-    ExportedTrial trial;
-    trial.trial = t;
-    if (classifier.rulesets) {
-      trial.ruleset = job.classifiers.rulesets[t].get();
-    } else {
-      trial.tree = job.classifiers.pruned[t].get();
-    }
-    classifier.trials.push_back(trial);
-  }
-  return classifier;
+  return ExportedTrials(job, run.stem + (job.options.RuleSets ? ".rules" : ".tree"), 0,
+                        job.options.Trials - 1);
 }
 
 std::vector<std::string> RepositoryDataSets() {

@@ -7,5 +7,6 @@ if(DPKG_DEB)
     set(with_gui OFF)
   endif()
   add_test(NAME DebPackage.InstallsIntoAScratchRoot
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package/deb_package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${with_gui})
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package/deb_package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${with_gui}
+            ${TREVIK_PYTHON_BUILT} ${TREVIK_PYTHON_EXECUTABLE})
 endif()

@@ -26,6 +26,7 @@ namespace trevik {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::WithoutDates;
 
 struct GoldenRun {
   const char* stem;
@@ -146,23 +147,6 @@ std::vector<GoldenRun> Runs() {
   // More threads than folds: some folds get one thread more than others.
   runs.push_back({"pima", "costs-xval10-boost10", CrossValidateBoost, "pos, neg: 3\nneg, pos: 0.5\n", 13});
   return runs;
-}
-
-// Drops the lines that hold the date and time of a run: the report's title
-// line and its "Time:" line, and the classifier file's id line.
-std::string WithoutDates(const std::string& text) {
-  std::string kept;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    const std::string line = text.substr(start, end - start);
-    if (line.rfind("Trevik [Release", 0) != 0 && line.rfind("Time:", 0) != 0 && line.rfind("id=", 0) != 0) {
-      kept += line;
-    }
-    start = end;
-  }
-  return kept;
 }
 
 std::string GoldenFolder() { return std::string(TREVIK_SOURCE_DIR) + "/tests/data/golden"; }

@@ -1,4 +1,4 @@
-trevik_test(job_test run/job_test.cpp run/saved_classifier_test.cpp)
+trevik_test(job_test run/job_test.cpp run/saved_classifier_test.cpp run/memory_job_test.cpp)
 trevik_test(golden_test LAYER trevik_engine run/golden_test.cpp)
 target_link_libraries(golden_test PRIVATE trevik_tree_test_support)
 trevik_test(format_audit_test run/format_audit_test.cpp)

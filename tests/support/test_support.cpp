@@ -55,4 +55,19 @@ std::string CopyDataSet(const std::string& name) {
   return folder;
 }
 
+std::string WithoutDates(const std::string& text) {
+  std::string kept;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("Trevik [Release", 0) != 0 && line.rfind("Time:", 0) != 0 && line.rfind("id=", 0) != 0) {
+      kept += line;
+    }
+    start = end;
+  }
+  return kept;
+}
+
 }  // namespace trevik::testing

@@ -22,5 +22,9 @@ std::string DatasetFolder(const std::string& name);
 // `name`; returns the folder. A data set that cannot be copied is a test
 // failure.
 std::string CopyDataSet(const std::string& name);
+// A report or classifier file without the lines that hold the date and time
+// of its run: the report's title line and its "Time:" line, and the
+// classifier file's id line.
+std::string WithoutDates(const std::string& text);
 
 }  // namespace trevik::testing
