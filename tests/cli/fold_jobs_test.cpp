@@ -22,21 +22,8 @@ using testing::CliRun;
 using testing::CopyDataSet;
 using testing::ReadFile;
 using testing::RunCli;
+using testing::WithoutDates;
 using testing::WriteFile;
-
-// The report less the lines with the date and the time of the run.
-std::string WithoutDates(const std::string& text) {
-  std::string kept;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    const std::string line = text.substr(start, end - start);
-    if (line.rfind("Trevik [Release", 0) != 0 && line.rfind("Time:", 0) != 0) kept += line;
-    start = end;
-  }
-  return kept;
-}
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
