@@ -16,8 +16,9 @@ namespace {
 // with this many branches or more keep no orders for their branches.
 constexpr uint8_t AsideOutcome = 254;
 
-// Lists of nodes this large are found or divided side by side.
-constexpr int SideBySideMin = 1 << 10;
+// Lists of nodes this large are found or divided side by side (smaller
+// ones would cost more to hand out than they save).
+constexpr int SideBySideMin = 1 << 13;
 // The sorts that find the lists side by side take this much scratch at most.
 constexpr size_t FindScratchMax = size_t{32} << 20;
 

@@ -14,8 +14,10 @@
 namespace trevik {
 namespace {
 
-// Nodes this large have their attributes scored side by side.
-constexpr int SideBySideMin = 1 << 9;
+// Nodes this large have their attributes scored side by side. In smaller
+// ones handing the work out costs about what it saves, and more when other
+// processes hold the cores.
+constexpr int SideBySideMin = 1 << 13;
 
 // The tally row a value counts in while its attribute is scored: 0 for an
 // unknown value, 1 for N/A (never for the class attribute), 3 otherwise.
