@@ -24,15 +24,16 @@ _trevik_cli() {
   COMPREPLY=()
 
   if [[ $COMP_CWORD -eq 1 ]]; then
-    COMPREPLY=($(compgen -W "build classify export import --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "build classify export import merge-folds --help --version" -- "$cur"))
     return 0
   fi
 
   local common="--output --quiet --help --version"
   local build_options="--defaults --winnow --no-winnow --rules --no-rules --bands --boost --no-boost
     --subsets --no-subsets --sample --no-sample --seed --xval --no-xval --ignore-costs --no-ignore-costs
-    --fuzzy --no-fuzzy --cf --min --threads --summary-json"
-  local classify_options="--probs --format --strict"
+    --fuzzy --no-fuzzy --cf --min --threads --fold --summary-json"
+  local classify_options="--probs --format --strict --first-case"
+  local merge_options="--summary-json --quiet"
   local export_options="--format --trial --out --tree --rules"
   local import_options="--target --out --test --test-file --seed --format --delimiter --decimal-comma
     --missing --label --ignore --type --force --quiet"
@@ -73,8 +74,8 @@ _trevik_cli() {
       [[ $value == *=* ]] || COMPREPLY=()
       return 0
       ;;
-    --bands | --boost | --sample | --seed | --xval | --cf | --min | --threads | --test | --target | --delimiter | \
-      --missing | --label | --ignore)
+    --bands | --boost | --sample | --seed | --xval | --cf | --min | --threads | --fold | --first-case | --test | \
+      --target | --delimiter | --missing | --label | --ignore)
       return 0
       ;;
   esac
@@ -85,6 +86,7 @@ _trevik_cli() {
       classify) COMPREPLY=($(compgen -W "$classify_options $common" -- "$cur")) ;;
       export) COMPREPLY=($(compgen -W "$export_options --output --help --version" -- "$cur")) ;;
       import) COMPREPLY=($(compgen -W "$import_options --help --version" -- "$cur")) ;;
+      merge-folds) COMPREPLY=($(compgen -W "$merge_options --help --version" -- "$cur")) ;;
     esac
     return 0
   fi
@@ -93,8 +95,9 @@ _trevik_cli() {
   local i positional=0
   for ((i = 2; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --bands | --boost | --sample | --seed | --xval | --cf | --min | --threads | --format | --output | --summary-json | \
-        --trial | --out | -o | --test | --test-file | --target | --delimiter | --missing | --label | --ignore | --type)
+      --bands | --boost | --sample | --seed | --xval | --cf | --min | --threads | --fold | --first-case | --format | \
+        --output | --summary-json | --trial | --out | -o | --test | --test-file | --target | --delimiter | --missing | \
+        --label | --ignore | --type)
         # The value, after an "=" word when written --opt=value.
         [[ ${COMP_WORDS[i + 1]} == = ]] && ((i++))
         ((i++)) ;;
@@ -102,8 +105,8 @@ _trevik_cli() {
       *) ((positional++)) ;;
     esac
   done
-  if [[ $command == import ]]; then
-    # The table to import: any file.
+  if [[ $command == import || $command == merge-folds ]]; then
+    # The table to import, or the prefix of the fold parts: any file.
     [[ $positional -eq 0 ]] && _trevik_cli_files "$cur"
   elif [[ $positional -eq 0 ]]; then
     _trevik_cli_stems "$cur"

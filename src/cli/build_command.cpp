@@ -13,12 +13,14 @@
 #include "app/option_ranges.h"
 #include "app/settings_file.h"
 #include "cli/data_set_paths.h"
+#include "cli/fold_commands.h"
 #include "cli/output_file.h"
 #include "cli/run_summary.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "platform/files.h"
 #include "platform/large_stack.h"
+#include "run/fold_part.h"
 #include "run/job.h"
 
 namespace trevik {
@@ -32,10 +34,11 @@ extern "C" void OnInterrupt(int) {
   std::signal(SIGINT, SIG_DFL);
 }
 
-// The error lines of a report, whole: each "*** " line with the lines that
-// continue its message (a formula error's reason, indented by a tab) and
-// the "Error limit exceeded" that may follow. `skip` is a line already said.
-std::vector<std::string> ErrorLines(const std::string& report, const std::string& skip) {
+}  // namespace
+
+// A message's continuation lines are a formula error's reason, indented by
+// a tab, and the "Error limit exceeded" that may follow.
+std::vector<std::string> ReportErrorLines(const std::string& report, const std::string& skip) {
   std::vector<std::string> lines;
   bool in_message = false;
   size_t start = 0;
@@ -53,6 +56,8 @@ std::vector<std::string> ErrorLines(const std::string& report, const std::string
   }
   return lines;
 }
+
+namespace {
 
 // What a stop leaves in place of the classifier.
 std::string StopMessage(const JobState& job, const DataSetPaths& paths, bool rulesets) {
@@ -96,6 +101,17 @@ int RunBuild(const CommandLine& line) {
   }
   options.Threads = DefaultThreads();
   ApplyFlags(line.flags, options);
+  if (line.fold) {
+    // Every job of a run must deal the same folds, and the fold must be one of them.
+    const char* fault = !options.CrossValidate        ? "needs cross-validation (--xval N)"
+                        : *line.fold >= options.Folds ? "is not one of the run's folds"
+                        : !options.LockSample         ? "needs --seed, the same for every fold of the run"
+                                                      : nullptr;
+    if (fault != nullptr) {
+      std::fprintf(stderr, "trevik-cli: --fold %d %s; try 'trevik-cli --help'\n", *line.fold, fault);
+      return 2;
+    }
+  }
   // The seed is drawn here rather than by the job, so that it can be shown
   // before a long run and given back with --seed.
   const bool seed_from_clock = !options.LockSample;
@@ -115,6 +131,12 @@ int RunBuild(const CommandLine& line) {
   JobState job;
   RunRecord record;
   if (!line.summary_json.empty()) job.record = &record;
+  FoldPart part;
+  if (line.fold) {
+    part.fold = *line.fold;
+    job.fold_part = &part;
+    job.record = &record;
+  }
   job.output_folder = paths.output_folder;
   job.output_stem = paths.output_stem;
   // What this run wrote, not whatever is found at that name afterwards.
@@ -124,23 +146,37 @@ int RunBuild(const CommandLine& line) {
 
   const std::string& report = job.report.memory();
   const bool summary_to_stdout = line.summary_json == "-";
-  bool written = line.quiet || summary_to_stdout || WriteOutput(report);
+  // A fold alone has no report to show: its part holds what it wrote.
+  bool written = line.quiet || summary_to_stdout || line.fold || WriteOutput(report);
   int status = 0;
   switch (outcome) {
     case JobOutcome::Completed:
+      if (line.fold) {
+        std::string error;
+        if (!WriteFoldPart(part, paths, options, record, error)) {
+          std::fprintf(stderr, "trevik-cli: %s\n", error.c_str());
+          status = 1;
+        }
+      }
       break;
     case JobOutcome::Stopped:
-      std::fprintf(stderr, "trevik-cli: %s\n", StopMessage(job, paths, options.RuleSets).c_str());
+      if (line.fold) {
+        std::fprintf(stderr, "trevik-cli: stopped; no %s was written\n",
+                     FoldPartPath(paths, *line.fold).c_str());
+      } else {
+        std::fprintf(stderr, "trevik-cli: %s\n", StopMessage(job, paths, options.RuleSets).c_str());
+      }
       status = 130;
       break;
     case JobOutcome::OutOfMemory:
-      for (const std::string& error : ErrorLines(report, std::string("*** ") + OutOfMemoryText)) {
+      for (const std::string& error : ReportErrorLines(report, std::string("*** ") + OutOfMemoryText)) {
         std::fprintf(stderr, "%s\n", error.c_str());  // the box said the rest
       }
       status = 1;
       break;
     default:
-      for (const std::string& error : ErrorLines(report, "")) std::fprintf(stderr, "%s\n", error.c_str());
+      for (const std::string& error : ReportErrorLines(report, ""))
+        std::fprintf(stderr, "%s\n", error.c_str());
       status = 1;
       break;
   }
@@ -151,7 +187,7 @@ int RunBuild(const CommandLine& line) {
     context.options = options;
     context.seed_from_clock = seed_from_clock;
     context.outcome = outcome;
-    context.messages = ErrorLines(report, "");
+    context.messages = ReportErrorLines(report, "");
     const std::string summary = SummaryJson(record, context);
     std::string error;
     if (summary_to_stdout) {

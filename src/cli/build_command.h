@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 
@@ -11,5 +12,9 @@ namespace trevik {
 
 // The exit status: 0 completed, 1 failed, 130 stopped.
 int RunBuild(const CommandLine& line);
+
+// The error lines of a report, whole: each "*** " line with the lines that
+// continue its message; `skip` is a line already said.
+std::vector<std::string> ReportErrorLines(const std::string& report, const std::string& skip);
 
 }  // namespace trevik

@@ -163,9 +163,17 @@ int ClassifyCases(JobState& job, const CommandLine& line, const std::string& cas
   const VoteContext vote = job.Vote();
 
   const Problem& problem = job.problem;
+  // A shard of a larger case file: its cases are numbered from the first
+  // case's number, and a vote draws as if the records before had been
+  // classified here, one draw each. Only the first shard has the header.
+  const int skipped = line.first_case - 1;
+  const bool votes = job.options.Trials > 1;
+  if (votes) {
+    for (int k = 0; k < skipped; ++k) job.random.RandomFraction();
+  }
   CaseLines lines(line, problem);
   std::string out;
-  lines.Header(out);
+  if (skipped == 0) lines.Header(out);
   std::string label;
   char number[16];
   int records = 0;
@@ -173,15 +181,22 @@ int ClassifyCases(JobState& job, const CommandLine& line, const std::string& cas
     const int before = blocks.CasesBefore();
     records = before + problem.CaseCount;
     for (int k = 0; k < problem.CaseCount; ++k) {
-      if (blocks.Malformed(k)) continue;  // not a case: no prediction
+      if (blocks.Malformed(k)) {
+        // Not a case: no prediction. Its draw is taken all the same, so
+        // that the cases after it draw what they draw in any shard.
+        if (votes) job.random.RandomFraction();
+        continue;
+      }
       Case c = problem.cases[k];
       const int predicted = ClassifyCase(vote, c);
       if (problem.LabelAttribute == 0) {
         // CaseLabel's "#%d" without building a string each time.
         label.assign(1, '#');
-        label.append(number, std::to_chars(number, number + sizeof number, before + k + 1).ptr);
+        label.append(number, std::to_chars(number, number + sizeof number,
+                                           static_cast<long long>(before) + k + 1 + skipped)
+                                 .ptr);
       } else {
-        label = problem.CaseLabel(k, before);
+        label = problem.CaseLabel(k, before + skipped);
       }
       lines.Case(out, label, CaseClass(c), predicted, job.classify.class_confidence, job.classify.class_prob);
       if (out.size() > (1u << 20)) {

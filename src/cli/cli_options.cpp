@@ -188,6 +188,15 @@ const OptionSpec OptionSpecs[] = {
        line.flags.threads = threads;
        return true;
      }},
+    {"--fold", true, ForBuild,
+     [](CommandLine& line, const std::string& flag, const std::string& value, std::string& error) {
+       int fold = 0;
+       if (!ParseWhole(flag, value, FlagRange{"the fold", 0, RangeOf(OptionField::Folds).high - 1}, fold,
+                       error))
+         return false;
+       line.fold = fold;
+       return true;
+     }},
     {"--summary-json", true, ForBuild,
      [](CommandLine& line, const std::string& flag, const std::string& value, std::string& error) {
        if (value.empty()) error = flag + ": the file name is empty";
@@ -202,6 +211,11 @@ const OptionSpec OptionSpecs[] = {
     {"--probs", false, ForClassify,
      [](CommandLine& line, const std::string&, const std::string&, std::string&) {
        return line.probs = true;
+     }},
+    {"--first-case", true, ForClassify,
+     [](CommandLine& line, const std::string& flag, const std::string& value, std::string& error) {
+       return ParseWhole(flag, value, FlagRange{"the first case's number", 1, 1000000000}, line.first_case,
+                         error);
      }},
     {"--format", true, ForClassify,
      [](CommandLine& line, const std::string& flag, const std::string& value, std::string& error) {
@@ -238,6 +252,7 @@ const char* UsageText() {
          "       trevik-cli classify [options] STEM [CASEFILE]\n"
          "       trevik-cli export [options] STEM --format dot|json|svg\n"
          "       trevik-cli import [options] SOURCE\n"
+         "       trevik-cli merge-folds [options] PREFIX\n"
          "       trevik-cli --help | --version\n"
          "\n"
          "build   reads STEM.names and STEM.data (and STEM.test, STEM.costs when present),\n"
@@ -271,6 +286,12 @@ const char* UsageText() {
          "        N/A stays N/A (\"not applicable\"). Names and values read back as the\n"
          "        same text (tabs and line breaks become spaces, trailing blanks go). A\n"
          "        summary of the columns and the command to build next go to stderr.\n"
+         "merge-folds puts the fold parts PREFIX.fold0, PREFIX.fold1, ... of one\n"
+         "        cross-validation (each written by build --xval N --fold F) together:\n"
+         "        PREFIX.out is then the report of that run in one process (but for its\n"
+         "        date and time line), and is printed. A part missing, a fold in two\n"
+         "        parts, or a part of another run (data set, files, options, seed)\n"
+         "        makes it fail, naming the files.\n"
          "\n"
          "STEM is the data set's path without extension (a trailing .names or .data is\n"
          "dropped); its folder is where every file is read and written.\n"
@@ -295,8 +316,12 @@ const char* UsageText() {
          "                    switch the option off whatever STEM.set holds\n"
          "  --cf PCT          pruning confidence level in percent, 0 .. 100 (default 25)\n"
          "  --min N           minimum cases in two branches of a test, 1 .. 1000000 (default 2)\n"
-         "  --threads N       threads for scoring and dividing cases, 1 .. 256 (default:\n"
+         "  --threads N       threads for scoring and dividing cases, and for building the\n"
+         "                    folds of a cross-validation side by side, 1 .. 256 (default:\n"
          "                    one for each core); results are the same for every N\n"
+         "  --fold F          with --xval N and --seed: compute fold F (0 .. N-1) alone and\n"
+         "                    write it as the part PREFIX.foldF (PREFIX: STEM or --output)\n"
+         "                    for merge-folds; nothing is printed\n"
          "  --output PREFIX   write PREFIX.out and PREFIX.tree or PREFIX.rules instead of\n"
          "                    STEM.out and STEM.tree or STEM.rules (PREFIX may be a folder)\n"
          "  --summary-json FILE\n"
@@ -309,6 +334,10 @@ const char* UsageText() {
          "  --format FMT      tsv (default), csv or json (one object per line)\n"
          "  --output PREFIX   use the classifier PREFIX.tree or PREFIX.rules\n"
          "  --strict          a record read with errors makes the exit status 1\n"
+         "  --first-case N    the file's first record is case N of a larger file: cases\n"
+         "                    are numbered from N, a boosted vote draws as it would there,\n"
+         "                    and no header line is written unless N is 1 (shards classified\n"
+         "                    apart and joined in order equal one run)\n"
          "\n"
          "Options of export:\n"
          "  --format FMT      dot, json or svg (needed)\n"
@@ -341,6 +370,11 @@ const char* UsageText() {
          "  --force           replace an existing STEM.names, STEM.data or STEM.test (each\n"
          "                    file is written whole, then renamed)\n"
          "  --quiet           print only warnings and errors\n"
+         "\n"
+         "Options of merge-folds:\n"
+         "  --summary-json FILE\n"
+         "                    write the run's figures as JSON, as build does\n"
+         "  --quiet           do not print the report\n"
          "\n"
          "  --help, -h        this text\n"
          "  --version         the release\n"
@@ -457,6 +491,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   line.stem_path = positional[0];
   if (positional.size() > 1) line.case_file = positional[1];
+  if (line.fold && !line.summary_json.empty()) {
+    // A fold alone has no summary: merge-folds writes the run's.
+    error = "--summary-json cannot go with --fold; give it to merge-folds";
+    return std::nullopt;
+  }
   return line;
 }
 

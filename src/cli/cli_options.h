@@ -31,9 +31,11 @@ struct CommandLine {
   std::string case_file;     // classify: the case file (default STEM.cases; "-" standard input)
   std::string output;        // --output PREFIX: where the report and classifier go
   std::string summary_json;  // build: --summary-json FILE ("-" standard output)
+  std::optional<int> fold;   // build: --fold F, one fold of the cross-validation alone
   bool quiet = false;
   bool probs = false;   // classify: a probability column per class
   bool strict = false;  // classify: a record read with errors makes the exit status 1
+  int first_case = 1;   // classify: the number of the case file's first record
   OutputFormat format = OutputFormat::Tsv;
   OptionFlags flags;
 };

@@ -8,6 +8,7 @@
 #include "cli/classify_command.h"
 #include "cli/cli_options.h"
 #include "cli/export_command.h"
+#include "cli/fold_commands.h"
 #include "cli/import_command.h"
 #include "cli/standard_output.h"
 #include "platform/memory.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "export" && !trevik::AsksForHelpOrVersion(args)) {
     return trevik::RunExport({args.begin() + 1, args.end()});
+  }
+  if (!args.empty() && args[0] == "merge-folds" && !trevik::AsksForHelpOrVersion(args)) {
+    return trevik::RunMergeFolds({args.begin() + 1, args.end()});
   }
   if (!args.empty() && args[0] == "import" && !trevik::AsksForHelpOrVersion(args)) {
     return trevik::RunImport({args.begin() + 1, args.end()});

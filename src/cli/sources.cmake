@@ -9,6 +9,7 @@ add_library(trevik_cli_logic STATIC
   cli/data_set_paths.cpp
   cli/export_command.cpp
   cli/field_text.cpp
+  cli/fold_commands.cpp
   cli/import_command.cpp
   cli/output_file.cpp
   cli/run_summary.cpp

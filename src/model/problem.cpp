@@ -39,7 +39,14 @@ Case CaseStore::NewCaseRecord() {
     }
     used_in_block_ = 0;
   }
-  return Record(filling_, used_in_block_++) + 2;
+  return Record(filling_, used_in_block_++) + SlotsBeforeClass;
+}
+
+Case CaseStore::CopyCaseRecord(const AttValue* from) {
+  Case c = NewCaseRecord();
+  std::memcpy(static_cast<void*>(c - SlotsBeforeClass), from - SlotsBeforeClass,
+              sizeof(AttValue) * static_cast<size_t>(record_slots_));
+  return c;
 }
 
 void CaseStore::DiscardLastCase() {
@@ -79,6 +86,24 @@ const std::string& Problem::SlotText(AttValue v) const {
   uint32_t index = v.bits;
   if (index == 0 || index > texts.size()) return NoText;
   return texts[index - 1];
+}
+
+void Problem::CopyModelFrom(const Problem& other) {
+  AttributeCount = other.AttributeCount;
+  ClassCount = other.ClassCount;
+  attributes = other.attributes;
+  class_list = other.class_list;
+  ClassAttribute = other.ClassAttribute;
+  LabelAttribute = other.LabelAttribute;
+  max_value_count = other.max_value_count;
+  TimestampBase = other.TimestampBase;
+  list_mode = other.list_mode;
+  keep_ignored_texts = other.keep_ignored_texts;
+  MaxLabelLength = other.MaxLabelLength;
+  store.TakeLayoutOf(other.store);
+  cases.clear();
+  CaseCount = 0;
+  texts.clear();
 }
 
 void Problem::FreeCases() {

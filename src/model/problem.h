@@ -57,8 +57,15 @@ class CaseStore {
 
   // A record is the case's number, its weight, its class and one slot per
   // attribute.
-  void SetSlotsPerCase(int attribute_count) { record_slots_ = attribute_count + 3; }
+  static constexpr int SlotsBeforeClass = 2;
+
+  void SetSlotsPerCase(int attribute_count) { record_slots_ = attribute_count + SlotsBeforeClass + 1; }
+  // Records as long as those of `other`, so that its records can be copied.
+  void TakeLayoutOf(const CaseStore& other) { record_slots_ = other.record_slots_; }
   Case NewCaseRecord();
+  // A new record holding what `from`, a record of a store with as many
+  // slots per case, holds.
+  Case CopyCaseRecord(const AttValue* from);
   void DiscardLastCase();  // gives back (and zeroes) the record handed out last
   // Hands the records out again from the first one, zeroed as new ones are:
   // the records given out so far are no longer in use. The slots per case
@@ -132,6 +139,9 @@ struct Problem {
   const std::string& SlotText(AttValue v) const;
   // Frees the texts held by the cases and all case storage.
   void FreeCases();
+  // Takes the attributes and classes of `other`, but none of its cases or
+  // their texts.
+  void CopyModelFrom(const Problem& other);
 };
 
 }  // namespace trevik

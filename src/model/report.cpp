@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -53,11 +54,21 @@ void Report::Flush() {
   if (file_ != nullptr && std::fflush(file_) != 0) Fail();
 }
 
+void Report::StartCapture() {
+  captured_.clear();
+  capturing_ = true;
+}
+
+std::string Report::EndCapture() {
+  capturing_ = false;
+  return std::move(captured_);
+}
+
 void Report::Printf(const char* format, ...) {
   if (!IsOpen()) return;
   va_list args;
   va_start(args, format);
-  if (file_ != nullptr && !keep_copy_) {
+  if (file_ != nullptr && !keep_copy_ && !capturing_) {
     if (std::vfprintf(file_, format, args) < 0) Fail();
   } else {
     va_list copy;
@@ -74,7 +85,9 @@ void Report::Printf(const char* format, ...) {
 }
 
 void Report::Write(std::string_view text) {
-  if (file_ != nullptr) {
+  if (capturing_) {
+    if (IsOpen()) captured_ += text;
+  } else if (file_ != nullptr) {
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
     if (keep_copy_) memory_ += text;
   } else if (in_memory_) {

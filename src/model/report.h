@@ -36,6 +36,11 @@ class Report {
   // at that name afterwards.
   void KeepCopy(bool keep) { keep_copy_ = keep; }
 
+  // From StartCapture to EndCapture what is written goes into a text of its
+  // own instead of the report, which the caller writes later (or not).
+  void StartCapture();
+  std::string EndCapture();
+
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Write(std::string_view text);
   const std::string& memory() const { return memory_; }
@@ -46,6 +51,8 @@ class Report {
   std::FILE* file_ = nullptr;
   bool in_memory_ = false;
   bool keep_copy_ = false;
+  bool capturing_ = false;
+  std::string captured_;
   bool failed_ = false;
   std::string failure_;
   std::string memory_;

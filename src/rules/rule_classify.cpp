@@ -1,6 +1,7 @@
 #include "rules/rule_classify.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace trevik {
 namespace {
@@ -87,7 +88,11 @@ int ClassifyByRuleSet(const RuleClassifyContext& ctx, Case c, const RuleSet& rul
   return ChooseClass(ctx, ruleset.DefaultClass, ctx.costs.present());
 }
 
-int ClassifyByVote(const VoteContext& ctx, Case c, int last_trial, bool use_rulesets) {
+namespace {
+
+// class_prob for the vote of trials 0 .. last_trial: each trial's class
+// gets that trial's confidence, and the totals are shared out.
+void VoteProbabilities(const VoteContext& ctx, Case c, int last_trial, bool use_rulesets) {
   EnsureClassProb(ctx);
   EnsureClassVotes(ctx);
   const int class_count = ctx.problem.ClassCount;
@@ -116,12 +121,59 @@ int ClassifyByVote(const VoteContext& ctx, Case c, int last_trial, bool use_rule
     // With no vote at all every probability stays 0.
     class_prob[k] = total != 0 ? static_cast<float>(state.class_votes[k] / total) : 0.0f;
   }
+}
 
-  // The random default class settles ties among the votes.
-  int default_class = static_cast<int>(ctx.random.RandomFraction() * class_count + 1);
+}  // namespace
+
+int VoteDefaultClass(double r, int class_count) {
+  int default_class = static_cast<int>(r * class_count + 1);
   if (default_class < 1) default_class = 1;
   if (default_class > class_count) default_class = class_count;
+  return default_class;
+}
+
+int ClassifyByVote(const VoteContext& ctx, Case c, int last_trial, bool use_rulesets) {
+  VoteProbabilities(ctx, c, last_trial, use_rulesets);
+  // The random default class settles ties among the votes.
+  const int default_class = VoteDefaultClass(ctx.random.RandomFraction(), ctx.problem.ClassCount);
   return ChooseClass(ctx, default_class, ctx.costs.present());
+}
+
+int VoteChoice::Of(int default_class) const {
+  return std::binary_search(tied.begin(), tied.end(), default_class) ? default_class : other;
+}
+
+void ChoiceForEveryDefault(const ClassifyContext& ctx, bool use_costs, VoteChoice& choice) {
+  const std::vector<float>& class_prob = ctx.state.class_prob;
+  const int class_count = ctx.problem.ClassCount;
+  choice.tied.clear();
+  if (use_costs) {
+    // The default is kept only when no class has an expected cost below
+    // the start of the search; a class taken is taken whatever the default.
+    choice.other = ChooseClass(ctx, 1, true);
+    if (choice.other == 1 && class_count >= 2 && ChooseClass(ctx, 2, true) == 2) {
+      for (int k = 1; k <= class_count; ++k) choice.tied.push_back(k);
+    }
+    return;
+  }
+  // The default keeps its place unless some class has more weight (a NaN
+  // has no more and is never passed): the default wins when it holds the
+  // largest weight or none, otherwise the first class holding the largest wins.
+  int first_largest = 0;
+  for (int k = 1; k <= class_count; ++k) {
+    if (std::isnan(class_prob[k])) continue;
+    if (first_largest == 0 || class_prob[k] > class_prob[first_largest]) first_largest = k;
+  }
+  choice.other = first_largest != 0 ? first_largest : 1;
+  for (int k = 1; k <= class_count; ++k) {
+    if (std::isnan(class_prob[k]) || !(class_prob[first_largest] > class_prob[k])) choice.tied.push_back(k);
+  }
+  if (choice.tied.size() == 1 && choice.tied[0] == choice.other) choice.tied.clear();
+}
+
+void DeferVote(const VoteContext& ctx, Case c, int last_trial, bool use_rulesets, VoteChoice& choice) {
+  VoteProbabilities(ctx, c, last_trial, use_rulesets);
+  ChoiceForEveryDefault(ctx, ctx.costs.present(), choice);
 }
 
 int ClassifyCase(const VoteContext& ctx, Case c) {

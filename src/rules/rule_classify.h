@@ -67,6 +67,26 @@ bool StandardConditionTester(const Problem& problem, Case c, const Condition& co
 
 // The vote of trials 0 .. last_trial, by their rulesets or their trees.
 int ClassifyByVote(const VoteContext& ctx, Case c, int last_trial, bool use_rulesets);
+
+// The default class that a draw r in [0, 1) of the generator gives a vote.
+int VoteDefaultClass(double r, int class_count);
+
+// What a vote gives for each default class the generator may draw: the
+// classes of `tied` (ascending) win when they are drawn, every other draw
+// gives `other`. `tied` is empty when the draw decides nothing, which is
+// nearly always; a vote computed ahead of its draw is settled later.
+struct VoteChoice {
+  int other = 0;
+  std::vector<int> tied;
+  bool settled() const { return tied.empty(); }
+  int Of(int default_class) const;
+};
+// The vote of trials 0 .. last_trial as ClassifyByVote takes it, without
+// drawing: ClassifyByVote's class is choice.Of(the default class drawn).
+void DeferVote(const VoteContext& ctx, Case c, int last_trial, bool use_rulesets, VoteChoice& choice);
+// The choice ChooseClass makes on the class_prob it is given, for every
+// default class.
+void ChoiceForEveryDefault(const ClassifyContext& ctx, bool use_costs, VoteChoice& choice);
 // The class the current classifier gives: the vote of all trials, the
 // ruleset or the tree.
 int ClassifyCase(const VoteContext& ctx, Case c);

@@ -99,8 +99,35 @@ UtilityBandTally MakeUtilityBands(int bands, int rules) {
   return tally;
 }
 
+void WriteBoostRow(Report& report, bool rulesets, bool costs, int errors, double cost, int cases) {
+  const int divisor = std::max(1, cases);
+  report.Printf(rulesets ? "boost\t  %9d(%4.1f%%)" : "boost\t       %4d(%4.1f%%)", errors,
+                Percent(errors, divisor));
+  if (costs) report.Printf("%7.2f", cost / divisor);
+  report.Write("   <<\n");
+}
+
+void TallyCurrentClassifier(JobState& job, int first, int last, bool rulesets, HeldOutTally& tally) {
+  const Problem& problem = job.problem;
+  const int trials = job.options.Trials;
+  tally.Start(problem.ClassCount, trials > 1);
+  const VoteContext vote = job.Vote();
+  VoteChoice choice;
+  for (int i = first; i <= last; ++i) {
+    Case c = problem.cases[i];
+    if (trials > 1) {
+      DeferVote(vote, c, trials - 1, rulesets, choice);
+    } else {
+      choice.tied.clear();
+      choice.other = rulesets ? ClassifyByRuleSet(vote, c, *job.classifiers.rulesets[0])
+                              : ClassifyByTree(vote, c, job.classifiers.pruned[0].get());
+    }
+    tally.Add(CaseClass(c), choice, job.costs);
+  }
+}
+
 void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion_matrix,
-                         EvaluationRecord* record) {
+                         EvaluationRecord* record, HeldOutTally* boost_votes) {
   Problem& problem = job.problem;
   Report& report = job.report;
   const ConstructionOptions& options = job.options;
@@ -151,18 +178,14 @@ void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion
   }
 
   if (boosted) {
-    Tally tally;
-    const VoteContext vote = job.Vote();
-    for (int i = first; i <= last; ++i) {
-      Case c = problem.cases[i];
-      Count(job, c, ClassifyByVote(vote, c, trials - 1, rulesets), tally,
-            with_confusion_matrix ? &matrix : nullptr);
-    }
-    report.Printf(rulesets ? "boost\t  %9d(%4.1f%%)" : "boost\t       %4d(%4.1f%%)", tally.errors,
-                  Percent(tally.errors, divisor));
-    if (costs) report.Printf("%7.2f", tally.cost / divisor);
-    report.Write("   <<\n");
-    if (record != nullptr) record->rows.push_back({-1, 0, tally.errors, tally.cost});
+    HeldOutTally own_votes;
+    HeldOutTally& votes = boost_votes != nullptr ? *boost_votes : own_votes;
+    TallyCurrentClassifier(job, first, last, rulesets, votes);
+    if (boost_votes != nullptr) return;
+    TallyResult settled = Settle(votes, job.random, job.costs);
+    WriteBoostRow(report, rulesets, costs, settled.errors, settled.cost, last - first + 1);
+    if (with_confusion_matrix) matrix = std::move(settled.confusion);
+    if (record != nullptr) record->rows.push_back({-1, 0, settled.errors, settled.cost});
   }
 
   if (record != nullptr) {
@@ -175,10 +198,12 @@ void EvaluateClassifiers(JobState& job, int first, int last, bool with_confusion
 }
 
 void WriteConfusionMatrix(JobState& job, const std::vector<int>& matrix) {
-  const Problem& problem = job.problem;
-  const int classes = problem.ClassCount;
+  WriteConfusionMatrix(job.report, job.problem.ClassCount, job.problem.ClassNames(), matrix);
+}
+
+void WriteConfusionMatrix(Report& report, int classes, const std::vector<std::string>& class_names,
+                          const std::vector<int>& matrix) {
   if (classes > MaxMatrixClasses) return;
-  Report& report = job.report;
   const auto cell = [&](int real, int predicted) {
     return matrix[static_cast<size_t>(real) * (classes + 1) + predicted];
   };
@@ -203,7 +228,7 @@ void WriteConfusionMatrix(JobState& job, const std::vector<int>& matrix) {
         report.Printf("%*s", width, " ");
       }
     }
-    report.Printf("    (%c): class %s\n", 'a' + i - 1, problem.ClassName(i).c_str());
+    report.Printf("    (%c): class %s\n", 'a' + i - 1, class_names[i].c_str());
   }
 }
 

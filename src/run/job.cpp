@@ -159,23 +159,6 @@ void EvaluateOnTestData(JobState& job) {
                       job.record != nullptr ? &job.record->test : nullptr);
 }
 
-// The per-trial classifier arrays, the construction, classification and
-// rule tables. Once per run, after the data and costs.
-void AllocateRunTables(JobState& job) {
-  const ConstructionOptions& options = job.options;
-  const size_t trials = static_cast<size_t>(options.Trials) + 1;
-  job.classifiers.grown.clear();
-  job.classifiers.grown.resize(trials);
-  job.classifiers.pruned.clear();
-  job.classifiers.pruned.resize(trials);
-  AllocateTreeTables(job.problem, job.tables, job.options);
-  AllocateClassifyTables(job.classify, job.problem.ClassCount, options.Boost);
-  if (options.RuleSets) {
-    job.rule_tables.ValuesPresent.assign(static_cast<size_t>(job.problem.AttributeCount) + 1, 0);
-    job.classifiers.rulesets.resize(trials);
-  }
-}
-
 // The data set's counts and names, for a caller that keeps the figures.
 void RecordDataSet(JobState& job) {
   RunRecord& record = *job.record;
@@ -286,6 +269,21 @@ void WriteOptionsBlock(JobState& job) {
   if (o.IgnoreCosts) lines.Line("\tFocus on errors (ignore costs file)\n");
 }
 
+void AllocateRunTables(JobState& job) {
+  const ConstructionOptions& options = job.options;
+  const size_t trials = static_cast<size_t>(options.Trials) + 1;
+  job.classifiers.grown.clear();
+  job.classifiers.grown.resize(trials);
+  job.classifiers.pruned.clear();
+  job.classifiers.pruned.resize(trials);
+  AllocateTreeTables(job.problem, job.tables, job.options);
+  AllocateClassifyTables(job.classify, job.problem.ClassCount, options.Boost);
+  if (options.RuleSets) {
+    job.rule_tables.ValuesPresent.assign(static_cast<size_t>(job.problem.AttributeCount) + 1, 0);
+    job.classifiers.rulesets.resize(trials);
+  }
+}
+
 void ResetRunState(JobState& job) {
   job.problem = Problem{};
   job.costs = Costs{};
@@ -393,7 +391,10 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   const std::string out_path = job.OutputPath(".out");
   const std::string out_stem = job.OutputStem();
   std::string reason;
-  for (LockedCreate opened; (opened = job.report.Open(out_path, reason)) != LockedCreate::Created;) {
+  // A fold computed alone writes no report: whoever merges the folds does.
+  if (job.fold_part != nullptr) job.report.OpenInMemory();
+  for (LockedCreate opened;
+       !job.report.IsOpen() && (opened = job.report.Open(out_path, reason)) != LockedCreate::Created;) {
     // The lock on the report stands for the files of the run: another run
     // is writing this report and classifier, and nothing of ours may touch them.
     const bool locked = opened == LockedCreate::Locked;
@@ -407,7 +408,8 @@ JobOutcome RunConstructionJob(JobState& job, Progress& progress, const Construct
   }
   // Holding the lock, no other run of this data set is writing: temporary
   // files of a run that was killed can go.
-  RemoveStaleTemporaries(job.OutputFolder(), out_stem, {".out", ".tree", ".rules"});
+  if (job.fold_part == nullptr)
+    RemoveStaleTemporaries(job.OutputFolder(), out_stem, {".out", ".tree", ".rules"});
   return RunOpenJob(job, progress, start, out_stem);
 }
 

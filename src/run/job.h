@@ -40,6 +40,9 @@ JobOutcome RunMemoryJob(JobState& job, Progress& progress, const ConstructionOpt
 void WriteReportHeader(JobState& job, const std::string& suffix);
 // The options block ("\n    Options:\n" and one line per option in force).
 void WriteOptionsBlock(JobState& job);
+// The per-trial classifier arrays, the construction, classification and
+// rule tables, for the cases and options of `job`.
+void AllocateRunTables(JobState& job);
 // Empties the problem and classifier state.
 void ResetRunState(JobState& job);
 // Releases everything the run holds; safe at any point and twice.

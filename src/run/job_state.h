@@ -30,6 +30,7 @@
 namespace trevik {
 
 class ValueRequestHook;
+struct FoldPart;
 struct MemoryDataSet;
 
 struct JobState {
@@ -60,6 +61,10 @@ struct JobState {
   ValueRequestHook* value_request = nullptr;
   // Filled by a construction job with its figures when set; never read by it.
   RunRecord* record = nullptr;
+  // Set for a job that computes one fold of a cross-validation alone
+  // (fold_part->fold): the fold and what merging the folds needs of the run
+  // go there, and the report stays in memory.
+  FoldPart* fold_part = nullptr;
 
   std::string folder;     // folder of the data set ("" = current directory)
   std::string file_stem;  // FileStem: file name without folder and ".data"

@@ -26,7 +26,11 @@ expect() {
 }
 
 expect "trevik-cli b" "build"
-expect "trevik-cli " "--help --version build classify export import"
+expect "trevik-cli " "--help --version build classify export import merge-folds"
+expect "trevik-cli m" "merge-folds"
+expect "trevik-cli merge-folds --" "--help --quiet --summary-json --version"
+expect "trevik-cli build --fo" "--fold"
+expect "trevik-cli classify --fi" "--first-case"
 expect "trevik-cli build --no-b" "--no-boost"
 expect "trevik-cli build --su" "--subsets --summary-json"
 expect "trevik-cli classify --p" "--probs"

@@ -1,6 +1,7 @@
 # These tests run the trevik-cli program itself.
 find_package(nlohmann_json 3 REQUIRED)
-foreach(name cli_test round_trip_test cli_files_test classify_formats_test summary_test import_cli_test)
+foreach(name cli_test round_trip_test cli_files_test classify_formats_test summary_test import_cli_test
+    fold_jobs_test)
   trevik_test(${name} cli/${name}.cpp cli/cli_support.cpp)
   target_compile_definitions(${name} PRIVATE TREVIK_CLI="$<TARGET_FILE:trevik-cli>")
   target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)

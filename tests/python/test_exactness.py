@@ -14,7 +14,7 @@ GOLDEN = os.path.join(REPOSITORY, "tests", "data", "golden")
 
 # The option sets of the golden runs (tests/data/golden/STEM.TAG.out), as
 # trevik-cli build's flags and as the estimator's parameters; "xval10" is
-# cross_validation_report with 10 folds.
+# cross_validation_report with 10 folds (and the options after it).
 OPTION_SETS = {
     "default": ([], {}),
     "fuzzy": (["--fuzzy"], {"fuzzy": True}),
@@ -25,6 +25,16 @@ OPTION_SETS = {
     "boost10-rules": (["--boost", "10", "--rules"], {"boost": 10, "rules": True}),
     "winnow": (["--winnow"], {"winnow": True}),
     "xval10": (["--xval", "10", "--seed", "1"], {"seed": 1}),
+    "xval10-boost10": (["--xval", "10", "--seed", "1", "--boost", "10"], {"seed": 1, "boost": 10}),
+    "xval10-rules": (["--xval", "10", "--seed", "1", "--rules"], {"seed": 1, "rules": True}),
+    "xval10-boost10-rules": (
+        ["--xval", "10", "--seed", "1", "--boost", "10", "--rules"],
+        {"seed": 1, "boost": 10, "rules": True},
+    ),
+    "xval10-boost4-rules": (
+        ["--xval", "10", "--seed", "1", "--boost", "4", "--rules"],
+        {"seed": 1, "boost": 4, "rules": True},
+    ),
     "sample50": (["--sample", "50", "--seed", "7"], {"sample": 0.5, "seed": 7}),
     "subsets-fuzzy-cf10-min5": (
         ["--subsets", "--fuzzy", "--cf", "10", "--min", "5"],
@@ -64,7 +74,7 @@ def fit_like_the_cli(stem_path, name, tag, params):
     command line builds it."""
     X, y = trevik.read_dataset(stem_path)
     estimator = trevik.TrevikClassifier(**params)
-    if tag == "xval10":
+    if tag.startswith("xval10"):
         return estimator, estimator.cross_validation_report(X, y, 10, stem=name)
     eval_set = None if "sample" in params else trevik.read_dataset(stem_path, "test")
     estimator.fit(X, y, stem=name, eval_set=eval_set)
@@ -93,7 +103,7 @@ def test_report_classifier_and_predictions_are_the_command_lines(stem, tag, copy
     estimator, report = fit_like_the_cli(path, stem, tag, params)
     with open(path + ".out") as out:
         assert report_body(report) == report_body(out.read())
-    if tag == "xval10":
+    if tag.startswith("xval10"):
         return
     # Each trial's classifier prints as the report printed it.
     for trial in range(estimator._model.trials):

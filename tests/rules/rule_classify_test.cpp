@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/rules_support.h"
@@ -173,6 +175,78 @@ TEST(ClassifyByVote, NoVotesLeaveProbabilitiesAtZero) {
   EXPECT_GE(predicted, 1);
   EXPECT_LE(predicted, 2);
   for (int k = 0; k <= 2; ++k) EXPECT_EQ(state->classify.class_prob[k], 0) << k;
+}
+
+// A vote's choice for every default class, computed ahead of the draw,
+// must be what ChooseClass makes of each default.
+TEST(ChoiceForEveryDefault, IsChooseClassForEachDefault) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* what;
+    std::vector<float> class_prob;  // [1 .. ClassCount]
+    bool costs;
+    bool settled;
+  };
+  const Row rows[] = {
+      {"one largest", {0.2f, 0.5f, 0.3f}, false, true},
+      {"two tied at the top", {0.4f, 0.2f, 0.4f}, false, false},
+      {"all tied", {0.25f, 0.25f, 0.25f, 0.25f}, false, false},
+      {"no votes", {0, 0, 0}, false, false},
+      {"zero and negative zero", {-0.0f, 0.0f}, false, false},
+      {"tie below the top", {0.1f, 0.1f, 0.8f}, false, true},
+      {"a NaN wins only as the default", {nan, 0.3f, 0.7f}, false, false},
+      {"all NaN", {nan, nan}, false, false},
+      {"costs decide", {0.5f, 0.5f, 0}, true, true},
+      {"costs out of reach keep the default", {0.5f, 0.5f, 0}, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int classes = static_cast<int>(row.class_prob.size());
+    auto state = MakeTreeState<RulesState>(classes, {{"x"}}, {});
+    if (row.costs) {
+      std::vector<std::vector<float>> costs(classes, std::vector<float>(classes, 1));
+      for (int k = 0; k < classes; ++k) costs[k][k] = 0;
+      if (std::string(row.what).find("out of reach") != std::string::npos) {
+        for (auto& line : costs)
+          for (float& cost : line) cost = cost != 0 ? 3e38f : 0;
+      }
+      SetCosts(*state, costs);
+    }
+    state->classify.class_prob.assign(1, 0.0f);
+    state->classify.class_prob.insert(state->classify.class_prob.end(), row.class_prob.begin(),
+                                      row.class_prob.end());
+    const std::vector<float> kept = state->classify.class_prob;
+    VoteChoice choice;
+    ChoiceForEveryDefault(state->Classify(), row.costs, choice);
+    EXPECT_EQ(choice.settled(), row.settled);
+    for (int d = 1; d <= classes; ++d) {
+      state->classify.class_prob = kept;
+      EXPECT_EQ(choice.Of(d), ChooseClass(state->Classify(), d, row.costs)) << "default " << d;
+    }
+  }
+}
+
+// The vote found ahead and settled with the draw gives ClassifyByVote's
+// class, tie or no tie.
+TEST(DeferVote, SettledWithTheDrawIsTheVote) {
+  for (const bool tie : {true, false}) {
+    SCOPED_TRACE(tie ? "tie" : "no tie");
+    auto state = MakeTreeState<RulesState>(3, {{"x"}}, {});
+    state->classifiers.pruned.push_back(LeafOf({3, 0, 0}));
+    state->classifiers.pruned.push_back(LeafOf({0, tie ? 3.0f : 2.0f, 0}));
+    state->classifiers.pruned.push_back(LeafOf({0, 0, 5}));
+    state->random.ResetRandom(3);
+    RandomGenerator twin;
+    twin.ResetRandom(3);
+    Case c = OneCase(*state, {X(1)});
+    VoteChoice choice;
+    DeferVote(state->Vote(), c, 1, false, choice);
+    EXPECT_EQ(choice.settled(), !tie);
+    for (int draw = 0; draw < 12; ++draw) {
+      const int expect = ClassifyByVote(state->Vote(), c, 1, false);
+      EXPECT_EQ(choice.Of(VoteDefaultClass(twin.RandomFraction(), 3)), expect) << draw;
+    }
+  }
 }
 
 TEST(ClassifyCase, UsesTheCurrentClassifier) {

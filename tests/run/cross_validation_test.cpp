@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <regex>
 #include <set>
 
+#include "run/boost.h"
 #include "run/evaluate.h"
 #include "run/job.h"
 #include "run/run_job_support.h"
@@ -310,6 +312,236 @@ TEST(StandardError, OfTheFoldFigures) {
     const double se = StandardError(sum, sum_sq, n);
     EXPECT_FALSE(std::isnan(se));
     EXPECT_NEAR(se, expected, 0.01);  // well below the 0.1 the summary shows
+  }
+}
+
+// Fold f's hold-out cases, in the order the fold classifies them.
+std::vector<Case> HeldOutCases(const std::vector<Case>& fold_order, const FoldPlan& plan, int f) {
+  std::vector<Case> cases;
+  const int h = plan.HeldOut(f);
+  for (int i = 0; i < h; ++i) cases.push_back(fold_order[(plan.Start(f) + plan.cases - h + i) % plan.cases]);
+  return cases;
+}
+
+TEST(FoldPlan, EachFoldStartsWhereTheTrainingCasesBeforeItEnded) {
+  for (const auto& [cases, folds] :
+       std::vector<std::pair<int, int>>{{10, 3}, {12, 5}, {7, 7}, {1000, 10}, {23, 4}}) {
+    SCOPED_TRACE(std::to_string(cases) + " cases in " + std::to_string(folds) + " folds");
+    const FoldPlan plan{folds, cases};
+    int position = 0;
+    std::vector<int> held(cases, 0);
+    for (int f = 0; f < folds; ++f) {
+      EXPECT_EQ(plan.Start(f), position) << f;
+      const int h = plan.HeldOut(f);
+      for (int i = 0; i < h; ++i) ++held[(position + cases - h + i) % cases];
+      position = (position + cases - h) % cases;
+    }
+    EXPECT_EQ(std::count(held.begin(), held.end(), 1), cases);  // each case held out once
+  }
+}
+
+TEST(GeneratorAfterFoldOrder, StandsWhereTheFoldOrderLeftTheRunsGenerator) {
+  std::unique_ptr<JobState> job =
+      testing::PrepareJob(DiagonalNames, Cases(37), CrossValidated(5), testing::MakeTempFolder("xval"));
+  MakeFoldOrder(*job);
+  RandomGenerator after = GeneratorAfterFoldOrder(job->options.SampleSeed, 37);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(after.RandomFraction(), job->random.RandomFraction()) << k;
+}
+
+// Votes that wait for their draws, and costs that must be summed in case
+// order after them: settling gives what counting each case in turn gives.
+TEST(Settle, CountsEveryCaseInOrderWithItsDraw) {
+  Costs costs;
+  costs.matrix = {{0, 0, 0, 0}, {0, 0, 1e16f, 1}, {0, 1, 0, 1}, {0, 3, 1, 0}};
+  costs.weight_factor = {1, 1, 1, 1};
+  struct Step {
+    int real;
+    VoteChoice choice;
+  };
+  const std::vector<Step> steps = {
+      {2, {1, {}}},        {1, {2, {}}}, {2, {3, {1, 3}}}, {2, {1, {}}},     {3, {3, {}}},
+      {3, {1, {1, 2, 3}}}, {1, {2, {}}}, {2, {2, {}}},     {1, {3, {2, 3}}},
+  };
+  for (const bool with_costs : {true, false}) {
+    for (const bool draws : {true, false}) {
+      SCOPED_TRACE(std::string(with_costs ? "costs" : "no costs") + (draws ? ", draws" : ""));
+      const Costs& used = with_costs ? costs : Costs{};
+      HeldOutTally tally;
+      tally.Start(3, draws);
+      for (const Step& step : steps) tally.Add(step.real, step.choice, used);
+
+      RandomGenerator random, twin;
+      random.ResetRandom(5);
+      twin.ResetRandom(5);
+      int errors = 0;
+      double cost = 0;
+      std::vector<int> confusion(16, 0);
+      for (const Step& step : steps) {
+        const int predicted =
+            draws ? step.choice.Of(VoteDefaultClass(twin.RandomFraction(), 3)) : step.choice.other;
+        if (predicted != step.real) {
+          ++errors;
+          if (used.present()) cost += used.Cost(predicted, step.real);
+        }
+        ++confusion[step.real * 4 + predicted];
+      }
+      const TallyResult result = Settle(tally, random, used);
+      EXPECT_EQ(result.errors, errors);
+      EXPECT_EQ(result.cost, cost);  // exactly: the same sums in the same order
+      EXPECT_EQ(result.confusion, confusion);
+      if (draws) {
+        EXPECT_EQ(random.RandomFraction(), twin.RandomFraction());  // one draw per case
+      }
+    }
+  }
+}
+
+// Every trial gives a hold-out case all its weight for one class, the
+// classes taking turns: with an even number of trials each vote is a tie
+// that the drawn default class settles, so the fold blocks and the summary
+// show exactly which numbers each fold drew, and in which order.
+class TieMaker : public SilentProgress, public ClassifyHooks {
+ public:
+  TieMaker(JobState& job, std::vector<std::set<Case>> held_out) : job_(job), held_out_(std::move(held_out)) {}
+  void ShowCounter(const char* label, int n) override {
+    if (std::string(label) == "Fold") {
+      fold_ = n;
+      calls_ = 0;
+    }
+  }
+  void WalkTree(const ClassifyContext& ctx, Case c, const TreeNode* node, const TreeNode* parent,
+                float weight) override {
+    if (parent == nullptr && fold_ >= 0 && held_out_[fold_].count(c) != 0) {
+      const int t = calls_++ % job_.options.Trials;
+      ctx.state.class_prob[1 + t % 2] += 1;
+      return;
+    }
+    StandardTreeWalker(ctx, c, node, parent, weight);
+  }
+  bool TestCondition(const RuleClassifyContext& ctx, Case c, const Condition& condition) override {
+    return StandardConditionTester(ctx.problem, c, condition);
+  }
+
+ private:
+  JobState& job_;
+  std::vector<std::set<Case>> held_out_;
+  int fold_ = -1;
+  int calls_ = 0;
+};
+
+TEST(RunCrossValidation, FoldsDrawInFoldOrderTheSummaryVoteThenTheBlocksVote) {
+  const int n = 150, folds = 5;
+  ConstructionOptions options = CrossValidated(folds);
+  options.Boost = true;
+  options.Trials = 4;
+  std::unique_ptr<JobState> job =
+      testing::PrepareJob(DiagonalNames, Cases(n, 9), options, testing::MakeTempFolder("xval"));
+  const std::vector<Case> fold_order = MakeFoldOrder(*job);
+  const FoldPlan plan{folds, n};
+  std::vector<std::set<Case>> held_out;
+  for (int f = 0; f < folds; ++f) {
+    const std::vector<Case> cases = HeldOutCases(fold_order, plan, f);
+    held_out.emplace_back(cases.begin(), cases.end());
+  }
+  TieMaker ties(*job, held_out);
+  job->progress.sink = &ties;
+  InstallClassifyHooks(job->classify, job->rule_classify, &ties);
+  RunCrossValidation(*job);
+  const std::string& report = job->report.memory();
+
+  RandomGenerator twin;
+  twin.ResetRandom(options.SampleSeed);
+  for (int i = 0; i < n; ++i) twin.RandomFraction();  // the shuffle of the fold order
+  int tied_folds = 0;
+  std::string expected_rows;
+  for (int f = 0; f < folds; ++f) {
+    SCOPED_TRACE("fold " + std::to_string(f));
+    char heading[64];
+    std::snprintf(heading, sizeof heading, "\n\n[ Fold %d ]\n", f);
+    const size_t block = report.find(heading);
+    ASSERT_NE(block, std::string::npos);
+    const testing::EvaluationRows rows =
+        testing::ReadEvaluationRows(report, report.find("\nEvaluation on hold-out data", block));
+    const int trials = static_cast<int>(rows.sizes.size());
+    const std::vector<Case> cases = HeldOutCases(fold_order, plan, f);
+    int errors[2] = {0, 0};  // the summary's vote, then the block's
+    for (int pass = 0; pass < (trials > 1 ? 2 : 1); ++pass) {
+      for (Case c : cases) {
+        int predicted = 1;
+        if (trials > 1) {
+          const int drawn = VoteDefaultClass(twin.RandomFraction(), 2);
+          if (trials % 2 == 0) predicted = drawn;
+        }
+        errors[pass] += predicted != CaseClass(c);
+      }
+    }
+    if (trials > 1) {
+      EXPECT_EQ(rows.boost_errors, errors[1]);
+      if (trials % 2 == 0) ++tied_folds;
+    }
+    char row[64];
+    std::snprintf(row, sizeof row, "%4d\t     * %10.1f%%\n", f,
+                  static_cast<double>(static_cast<float>(100.0 * errors[0] / cases.size())));
+    expected_rows += row;
+  }
+  EXPECT_GE(tied_folds, 3);
+  EXPECT_NE(report.find("\n\n" + expected_rows + "\n  Mean\t"), std::string::npos) << expected_rows << report;
+}
+
+// Cases of equal value keep the order of the training cases as the fold
+// arranges them, as in a build on those cases alone: with boosting's
+// fractional weights, that order decides the sums and so the trees.
+TEST(RunFold, BuildsTheTreesOfABuildOnTheFoldsTrainingCasesInTheirOrder) {
+  struct Row {
+    const char* stem;
+    int trials;
+    int folds_checked;  // the first ones of five
+  };
+  // Letter's many tied values are where a wrong order shows.
+  const Row rows[] = {{"glass", 10, 5}, {"pima", 10, 5}, {"breastcancer", 10, 5}, {"letter", 3, 1}};
+  for (const auto& [stem, trials, folds_checked] : rows) {
+    const std::string files = testing::DatasetFolder(stem) + "/" + stem;
+    const std::string names = testing::ReadFile(files + ".names");
+    std::vector<std::string> lines;
+    {
+      const std::string data = testing::ReadFile(files + ".data");
+      for (size_t at = 0; at < data.size();) {
+        const size_t end = std::min(data.find('\n', at), data.size());
+        if (end > at) lines.push_back(data.substr(at, end - at) + "\n");
+        at = end + 1;
+      }
+    }
+    std::string data;
+    for (const std::string& line : lines) data += line;
+    const int folds = 5;
+    ConstructionOptions options = CrossValidated(folds);
+    options.Boost = true;
+    options.Trials = trials;
+    std::unique_ptr<JobState> job =
+        testing::PrepareJob(names, data, options, testing::MakeTempFolder("xval"));
+    ASSERT_EQ(job->problem.CaseCount, static_cast<int>(lines.size()));
+    std::map<Case, size_t> line_of;
+    for (size_t i = 0; i < lines.size(); ++i) line_of[job->problem.cases[i]] = i;
+    const std::vector<Case> fold_order = MakeFoldOrder(*job);
+    const FoldPlan plan{folds, static_cast<int>(lines.size())};
+    for (int f = 0; f < folds_checked; ++f) {
+      SCOPED_TRACE(std::string(stem) + " fold " + std::to_string(f));
+      ArrangeFold(job->problem.cases, fold_order, plan, f);
+      const int training = plan.cases - plan.HeldOut(f);
+      std::string training_data;
+      for (int i = 0; i < training; ++i) training_data += lines[line_of[job->problem.cases[i]]];
+      const std::string fold_text = RunFold(*job, plan, f).text;
+
+      ConstructionOptions plain = options;
+      plain.CrossValidate = false;
+      std::unique_ptr<JobState> alone =
+          testing::PrepareJob(names, training_data, plain, testing::MakeTempFolder("xval"));
+      BuildClassifiers(*alone, training);
+      const std::string& trees = alone->report.memory();
+      const size_t from = fold_text.find("\n-----  Trial 0:");
+      ASSERT_NE(from, std::string::npos) << fold_text;
+      EXPECT_EQ(fold_text.substr(from, trees.size()), trees);
+    }
   }
 }
 

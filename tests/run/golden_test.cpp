@@ -65,6 +65,24 @@ void CrossValidate(ConstructionOptions& o) {
   o.SampleSeed = 1;
   o.LockSample = true;
 }
+void CrossValidateBoost(ConstructionOptions& o) {
+  CrossValidate(o);
+  Boost(o);
+}
+void CrossValidateRules(ConstructionOptions& o) {
+  CrossValidate(o);
+  o.RuleSets = true;
+}
+void CrossValidateBoostRules(ConstructionOptions& o) {
+  CrossValidateBoost(o);
+  o.RuleSets = true;
+}
+// Rules vote with weights in thousandths: on this data set some hold-out
+// votes tie, and the draws of the generator settle them.
+void CrossValidateBoost4Rules(ConstructionOptions& o) {
+  CrossValidateBoostRules(o);
+  o.Trials = 4;
+}
 void Sample(ConstructionOptions& o) {
   o.SampleFraction = 0.5f;
   o.SampleSeed = 7;
@@ -92,6 +110,9 @@ const OptionSet OptionSets[] = {
     {"boost10-rules", BoostRules},
     {"winnow", Winnow},
     {"xval10", CrossValidate},
+    {"xval10-boost10", CrossValidateBoost},
+    {"xval10-rules", CrossValidateRules},
+    {"xval10-boost10-rules", CrossValidateBoostRules},
     {"sample50", Sample},
     {"subsets-fuzzy-cf10-min5", Mixed},
 };
@@ -107,10 +128,24 @@ std::vector<GoldenRun> Runs() {
   runs.push_back({"pima", "costs", Default, "pos, neg: 3\nneg, pos: 0.5\n"});
   runs.push_back({"pima", "costs-boost10", Boost, "pos, neg: 3\nneg, pos: 0.5\n"});
   runs.push_back({"breastcancer", "costs-rules", Rules, "benign, malignant: 4\n"});
+  runs.push_back({"pima", "costs-xval10-boost10", CrossValidateBoost, "pos, neg: 3\nneg, pos: 0.5\n"});
+  runs.push_back({"breastcancer", "costs-xval10-rules", CrossValidateRules, "benign, malignant: 4\n"});
+  runs.push_back({"housevotes", "xval10-boost4-rules", CrossValidateBoost4Rules, nullptr});
   // Many cases with many tied values: the sorts do most of the work.
   runs.push_back({"letter", "default", Default, nullptr});
   // Nodes this large have their scans run beside the sorts with threads.
   runs.push_back({"letter", "default", Default, nullptr, 4});
+  // With threads the folds are built side by side, each on its own copy of
+  // the cases, and written in fold order with the draws of a run in sequence.
+  const size_t single = runs.size();
+  for (size_t k = 0; k < single; ++k) {
+    if (std::string(runs[k].tag).find("xval") == std::string::npos) continue;
+    GoldenRun threaded = runs[k];
+    threaded.threads = 4;
+    runs.push_back(threaded);
+  }
+  // More threads than folds: some folds get one thread more than others.
+  runs.push_back({"pima", "costs-xval10-boost10", CrossValidateBoost, "pos, neg: 3\nneg, pos: 0.5\n", 13});
   return runs;
 }
 
