@@ -65,31 +65,23 @@ void JsonWriter::BeforeValue() {
   level.empty = false;
 }
 
-void JsonWriter::BeginObject(bool one_line) {
+void JsonWriter::BeginObject(bool one_line) { Open("{", one_line); }
+void JsonWriter::EndObject() { Close("}"); }
+void JsonWriter::BeginArray(bool one_line) { Open("[", one_line); }
+void JsonWriter::EndArray() { Close("]"); }
+
+// A container inside a one-line container is on one line too.
+void JsonWriter::Open(const char* bracket, bool one_line) {
   BeforeValue();
-  Raw("{");
+  Raw(bracket);
   levels_.push_back({one_line || (!levels_.empty() && levels_.back().one_line)});
 }
 
-void JsonWriter::EndObject() {
+void JsonWriter::Close(const char* bracket) {
   const Level level = levels_.back();
   levels_.pop_back();
   if (!level.one_line && !level.empty) NewLine();
-  Raw("}");
-  if (levels_.empty()) Raw("\n");
-}
-
-void JsonWriter::BeginArray(bool one_line) {
-  BeforeValue();
-  Raw("[");
-  levels_.push_back({one_line || (!levels_.empty() && levels_.back().one_line)});
-}
-
-void JsonWriter::EndArray() {
-  const Level level = levels_.back();
-  levels_.pop_back();
-  if (!level.one_line && !level.empty) NewLine();
-  Raw("]");
+  Raw(bracket);
   if (levels_.empty()) Raw("\n");
 }
 

@@ -33,6 +33,8 @@ class JsonWriter {
     bool empty = true;
   };
   void BeforeValue();
+  void Open(const char* bracket, bool one_line);
+  void Close(const char* bracket);
   void Raw(const std::string& text) { text_ += text; }
   void NewLine();
 
