@@ -96,7 +96,9 @@ void JsonWriter::String(const std::string& bytes) {
   Raw(JsonString(bytes));
 }
 
-void JsonWriter::Number(float value) {
+// The shortest text that reads back as the same value of the given type.
+template <typename Value>
+void JsonWriter::WriteReal(Value value) {
   BeforeValue();
   if (!std::isfinite(value)) {
     Raw("null");
@@ -107,16 +109,8 @@ void JsonWriter::Number(float value) {
   text_.append(text, end);
 }
 
-void JsonWriter::Number(double value) {
-  BeforeValue();
-  if (!std::isfinite(value)) {
-    Raw("null");
-    return;
-  }
-  char text[32];
-  char* end = std::to_chars(text, text + sizeof text, value).ptr;
-  text_.append(text, end);
-}
+void JsonWriter::Number(float value) { WriteReal(value); }
+void JsonWriter::Number(double value) { WriteReal(value); }
 
 void JsonWriter::Integer(long long value) {
   BeforeValue();

@@ -35,6 +35,8 @@ class JsonWriter {
   void BeforeValue();
   void Open(const char* bracket, bool one_line);
   void Close(const char* bracket);
+  template <typename Value>
+  void WriteReal(Value value);
   void Raw(const std::string& text) { text_ += text; }
   void NewLine();
 

@@ -395,6 +395,25 @@ void OrdersDivision::TakeGroup(int k, int v, int first) const {
   std::memmove(list + w, group + b, sizeof(uint32_t) * static_cast<size_t>(size - b));
 }
 
+// Runs each(list, spare) for every order list, side by side over the pool at
+// a large node; each thread works with a spare buffer of its own.
+template <typename Each>
+void OrdersDivision::ForEachList(int first, const Each& each) {
+  CaseOrders& orders = ctx_.tables.orders;
+  const int lists = static_cast<int>(orders.lists.size());
+  WorkerPool* pool = last_ - first + 1 >= SideBySideMin ? PoolOf(ctx_) : nullptr;
+  const int side_by_side = pool ? std::min(pool->Threads(), lists) : 1;
+  if (orders.spares.size() < static_cast<size_t>(std::max(side_by_side, 1)))
+    orders.spares.resize(side_by_side);
+  WorkerPool::Group group(side_by_side > 1 ? pool : nullptr);
+  for (int t = 0; t < side_by_side; ++t) {
+    group.Run([&orders, &each, t, side_by_side, lists] {
+      for (int k = t; k < lists; k += side_by_side) each(k, orders.spares[t]);
+    });
+  }
+  group.Wait();
+}
+
 void OrdersDivision::PrepareBranch(int v, int first, int e) {
   if (!active_) return;
   CaseOrders& orders = ctx_.tables.orders;
@@ -420,36 +439,17 @@ void OrdersDivision::PrepareBranch(int v, int first, int e) {
       }
       grouped_ = true;
     }
-    WorkerPool* pool = last_ - first + 1 >= SideBySideMin ? PoolOf(ctx_) : nullptr;
-    const int side_by_side = pool ? std::min(pool->Threads(), lists) : 1;
-    if (orders.spares.size() < static_cast<size_t>(std::max(side_by_side, 1)))
-      orders.spares.resize(side_by_side);
-    WorkerPool::Group group(side_by_side > 1 ? pool : nullptr);
-    for (int t = 0; t < side_by_side; ++t) {
-      group.Run([this, &orders, t, side_by_side, lists, v, first, group_now] {
-        for (int k = t; k < lists; k += side_by_side) {
-          if (group_now) Group(k, first, orders.spares[t]);
-          TakeGroup(k, v, first);
-        }
-      });
-    }
-    group.Wait();
+    ForEachList(first, [this, v, first, group_now](int k, std::vector<uint32_t>& spare) {
+      if (group_now) Group(k, first, spare);
+      TakeGroup(k, v, first);
+    });
     orders.ready = true;
     orders.ready_first = first;
     orders.ready_last = e;
     return;
   }
-  WorkerPool* pool = last_ - first + 1 >= SideBySideMin ? PoolOf(ctx_) : nullptr;
-  const int side_by_side = pool ? std::min(pool->Threads(), lists) : 1;
-  if (orders.spares.size() < static_cast<size_t>(std::max(side_by_side, 1)))
-    orders.spares.resize(side_by_side);
-  WorkerPool::Group group(side_by_side > 1 ? pool : nullptr);
-  for (int t = 0; t < side_by_side; ++t) {
-    group.Run([this, &orders, t, side_by_side, lists, v, first, e] {
-      for (int k = t; k < lists; k += side_by_side) Prepare(k, v, first, e, orders.spares[t]);
-    });
-  }
-  group.Wait();
+  ForEachList(first,
+              [this, v, first, e](int k, std::vector<uint32_t>& spare) { Prepare(k, v, first, e, spare); });
   apart_ = true;
   orders.ready = true;
   orders.ready_first = first;

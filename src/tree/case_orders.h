@@ -92,6 +92,8 @@ class OrdersDivision {
 
  private:
   void Prepare(int list, int v, int first, int e, std::vector<uint32_t>& spare);
+  template <typename Each>
+  void ForEachList(int first, const Each& each);
   // For a test of many branches: each list's cases, but for the unknown
   // ones, grouped by outcome once (each group in list order), so that each
   // branch reads its own group rather than all the cases left.
